@@ -1,0 +1,35 @@
+#pragma once
+// Every exported body runs through guarded(): no exception crosses the C
+// boundary. A stop of the run flushes every stream and ends the process with
+// the stop's status; any other failure is reported on standard error and ends
+// the process as a numerical failure rather than letting the host crash.
+
+#include <exception>
+#include <iostream>
+#include <utility>
+
+#include "legacy/process_streams.h"
+#include "platform/process.h"
+#include "slurox/run_stop.hpp"
+
+namespace slurox::legacy {
+
+template <class Body>
+auto guarded(Body&& body) noexcept -> decltype(body()) {
+  try {
+    return std::forward<Body>(body)();
+  } catch (const RunStop& stop) {
+    flush_all();
+    platform::end_process(stop.status());
+  } catch (const std::exception& failure) {
+    flush_all();
+    std::cerr << "slurox: internal failure: " << failure.what() << '\n';
+    platform::end_process(SLUROX_STATUS_NUMERICAL_FAILURE);
+  } catch (...) {
+    flush_all();
+    std::cerr << "slurox: internal failure\n";
+    platform::end_process(SLUROX_STATUS_NUMERICAL_FAILURE);
+  }
+}
+
+}  // namespace slurox::legacy

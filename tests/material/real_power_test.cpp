@@ -1,0 +1,60 @@
+#include "material/real_power.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using slurox::material::real_power;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct PowerCase {
+  double x;
+  double y;
+  double expected;
+};
+
+TEST(RealPower, SpecialValuesAndIntegralExponents) {
+  const PowerCase cases[] = {
+      {0.0, 0.0, 1.0},       // 0^0 = 1
+      {-3.0, 0.0, 1.0},      // y = 0 whatever x
+      {kInf, 0.0, 1.0},
+      {1.0, kInf, 1.0},      // x = 1 whatever y
+      {1.0, std::nan(""), 1.0},
+      {0.0, 3.0, 0.0},
+      {0.0, -2.0, kInf},
+      {0.0, 0.5, 0.0},       // library pow for non-integral y
+      {0.0, -0.5, kInf},
+      {-2.0, 3.0, -8.0},     // a negative base keeps the sign of (-1)^y
+      {-2.0, -2.0, 0.25},
+      {2.0, 10.0, 1024.0},
+      {2.0, -1.0, 0.5},
+      {4.0, 0.5, 2.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(real_power(c.x, c.y), c.expected) << c.x << "^" << c.y;
+  }
+}
+
+TEST(RealPower, NegativeBaseWithNonIntegralExponentIsNaN) {
+  EXPECT_TRUE(std::isnan(real_power(-2.0, 0.5)));
+}
+
+// The integral branch multiplies from the lowest bit up; the result differs
+// from pow in the last digits for some bases, and the files show those digits.
+TEST(RealPower, IntegralExponentUsesBinaryPoweringOrder) {
+  const double bases[] = {1.1, 0.73, 3.7, 0.999, 1.0000001};
+  for (double x : bases) {
+    // 6 = 110b: b = x^2 (bit 1) then b = x^4 (bit 2): r = x^2 * x^4
+    const double x2 = x * x;
+    const double x4 = x2 * x2;
+    EXPECT_EQ(real_power(x, 6.0), x2 * x4) << x;
+    EXPECT_EQ(real_power(x, -6.0), 1.0 / (x2 * x4)) << x;
+    // 5 = 101b: r = x * x^4
+    EXPECT_EQ(real_power(x, 5.0), x * x4) << x;
+  }
+}
+
+}  // namespace
