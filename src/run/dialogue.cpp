@@ -1,1 +1,407 @@
-// placeholder: being written
+#include "run/dialogue.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "output/free_reader.h"
+#include "output/record_writer.h"
+#include "slurox/run_stop.hpp"
+#include "solver/one_based.h"
+
+// Input refused here, each right after the echo record that shows the value
+// (status RefusedInput, console line in parentheses):
+//   A1, Z1 or C not positive and finite, B1 not negative and finite
+//     ("INVALID A1 (MUST BE POSITIVE AND FINITE), A1 =" and so on);
+//   a desiccation code above 2 whose console reads find no number
+//     ("NO VALID VALUE OF ERROR WAS READ FROM THE CONSOLE." and so on);
+//   GW not positive and finite;
+//   a new column whose H0 is not positive and finite (a staged run with
+//     stages may start from H0 = 0: the first stage gives its height);
+//   NS outside 0..50 with staged filling (the stage table has 50 entries);
+//   staged filling with an evaporating top, or with a surcharge;
+//   NO outside 0..50 (OPT has 50 entries), before any output time is echoed;
+//   an output time not after the starting time, or not after the one before;
+//   MAXDT not positive and finite;
+//   a continue code other than 1 or 2;
+//   on a continued run: ND outside 2..20000, fewer given pairs than ND,
+//     elevations that do not increase, a void ratio at or below -1.
+// Each of these would make the set-up run past its storage or give a column
+// that is not a number, or a time loop that never reaches an output time.
+
+namespace slurox::run {
+
+namespace {
+
+using output::FieldList;
+using output::FreeItem;
+using output::write_free;
+using output::write_record;
+
+constexpr std::int32_t NBASE = 51;
+
+// Console texts whose long runs of blanks are part of the text.
+constexpr std::string_view kCompressionPrompt =
+    "SPECIFY THE CONSTANTS OF THE 1-D                           COMPRESSION CONSTITUTIVE "
+    "EQUATION.";
+static_assert(kCompressionPrompt.size() == 93);
+constexpr std::string_view kShrinkagePrompt =
+    "SPECIFY THE CONSTANTS OF THE 3-D                            SHRINKAGE CONSITUTIVE "
+    "EQUATION.";
+static_assert(kShrinkagePrompt.size() == 91);
+constexpr std::string_view kFillingTypesLine =
+    " -FILLING TYPES MUST BE IN TERMS OF THE SOIL NOMINAL         RATES OR HEIGHTS WITH E0 "
+    "VOID RATIO";
+static_assert(kFillingTypesLine.size() == 96);
+constexpr std::string_view kEvaporationInStages =
+    "EVAPORATION ON TOP BOUNDARY IS NOT ACCEPTABLE IN       STAGE FILLING PROCESS!!";
+static_assert(kEvaporationInStages.size() == 78);
+constexpr std::string_view kSurchargeInStages =
+    "ONLY ZERO SURCHARGE IS ACCEPTABLE IN STAGE FILLING           PROCESS!!!";
+static_assert(kSurchargeInStages.size() == 71);
+
+// Echo records of "input".
+constexpr FieldList kConstantsRecord{
+    "(' ',G10.5,' ',F10.4,' ',G10.5,' ',G10.5,' ',G10.5,'\tA1,B1,C,D,Z1')"};
+constexpr FieldList kDesiccationRecord{"(I2,'\t\t3-D DESSICATION STATUS')"};
+constexpr FieldList kShrinkageRecord{"(' ',G10.5,' ',F10.4,'\tA2,B2:3-D SHRINKAGE PARAMETERS')"};
+constexpr FieldList kCrackingRecord{
+    "(' ',G10.5,' ',G10.5,' ',G10.5,' ',G10.5,'\tCRACKING FUNCTION PARAMETERS, a,b,c,d')"};
+constexpr FieldList kEtaRecord{"(' ',G10.5,'     CRACK-WALL LOSS PARAMETER')"};
+constexpr FieldList kCvRecord{"(' ',G10.5,'     CRUST VOID RATIO')"};
+constexpr FieldList kGsRecord{"(' ',G10.5,'\tSPECIFIC GRAVITY OF SOLIDS')"};
+constexpr FieldList kGwRecord{"(' ',G10.5,'\tUNIT WEIGHT OF WATER')"};
+constexpr FieldList kH0Record{"(' ',G10.5,'\tINITIAL HEIGHT OF SOIL')"};
+constexpr FieldList kStagedRecord{"(I2,'\t\tSTAGE FILLING STATUS')"};
+constexpr FieldList kNsRecord{"(I4,'\tNUMBER OF FILLING STAGES')"};
+constexpr FieldList kStageRecord{"(3G10.5,'\tBEGINNING TIME,ENDING TIME,HEIGHTS OR RATES')"};
+constexpr FieldList kTopCodeRecord{"(I2,'\t\tTOP BOUNDARY CONDITION')"};
+constexpr FieldList kTopValueRecord{"(' ',G10.5,'\tTOP BOUNDARY CONDITION VALUES')"};
+constexpr FieldList kBottomCodeRecord{"(I2,'\t        BOTTOM BOUNDARY CONDITION')"};
+constexpr FieldList kBottomValueRecord{"(' ',G15.6,'\tBOTTOM BOUNDARY CONDITION VALUES')"};
+constexpr FieldList kMeRecord{"(G10.5,'\tMINIMUM VOID RATIO')"};
+constexpr FieldList kStartRecord{"(' ',G10.5,'\tSTARTING TIME')"};
+constexpr FieldList kNoRecord{"(I4,'\t        NUMBER OF OUTPUT FILES')"};
+constexpr FieldList kOptRecord{"(' ',G10.5,'\tSPECIFIED TIME FOR OUTPUT')"};
+constexpr FieldList kMaxdtRecord{"(' ',G10.5,'\tMAXIMUM TIME INTERVAL')"};
+constexpr FieldList kContinueRecord{"(I2,'\t        INITIAL STATUS')"};
+constexpr FieldList kNdRecord{"(I4,'   NUMBER OF NODAL VOID RATIO-ELEVATION')"};
+constexpr FieldList kNodesRecord{"(I4,'            NUMBER OF NODE')"};
+
+bool positive(double x) { return x > 0.0 && std::isfinite(x); }
+
+class Dialogue {
+ public:
+  Dialogue(RunInputs& inputs, const DialogueStreams& streams)
+      : in_(inputs), console_(streams.console), echo_(streams.input),
+        console_in_(streams.console_in) {}
+
+  RunParameters run() {
+    compression_constants();
+    desiccation();
+    soil_and_height();
+    staged_filling();
+    top_boundary();
+    bottom_boundary();
+    times();
+    initial_status();
+    return p_;
+  }
+
+ private:
+  void say(std::initializer_list<FreeItem> items) { write_free(console_, items); }
+
+  [[noreturn]] void refuse(std::initializer_list<FreeItem> message, const char* what) {
+    say(message);
+    throw RunStop(StopKind::RefusedInput, what);
+  }
+
+  void compression_constants() {
+    say({kCompressionPrompt});
+    say({"A1=?, B1=?, C=?, D=?, Z1=?"});
+    write_record(echo_, kConstantsRecord, {in_.A1, in_.B1, in_.C, in_.D, in_.Z1});
+    if (!positive(in_.A1)) {
+      refuse({"INVALID A1 (MUST BE POSITIVE AND FINITE), A1 =", in_.A1}, "A1 not positive");
+    }
+    if (!(in_.B1 < 0.0 && std::isfinite(in_.B1))) {
+      refuse({"INVALID B1 (MUST BE NEGATIVE AND FINITE), B1 =", in_.B1}, "B1 not negative");
+    }
+    if (!positive(in_.C)) {
+      refuse({"INVALID C (MUST BE POSITIVE AND FINITE), C =", in_.C}, "C not positive");
+    }
+    if (!positive(in_.Z1)) {
+      refuse({"INVALID Z1 (MUST BE POSITIVE AND FINITE), Z1 =", in_.Z1}, "Z1 not positive");
+    }
+    p_.soil.A1 = in_.A1;
+    p_.soil.B1 = in_.B1;
+    p_.soil.Z1 = in_.Z1;
+    p_.soil.C = in_.C;
+    p_.soil.D = in_.D;
+    p_.CV = in_.CV;
+  }
+
+  // The echo shows the code the caller gave; a code above 2 asks the console
+  // for the tolerances and for the code the run goes on with.
+  void desiccation() {
+    say({"IS THE 3-D DESSICATION CONSIDERED IN THIS CASE?"});
+    say({"YES=1,NO=2"});
+    write_record(echo_, kDesiccationRecord, {in_.desiccation_code});
+    p_.crust = material::CrustConstants{in_.A2, in_.B2, in_.a, in_.b, in_.c, in_.d, in_.ETA};
+    if (in_.desiccation_code > 2) {
+      say({"PLEASE ASSIGN THE VALUE OF ERROR."});
+      const std::optional<double> error = output::read_free_real(console_in_);
+      if (!error) {
+        refuse({"NO VALID VALUE OF ERROR WAS READ FROM THE CONSOLE."}, "ERROR not read");
+      }
+      p_.ERROR = *error;
+      say({"PLEASE ASSIGN THE VALUE OF ERROR1."});
+      const std::optional<double> error1 = output::read_free_real(console_in_);
+      if (!error1) {
+        refuse({"NO VALID VALUE OF ERROR1 WAS READ FROM THE CONSOLE."}, "ERROR1 not read");
+      }
+      p_.ERROR1 = *error1;
+      const std::optional<std::int32_t> code = output::read_free_integer(console_in_);
+      if (!code) {
+        refuse({"NO VALID 3-D DESSICATION STATUS WAS READ FROM THE CONSOLE."},
+               "desiccation code not read");
+      }
+      in_.desiccation_code = *code;
+    }
+    p_.desiccation_code = in_.desiccation_code;
+    if (in_.desiccation_code != 2) {
+      say({kShrinkagePrompt});
+      say({"A2=?, B2=?"});
+      write_record(echo_, kShrinkageRecord, {p_.crust.A2, p_.crust.B2});
+      say({"SPECIFY THE CONSTANTS OF THE CRACKING FUNCTION."});
+      say({"a=?, b=?, c=?, d=?"});
+      write_record(echo_, kCrackingRecord, {p_.crust.a, p_.crust.b, p_.crust.c, p_.crust.d});
+      say({"SPECIFY THE CRACK-WALL LOSS PARAMETER, ETA=?"});
+      write_record(echo_, kEtaRecord, {p_.crust.ETA});
+      say({"SPECIFY THE CRUST VOID RATIO, CV=?"});
+      write_record(echo_, kCvRecord, {p_.CV});
+    }
+  }
+
+  void soil_and_height() {
+    say({"SPECIFY SPECIFIC GRAVITY OF SOLIDS, GS=?"});
+    write_record(echo_, kGsRecord, {in_.GS});
+    p_.soil.GS = in_.GS;
+    say({"SPECIFY THE UNIT WEITHT OF WATER, GW=?"});
+    write_record(echo_, kGwRecord, {in_.GW});
+    if (!positive(in_.GW)) {
+      refuse({"INVALID UNIT WEIGHT OF WATER (MUST BE POSITIVE AND FINITE), GW =", in_.GW},
+             "GW not positive");
+    }
+    p_.soil.GW = in_.GW;
+    say({"SPECIFY INITIAL HEIGHT OF SLURRY, H0=?"});
+    write_record(echo_, kH0Record, {in_.H0});
+    // A staged run with stages may start empty: its first stage gives the
+    // height. A continued run takes its height from the given pairs.
+    const bool starts_empty = in_.staged_filling_code == 1 && in_.NS > 0 && in_.H0 == 0.0;
+    if (in_.continue_code == 2 && !positive(in_.H0) && !starts_empty) {
+      refuse({"INVALID INITIAL HEIGHT OF SLURRY (MUST BE POSITIVE AND FINITE), H0 =", in_.H0},
+             "H0 not positive");
+    }
+    p_.H0 = in_.H0;
+  }
+
+  void staged_filling() {
+    say({"IS STAGED FILLING PROCESS CONSIDERED ON TOP?"});
+    say({"YES=1,NO=2"});
+    write_record(echo_, kStagedRecord, {in_.staged_filling_code});
+    p_.staged_filling_code = in_.staged_filling_code;
+    if (in_.desiccation_code == 1 && in_.staged_filling_code == 1) {
+      // Reported only: the run goes on.
+      say({"ERROR!"});
+      say({"-DESSICATION IS NOT ALLOWED IN STAGED FILLING PROCESS-"});
+      say({"PLEASE SEE THE USER'S MANUAL FOR SOLUTION!"});
+    }
+    p_.NS = in_.NS;
+    p_.TBF = in_.TBF;
+    p_.TEF = in_.TEF;
+    p_.FRH = in_.FRH;
+    if (in_.staged_filling_code == 2) return;
+    say({"SPECIFY THE NUMBER OF FILLING STAGES, NS=?"});
+    write_record(echo_, kNsRecord, {in_.NS});
+    if (in_.NS < 0 || in_.NS > 50) {
+      refuse({"INVALID NUMBER OF FILLING STAGES (MUST BE 0 TO 50), NS =", in_.NS},
+             "NS outside 0..50");
+    }
+    say({"SPECIFY THE PERIODS AND FILLING TYPES ON TOP,"});
+    say({"TBF=?, TEF=?, FRH=?"});
+    say({" -TIMES MUST BE CONSISTENT WITH STARTING TIME"});
+    say({kFillingTypesLine});
+    say({"MAXIMUM PAIRS=50"});
+    say({"FORMAT:"});
+    say({"BEGINNING TIME, ENDING TIME, HEIGHTS OR RATES"});
+    const solver::OneBased TBF(std::span<double>(p_.TBF));
+    const solver::OneBased TEF(std::span<double>(p_.TEF));
+    const solver::OneBased FRH(std::span<double>(p_.FRH));
+    for (int i = 1; i <= p_.NS; ++i) write_record(echo_, kStageRecord, {TBF(i), TEF(i), FRH(i)});
+    for (int i = p_.NS + 1; i <= 50; ++i) {
+      TBF(i) = -1.0;
+      TEF(i) = -1.0;
+      FRH(i) = -1.0;
+    }
+  }
+
+  void top_boundary() {
+    say({"SPECIFY THE BOUNDARY CONDITION AT TOP."});
+    say({"\t1= EVAPORATION RATE (UNIT IN VELOCITY)"});
+    say({"\t2= SURCHARGE (UNIT IN STRESS)"});
+    write_record(echo_, kTopCodeRecord, {in_.top_code});
+    if (in_.staged_filling_code == 1 && in_.top_code == 1) {
+      refuse({kEvaporationInStages}, "evaporating top in staged filling");
+    }
+    solver::BoundaryConditions& bc = p_.boundary;
+    if (in_.top_code == 2) in_.top_code = 3;  // a head of water at the top is a surcharge
+    if (in_.top_code >= 3) {
+      say({"SPECIFY THE SURCHARGE LOADING, LT=?"});
+      bc.LT = in_.LT;
+      bc.VT = 0.0;
+      bc.HT = 0.0;
+      if (in_.staged_filling_code == 1 && bc.LT != 0.0) {
+        refuse({kSurchargeInStages}, "surcharge in staged filling");
+      }
+    } else {
+      say({"SPECIFY THE VELOCITY AT TOP, VT=?"});
+      bc.VT = in_.VT;
+      bc.LT = 0.0;
+      bc.HT = 0.0;
+    }
+    bc.top_code = in_.top_code;
+    write_record(echo_, kTopValueRecord, {bc.VT + bc.HT + bc.LT});
+  }
+
+  void bottom_boundary() {
+    say({"SPECIFY THE BOUNDARY CONDITION AT BOTTOM."});
+    say({"    1= IMPERVIOUS BOUNDARY (VELOCITY=0)"});
+    say({"    2= PRESSURE HEAD AT BOTTOM"});
+    say({"    3= PERVIOUS BOUNDARY"});
+    say({"    4= VELOCITY (NON-ZERO VELOCITY)"});
+    write_record(echo_, kBottomCodeRecord, {in_.bottom_code});
+    solver::BoundaryConditions& bc = p_.boundary;
+    bc.WADD = 0.0;
+    if (in_.bottom_code == 1 || in_.bottom_code == 3) {
+      bc.HB = 0.0;
+      bc.VB = 0.0;
+      bc.bottom_code = in_.bottom_code;
+      return;
+    }
+    if (in_.bottom_code == 4) {
+      say({"SPECIFY THE VELOCITY AT BOTTOM, VB=?"});
+      in_.bottom_code = 1;  // a bottom with a given velocity is a flow bottom
+      bc.HB = 0.0;
+      bc.VB = in_.VB;
+    } else {
+      say({"SPECIFY THE PRESSURE HEAD OF WATER AT BOTTOM, HB=?"});
+      bc.VB = 0.0;
+      bc.HB = in_.HB;
+    }
+    bc.bottom_code = in_.bottom_code;
+    write_record(echo_, kBottomValueRecord, {bc.VB + bc.HB + bc.WADD});
+  }
+
+  void times() {
+    say({"SPECIFY THE MINIMUM VOID RATIO, ME=?"});
+    p_.ME = in_.ME;
+    write_record(echo_, kMeRecord, {p_.ME});
+    say({"SPECIFY THE STARTING TIME"});
+    write_record(echo_, kStartRecord, {in_.starting_time});
+    p_.starting_time = in_.starting_time;
+
+    say({"SPECIFY THE NUMBER OF THE OUTPUT TIMES, NO=?"});
+    say({"MAXIMUM=50"});
+    write_record(echo_, kNoRecord, {in_.NO});
+    if (in_.NO < 0 || in_.NO > 50) {
+      refuse({"INVALID NUMBER OF OUTPUT TIMES (MUST BE 0 TO 50), NO =", in_.NO},
+             "NO outside 0..50");
+    }
+    p_.NO = in_.NO;
+    say({"SPECIFY THE TIMES OF OUTPUT FILES, OPT=?"});
+    say({"(IN ASSENDING ORDER)"});
+    const solver::OneBased OPT(std::span<double>(in_.OPT));
+    for (int i = 1; i <= in_.NO; ++i) {
+      write_record(echo_, kOptRecord, {OPT(i)});
+      // A time at or before the one before it would be stepped to backwards,
+      // or by a step of zero that never reaches it.
+      if (!(OPT(i) > in_.starting_time)) {
+        refuse({"INVALID OUTPUT TIME (MUST BE AFTER THE STARTING TIME), OPT =", OPT(i)},
+               "output time not after the starting time");
+      }
+      if (i > 1 && !(OPT(i) > OPT(i - 1))) {
+        refuse({"INVALID OUTPUT TIME (MUST BE AFTER THE TIME BEFORE IT), OPT =", OPT(i)},
+               "output times not ascending");
+      }
+    }
+    for (int i = in_.NO + 1; i <= 50; ++i) OPT(i) = -1.0;
+    p_.OPT = in_.OPT;
+
+    say({"SPECIFY THE MAXIMUM TIME INTERVAL, MAXDT=?"});
+    write_record(echo_, kMaxdtRecord, {in_.MAXDT});
+    if (!positive(in_.MAXDT)) {
+      refuse({"INVALID MAXIMUM TIME INTERVAL (MUST BE POSITIVE AND FINITE), MAXDT =", in_.MAXDT},
+             "MAXDT not positive");
+    }
+    p_.MAXDT = in_.MAXDT;
+  }
+
+  void initial_status() {
+    say({"CONTINUE THE PROCESS OF LAST RUN?"});
+    say({"1=YES,2=NO"});
+    write_record(echo_, kContinueRecord, {in_.continue_code});
+    if (in_.continue_code != 1 && in_.continue_code != 2) {
+      refuse({"INVALID CONTINUE CODE (MUST BE 1=YES OR 2=NO), CODE =", in_.continue_code},
+             "continue code not 1 or 2");
+    }
+    p_.continue_code = in_.continue_code;
+    p_.ND = in_.ND;
+    if (in_.continue_code == 2) {
+      write_record(echo_, kNodesRecord, {NBASE});
+      return;
+    }
+    say({"SPECIFY THE NUMBER OF NODAL VOID RATIO-ELEVATION, ND=?"});
+    write_record(echo_, kNdRecord, {in_.ND});
+    if (in_.ND < 2 || in_.ND > solver::kNodeCapacity) {
+      refuse({"INVALID NUMBER OF NODAL VOID RATIO-ELEVATION (MUST BE 2 TO 20000), ND =", in_.ND},
+             "ND outside 2..20000");
+    }
+    say({"INPUT THE VOID RATIOS AND ELEVATIONS"});
+    const auto count = static_cast<std::size_t>(in_.ND);
+    if (in_.given_ZNODE.size() < count || in_.given_ERATIO.size() < count) {
+      refuse({"FEWER VOID RATIO-ELEVATION PAIRS GIVEN THAN ND =", in_.ND},
+             "fewer given pairs than ND");
+    }
+    const solver::OneBased z(in_.given_ZNODE);
+    const solver::OneBased e(in_.given_ERATIO);
+    for (int i = 1; i <= in_.ND; ++i) {
+      if (i > 1 && !(z(i) > z(i - 1))) {
+        refuse({"INVALID ELEVATION (MUST BE ABOVE THE ONE BELOW IT), Z =", z(i)},
+               "given elevations not increasing");
+      }
+      if (!(e(i) > -1.0)) {
+        refuse({"INVALID VOID RATIO (MUST BE ABOVE -1), E =", e(i)},
+               "given void ratio at or below -1");
+      }
+    }
+  }
+
+  RunInputs& in_;
+  std::ostream& console_;
+  std::ostream& echo_;
+  std::istream& console_in_;
+  RunParameters p_;
+};
+
+}  // namespace
+
+RunParameters run_dialogue(RunInputs& inputs, const DialogueStreams& streams) {
+  return Dialogue(inputs, streams).run();
+}
+
+}  // namespace slurox::run
