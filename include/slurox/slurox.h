@@ -150,6 +150,17 @@ SLUROX_API void ssc_(const int32_t* top_code, const int32_t* bottom_code, double
                      int32_t* ISTEADY, const double* WADD, const double* HMAX, double* SIGEFF,
                      const int32_t* desiccation_code, const double* ME, const double* HREF);
 
+/*
+ * Staged filling, once per time step: the step kept within the current stage
+ * of the 50-entry table, the stage and its flag moved on, and the slurry placed
+ * during the step laid on top of the column at E0, with the same NNODE.
+ */
+SLUROX_API void step_(const int32_t* NNODE, int32_t* ISTAGEFLAG, const double* TBFN,
+                      const double* TEFN, double* ZNODE, double* DT, double* ERATIO,
+                      const double* FRH, const double* E0, const double* K0, double* TIME,
+                      const double* ZBOT, double* DXI, int32_t* ISTAGE, const double* HREF,
+                      double* DTLAST, const double* DTMAX);
+
 #ifdef __cplusplus
 }
 #endif

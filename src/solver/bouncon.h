@@ -1,1 +1,29 @@
 #pragma once
+// First and last rows of the system of a step, from the boundary conditions.
+// A flux condition becomes a row fixing the void-ratio difference across the
+// boundary element; a condition that fixes the void ratio of the boundary node
+// gives its value (ETOPBC, EBOTBC), which is moved into the right-hand side of
+// the neighbouring row while the node's own row is cleared. The top is treated
+// first, then the bottom.
+
+#include <iosfwd>
+
+#include "material/soil_constants.h"
+#include "solver/boundary_conditions.h"
+#include "solver/matcoe.h"
+
+namespace slurox::solver {
+
+// Reads of the boundary conditions the codes, VT, VB, HT, HB and LT; of the
+// column NNODE, ICRACK, HREF, ZBOT, HMAX, WBASE, EOLD(1), DXI, DXIC, ZNODE(N),
+// ECRUST, SIGT and SIGEFF(1). ETOPBC is kept as given when the top carries a
+// head of water below the soil surface. Nothing is checked but the stability
+// of a base under a pressure head: when its effective stress would not be
+// positive, the message goes to the console and RunStop(NumericalFailure) is
+// thrown with the rows partly written.
+void bouncon(const BoundaryConditions& boundary, const ColumnState& column,
+             std::span<const double> EMID, const material::SoilConstants& soil,
+             const material::CrustConstants& crust, const CoefficientRows& rows,
+             double& EBOTBC, double& ETOPBC, std::ostream& console);
+
+}  // namespace slurox::solver
