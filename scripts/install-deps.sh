@@ -3,7 +3,8 @@
 # As root it runs apt-get; otherwise it prints the apt-get line and stops.
 set -euo pipefail
 
-packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev
+          libtomlplusplus-dev libcli11-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -57,6 +57,34 @@ static inline const char* slurox_status_text(int32_t status) {
   return "unknown status";
 }
 
+/* ---- The run ---------------------------------------------------------------- */
+
+/*
+ * One whole run: dialogue on the console, echo file "input", the column set up,
+ * the time loop, results in "vd.out", "ts.out" (with "heights.out", "voids.out"
+ * and "tc.out") in the current directory and in the result arrays.
+ *
+ * Extents the host supplies: SLUROX_NODE_CAPACITY entries for ZNODE and ERATIO,
+ * 50 for OPT, SLUROX_RESULT_ROWS * (NO + 2) for RNODE, RELEV and RVOID (51 rows
+ * per output column, column after column) and NO + 2 for RHEIGHT and RTIME.
+ *
+ * Rewritten in place: top_code 2 -> 3, bottom_code 4 -> 1, a desiccation_code
+ * above 2 by the code read from the console, OPT(NO+1..50) = -1.0, H0 of a
+ * continued run (the height at E0 of the given profile), and ZNODE and ERATIO
+ * (elevations and e/E0 of the final column; zero beyond it).
+ *
+ * Returns at every end of run. A stop (refused input, a numerical failure, the
+ * minimum void ratio) ends the process with its status after flushing the files.
+ */
+#define SLUROX_RESULT_ROWS 51
+SLUROX_API void SLUROX(double* A1, double* B1, double* Z1, double* C, double* D, double* GS,
+                       double* GW, double* H0, int32_t* top_code, int32_t* bottom_code,
+                       double* ME, double* starting_time, double* MAXDT, int32_t* ND,
+                       double* ZNODE, double* ERATIO, int32_t* desiccation_code,
+                       int32_t* staged_filling_code, int32_t* NO, double* OPT,
+                       int32_t* continue_code, double* RNODE, double* RELEV, double* RVOID,
+                       double* RHEIGHT, double* RTIME);
+
 /* ---- Constitutive relations: pure functions of the void ratio ---------- */
 /* eps is the normalised void ratio e/E0. */
 
@@ -160,6 +188,33 @@ SLUROX_API void step_(const int32_t* NNODE, int32_t* ISTAGEFLAG, const double* T
                       const double* FRH, const double* E0, const double* K0, double* TIME,
                       const double* ZBOT, double* DXI, int32_t* ISTAGE, const double* HREF,
                       double* DTLAST, const double* DTMAX);
+
+/* ---- Results --------------------------------------------------------------- */
+
+/*
+ * The results at one output time: the profile to "vd.out", a row to "ts.out",
+ * the time on the console, the listed column into the result arrays. Called
+ * directly, the routine works on the listing storage and the files of the
+ * process-wide session; RNODE, RELEV and RVOID hold SLUROX_RESULT_ROWS * 52
+ * entries and RTIME and RHEIGHT 52.
+ */
+SLUROX_API void postpro_(double* EVOID, const double* E0, const double* ERATIO,
+                         const double* HREF, const double* ZNODE, const int32_t* NNODE,
+                         const double* TIME, const double* K0, int32_t* NLIST,
+                         const int32_t* desiccation_code, const double* C, const double* D,
+                         const int32_t* IBOTREF, const int32_t* ITOPREF,
+                         const int32_t* NADDBOT, const int32_t* NADDTOP,
+                         const int32_t* ISTEADY, const double* ESS, const double* ZSS,
+                         const double* QTOP, const double* QBOT, const double* GS,
+                         const double* GW, const double* CV, const double* DXI,
+                         const double* A1, const double* B1, const double* TSTART,
+                         const double* HT, const double* ECRUST, const double* ME,
+                         const int32_t* ICRACKPREV, double* RNODE, double* RELEV,
+                         double* RVOID, double* RTIME, double* RHEIGHT);
+
+/* The final column, final height and stopping time, appended to "input". */
+SLUROX_API void conpro_(const double* ZNODE, const double* EVOID, const double* TIME,
+                        const double* K0, const int32_t* NLIST, const double* HREF);
 
 #ifdef __cplusplus
 }

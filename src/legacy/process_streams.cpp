@@ -1,25 +1,31 @@
 #include "legacy/process_streams.h"
 
-#include <fstream>
 #include <iostream>
+
+#include "legacy/process_session.h"
+#include "run/run_state.h"
+#include "run/session_files.h"
 
 namespace slurox::legacy {
 
-namespace {
-std::ofstream* opened_vd_out = nullptr;
+Session& process_session() {
+  // An empty directory: every file is opened by its bare name, in whatever
+  // the current directory is when it is first needed.
+  static Session session(std::filesystem::path(), std::cout, std::cin);
+  return session;
 }
 
 std::ostream& console() { return std::cout; }
 
 std::ostream& vd_out() {
-  static std::ofstream file("vd.out", std::ios::binary | std::ios::trunc);
-  opened_vd_out = &file;
-  return file;
+  run::SessionFiles& files = run::files_of(process_session());
+  run::open_once(files, files.vd, "vd.out", console());
+  return files.vd;
 }
 
 void flush_all() {
+  process_session().flush();
   std::cout.flush();
-  if (opened_vd_out != nullptr) opened_vd_out->flush();
 }
 
 }  // namespace slurox::legacy

@@ -24,6 +24,7 @@
 //   a new column whose H0 is not positive and finite (a staged run with
 //     stages may start from H0 = 0: the first stage gives its height);
 //   NS outside 0..50 with staged filling (the stage table has 50 entries);
+//   a filling stage that ends before it begins;
 //   staged filling with an evaporating top, or with a surcharge;
 //   NO outside 0..50 (OPT has 50 entries), before any output time is echoed;
 //   an output time not after the starting time, or not after the one before;
@@ -242,7 +243,14 @@ class Dialogue {
     const solver::OneBased TBF(std::span<double>(p_.TBF));
     const solver::OneBased TEF(std::span<double>(p_.TEF));
     const solver::OneBased FRH(std::span<double>(p_.FRH));
-    for (int i = 1; i <= p_.NS; ++i) write_record(echo_, kStageRecord, {TBF(i), TEF(i), FRH(i)});
+    for (int i = 1; i <= p_.NS; ++i) {
+      write_record(echo_, kStageRecord, {TBF(i), TEF(i), FRH(i)});
+      // A stage that ends before it begins would step the run back in time.
+      if (!(TEF(i) >= TBF(i))) {
+        refuse({"INVALID FILLING STAGE (MUST NOT END BEFORE IT BEGINS), STAGE =", i},
+               "filling stage ends before it begins");
+      }
+    }
     for (int i = p_.NS + 1; i <= 50; ++i) {
       TBF(i) = -1.0;
       TEF(i) = -1.0;

@@ -1,0 +1,56 @@
+#pragma once
+// The case file: a TOML text that describes one run in readable names, turned
+// into the inputs of a session run.
+//
+//   [soil]        A1 B1 Z1 C D GS GW        (all required)
+//   [column]      H0 ME                     (H0 optional with a [profile])
+//   [profile]     elevation = [...] void_ratio = [...]   (continued run only)
+//   [boundaries]  top = "surcharge" | "evaporation"
+//                 bottom = "impervious" | "pressure_head" | "pervious" | "velocity"
+//   [time]        start (default 0) max_step output = [...]
+//
+// Every problem found is reported, not only the first, each as
+// "FILE:LINE:COLUMN: text" naming the key and what was expected.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "slurox/run.hpp"
+
+namespace slurox::cli {
+
+// A case file that cannot be run, with one line per problem.
+class CaseError : public std::runtime_error {
+ public:
+  explicit CaseError(std::vector<std::string> problems);
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  std::vector<std::string> problems_;
+};
+
+struct Case {
+  // The run's inputs; on a continued run their profile views are left empty
+  // here and filled by run_inputs() from the vectors below.
+  RunInputs inputs;
+  // Given profile of a continued run, from the bottom up: elevations and void
+  // ratios e (not divided by E0). Empty for a new uniform slurry.
+  std::vector<double> elevation;
+  std::vector<double> void_ratio;
+
+  bool continued() const { return !elevation.empty(); }
+  // A copy of the inputs ready for Session::run; its profile views point into
+  // this case, which must outlive the run.
+  RunInputs run_inputs() const;
+};
+
+// Parses a case from its text; source_name prefixes every problem line.
+Case parse_case(std::string_view toml_text, std::string_view source_name);
+
+// Reads and parses a case file; a file that cannot be read is a CaseError too.
+Case read_case_file(const std::filesystem::path& path);
+
+}  // namespace slurox::cli

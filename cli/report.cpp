@@ -1,0 +1,64 @@
+#include "cli/report.h"
+
+#include <ostream>
+
+namespace slurox::cli {
+
+std::string ending_text(const RunResult& result) {
+  switch (result.ending) {
+    case RunEnding::NoOutputTime: return "no output time was given: the starting state only";
+    case RunEnding::LastOutputTime: return "the last output time was reached";
+    case RunEnding::IntervalsExhausted:
+      return "the last output interval ran out of steps before its time";
+    case RunEnding::QuietSteps: return "the column stopped changing (quiet steps)";
+    case RunEnding::Runaway: return "the calculation became unstable and was ended";
+    case RunEnding::SteadyState: return "the top came down to the steady-state height";
+    case RunEnding::MinimumVoidRatio:
+      return "stopped: a node reached the minimum void ratio ME (status " +
+             std::to_string(result.status) + ")";
+    case RunEnding::Stopped: break;
+  }
+  switch (result.status) {
+    case SLUROX_STATUS_REFUSED_INPUT:
+      return "stopped: the run refused its input (status " + std::to_string(result.status) + ")";
+    case SLUROX_STATUS_NUMERICAL_FAILURE:
+      return "stopped: numerical failure (status " + std::to_string(result.status) + ")";
+    default: break;
+  }
+  return "stopped (status " + std::to_string(result.status) + ")";
+}
+
+void write_case_description(std::ostream& out, const Case& run_case) {
+  const RunInputs& in = run_case.inputs;
+  if (run_case.continued()) {
+    out << "  column       continued from " << run_case.elevation.size()
+        << " given points, elevations " << run_case.elevation.front() << " to "
+        << run_case.elevation.back() << "\n";
+  } else {
+    out << "  column       new uniform slurry, H0 = " << in.H0 << "\n";
+  }
+  out << "  top          " << (in.top_code == 1 ? "evaporation" : "surcharge") << "\n";
+  static constexpr const char* kBottoms[] = {"impervious", "pressure_head", "pervious", "velocity"};
+  out << "  bottom       " << kBottoms[in.bottom_code - 1] << "\n";
+  out << "  time         from " << in.starting_time << ", steps up to " << in.MAXDT << ", ";
+  if (in.NO == 0) {
+    out << "no output time\n";
+  } else {
+    out << in.NO << " output time" << (in.NO == 1 ? "" : "s") << " up to " << in.OPT[in.NO - 1]
+        << "\n";
+  }
+}
+
+void write_run_summary(std::ostream& out, const RunResult& result, const ResultStore& results,
+                       const std::filesystem::path& directory) {
+  out << "slurox: " << ending_text(result) << "\n";
+  if (result.NNODE > 0) {
+    out << "  final time     " << result.final_time << "\n";
+    out << "  final height   " << result.ZNODE[static_cast<std::size_t>(result.NNODE) - 1] << "\n";
+  }
+  out << "  steps          " << result.steps << "\n";
+  out << "  outputs        " << results.outputs() << "\n";
+  out << "  results in     " << directory.string() << "\n";
+}
+
+}  // namespace slurox::cli

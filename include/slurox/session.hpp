@@ -1,0 +1,104 @@
+#pragma once
+// A session runs consolidation cases one after the other, as a host process
+// calls the legacy entry: it owns every piece of storage a run needs (the
+// column, the loop's state and its saved copies, the listing's storage, the
+// open result files, the console flag), all of fixed capacity and set up once.
+//
+// A session writes its files in the working directory it was given and its
+// console records to the sink it was given. The files are opened by name at
+// their first use in the session, truncated then, and stay open: a later run
+// of the same session appends to them. Two sessions share nothing mutable, so
+// two threads may each run a session at once.
+//
+//   slurox::Session session(directory, std::cout, std::cin);
+//   slurox::RunResult result = session.run(inputs, arrays);
+//
+// The run never ends the process: a stop (refused input, a numerical failure,
+// the minimum void ratio) comes back in the result with its status, after its
+// console message and with every file flushed.
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <span>
+
+#include "slurox/run.hpp"
+#include "slurox/slurox.h"
+
+namespace slurox {
+
+class Session;
+namespace output {
+struct PostproStorage;
+}  // namespace output
+namespace run {
+struct SessionFiles;
+// The legacy routines write to the files and the listing storage of the
+// process-wide session; these give them access.
+SessionFiles& files_of(Session& session);
+output::PostproStorage& listing_of(Session& session);
+}  // namespace run
+
+// Rows per output column of the listing matrices.
+inline constexpr int kResultRows = 51;
+
+// How a run ended.
+enum class RunEnding : std::int32_t {
+  NoOutputTime,        // NO = 0: the starting profile only
+  LastOutputTime,      // the last output time was reached
+  IntervalsExhausted,  // the last interval ran out of steps before its time
+  QuietSteps,          // more than three steps in which no node moved faster than ERROR
+  Runaway,             // the marching difference exceeded the node count
+  SteadyState,         // the top came down to the steady-state height
+  MinimumVoidRatio,    // a node reached ME (status SLUROX_STATUS_MINIMUM_VOID_RATIO)
+  Stopped,             // refused input or a numerical failure (see status)
+};
+
+// The host's result arrays, in the extents a host declares: 51 rows per output
+// column for the three matrices, one entry per column for the two vectors;
+// 51 x (NO + 2) and NO + 2 entries cover every run. A write beyond a span is
+// not stored.
+struct ResultArrays {
+  std::span<double> RNODE;    // node label of each listed node
+  std::span<double> RELEV;    // elevation of each listed node
+  std::span<double> RVOID;    // void ratio of each listed node
+  std::span<double> RHEIGHT;  // column height at each output
+  std::span<double> RTIME;    // real time of each output
+};
+
+struct RunResult {
+  RunEnding ending = RunEnding::Stopped;
+  std::int32_t status = 0;  // 0 for an end of run, else the SLUROX_STATUS_* of the stop
+  std::int32_t steps = 0;   // accepted time steps
+  std::int32_t solves = 0;  // tridiagonal solves, all steps
+  double final_time = 0.0;  // real time at the end
+  // The final column, valid until the next run of the session; empty when the
+  // run stopped before its column was built.
+  std::int32_t NNODE = 0;
+  std::span<const double> ZNODE;   // elevations, SLUROX_NODE_CAPACITY entries
+  std::span<const double> ERATIO;  // normalised void ratios e/E0, same extent
+};
+
+class Session {
+ public:
+  Session(std::filesystem::path directory, std::ostream& console, std::istream& console_input);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Runs one case. The inputs are rewritten in place as the legacy entry
+  // rewrites its host's variables (codes, OPT, H0 of a continued run).
+  RunResult run(RunInputs& inputs, const ResultArrays& arrays);
+
+  // Writes out everything buffered in the session's files.
+  void flush();
+
+ private:
+  friend run::SessionFiles& run::files_of(Session& session);
+  friend output::PostproStorage& run::listing_of(Session& session);
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace slurox

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program `slurox` in the default preset
+# and runs a bundled example (tailings_slurry unless another is named):
+#
+#   bash scripts/run-example.sh [CASE]      e.g. CASE = continued_run
+#
+# The results go to build/examples/CASE; the run's console records to
+# console.log there, the summary to the terminal.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+case_name=${1:-tailings_slurry}
+case_file=examples/${case_name%.toml}.toml
+if [ ! -f "$case_file" ]; then
+  echo "no such example: $case_file (the examples are: $(cd examples && ls *.toml | tr '\n' ' '))" >&2
+  exit 2
+fi
+
+bash scripts/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default --target slurox-cli -j "$(nproc)"
+
+out_dir=build/examples/$(basename "$case_file" .toml)
+mkdir -p "$out_dir"
+status=0
+build/default/cli/slurox run "$case_file" --output-dir "$out_dir" >"$out_dir/console.log" || status=$?
+
+echo
+echo "Results of $case_file are in $out_dir:"
+(cd "$out_dir" && ls -1)
+echo
+echo "Column height over time (timeseries.csv):"
+column -s, -t <"$out_dir/timeseries.csv" 2>/dev/null || cat "$out_dir/timeseries.csv"
+exit "$status"

@@ -1,0 +1,90 @@
+#include "run/run_end.h"
+
+#include "output/conpro.h"
+#include "output/postpro.h"
+#include "output/record_writer.h"
+#include "run/crust.h"
+#include "slurox/run_stop.hpp"
+
+namespace slurox::run {
+
+namespace {
+
+using output::write_free;
+
+// The closing records of "ts.out": the solids height of the column and the
+// times at which a self-weight switch gave its boundary back to the flux.
+void write_summary(RunContext& run) {
+  const auto& p = run.params;
+  const auto& loop = run.loop;
+  const double HREF = run.column.HREF;
+  write_free(run.files.ts, {"THE TOTAL HEIGHT OF SOIL SOLID IS ", HREF / (1.0 + p.soil.E0)});
+  if (loop.TDESIC != 0.0) {
+    write_free(run.files.ts,
+               {" THE DESSICATION PROCESS START AT : ", loop.TDESIC * HREF / p.soil.K0});
+  }
+  if (loop.TSWEND != 0.0) {
+    write_free(run.files.ts, {" TIME WHEN THE SELF-WEIGHT CONSOLIDATION ENDS AT", " BOTTOM : ",
+                              loop.TSWEND * HREF / p.soil.K0});
+  }
+}
+
+// The final column goes to the echo file with the listed elevations, so that
+// each pair joins a void ratio and an elevation of the same node and the final
+// height is the top, also after a bottom refinement.
+void write_final_column(RunContext& run) {
+  output::conpro(run.files.input, run.listing.ZLIST, run.column.EVOID, run.loop.TIME,
+                 run.params.soil.K0, run.loop.NLIST, run.column.HREF);
+}
+
+}  // namespace
+
+void write_results(RunContext& run) {
+  const auto& p = run.params;
+  auto& col = run.column;
+  auto& loop = run.loop;
+  const output::PostproSinks sinks{run.console, run.files.vd, run.files.ts};
+  output::PostproInput in;
+  in.ERATIO = col.ERATIO;
+  in.ZNODE = col.ZNODE;
+  in.DXI = col.DXI;
+  in.NNODE = col.NNODE;
+  in.HREF = col.HREF;
+  in.TIME = loop.TIME;
+  in.TSTART = loop.TSTART;
+  in.desiccation_code = p.desiccation_code;
+  in.IBOTREF = loop.refinement.IBOTREF;
+  in.ITOPREF = loop.refinement.ITOPREF;
+  in.NADDBOT = loop.refinement.NADDBOT;
+  in.NADDTOP = loop.refinement.NADDTOP;
+  in.ISTEADY = loop.ISTEADY;
+  in.ESS = col.ESS;
+  in.ZSS = col.ZSS;
+  in.QTOP = loop.QTOP;
+  in.QBOT = loop.QBOT;
+  in.HT = p.boundary.HT;
+  in.ECRUST = col.ECRUST;
+  in.ME = p.ME;
+  in.ICRACKPREV = loop.ICRACKPREV;
+  const output::HostResultArrays host{run.arrays.RNODE, run.arrays.RELEV, run.arrays.RVOID,
+                                      run.arrays.RTIME, run.arrays.RHEIGHT};
+  output::postpro(run.listing, sinks, p.soil, in, col.EVOID, loop.NLIST, host);
+}
+
+void end_of_run(RunContext& run) {
+  write_results(run);
+  write_final_column(run);
+  if (run.params.desiccation_code == 1) write_crack_record(run, CrackRecord::Final);
+  write_summary(run);
+}
+
+void stop_at_minimum_void_ratio(RunContext& run, std::int32_t node) {
+  write_results(run);
+  write_final_column(run);
+  write_free(run.console, {" REACH THE MINIMUM VOID RATIO AT NODE ", node});
+  write_free(run.console, {" PROGRAM STOPS FOR REACHING MINIMUM VOID RATIO!"});
+  write_summary(run);
+  throw RunStop(StopKind::MinimumVoidRatio, "minimum void ratio reached");
+}
+
+}  // namespace slurox::run

@@ -1,0 +1,21 @@
+#pragma once
+// The end of a run: the results at the final time, the final column and the
+// stopping time in the echo file, and the summary in "ts.out".
+
+#include <cstdint>
+
+#include "run/run_state.h"
+
+namespace slurox::run {
+
+// The results at the current time, as at every output time.
+void write_results(RunContext& run);
+
+// The normal end: results, final column, summary.
+void end_of_run(RunContext& run);
+
+// A node reached the minimum void ratio: the same records as the normal end,
+// the two console lines naming the node, then the stop.
+[[noreturn]] void stop_at_minimum_void_ratio(RunContext& run, std::int32_t node);
+
+}  // namespace slurox::run

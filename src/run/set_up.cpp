@@ -1,0 +1,259 @@
+#include "run/set_up.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "material/constitutive.h"
+#include "material/real_power.h"
+#include "output/record_writer.h"
+#include "run/session_files.h"
+#include "slurox/run_stop.hpp"
+#include "solver/nodint.h"
+#include "solver/one_based.h"
+#include "solver/ssc.h"
+
+namespace slurox::run {
+
+namespace {
+
+using output::write_free;
+using solver::kNodeCapacity;
+using solver::OneBased;
+
+// A new or continued column starts on the base grid of 10 NBASE - 9 nodes.
+constexpr std::int32_t kBaseNodes = 10 * 51 - 9;
+// ZSS of the nodes the steady state does not reach: the single-precision
+// value of 1e-20, which keeps the end test of the loop from firing.
+constexpr double kNoSteadyElevation = 9.999999682655225e-21;
+
+void refuse(std::ostream& console, std::string_view line, const char* what) {
+  write_free(console, {line});
+  throw RunStop(StopKind::RefusedInput, what);
+}
+
+// The desiccation path needs a cracking function and a shrinkage law with
+// finite values: with the crust constants left at zero every figure of the
+// run would be NaN, so such a run is refused instead of writing files of NaN.
+void refuse_desiccation_without_crust(const RunParameters& p, std::ostream& console) {
+  if (p.desiccation_code != 1) return;
+  const auto& crust = p.crust;
+  const double crust_void_ratio = material::vc(0.0, crust.d, crust.a, crust.b, crust.c);
+  if (!std::isfinite(crust_void_ratio) || crust.A2 == 0.0 || crust.B2 == 0.0) {
+    refuse(console,
+           "THE CRUST CONSTANTS (A2, B2, a, b, c, d) ARE NOT GIVEN: 3-D DESSICATION CANNOT BE "
+           "COMPUTED!",
+           "crust constants not given");
+  }
+}
+
+// The reference height of a staged run holds every stage's height: a rate
+// over the stage's duration, or the layer of a stage of no duration. A pause
+// places nothing, whatever the sign of its entry.
+double staged_reference_height(const RunParameters& p) {
+  double HREF = p.H0;
+  for (std::size_t s = 0; s < static_cast<std::size_t>(p.NS); ++s) {
+    if (p.FRH[s] <= 0.0) continue;
+    HREF += (p.TEF[s] - p.TBF[s]) * p.FRH[s];
+    if (p.TBF[s] == p.TEF[s]) HREF += p.FRH[s];
+  }
+  return HREF;
+}
+
+void open_result_files(SessionFiles& files, std::ostream& console) {
+  open_once(files, files.vd, "vd.out", console);
+  open_once(files, files.heights, "heights.out", console);
+  open_once(files, files.voids, "voids.out", console);
+  open_once(files, files.ts, "ts.out", console);
+  write_free(files.ts, {"                        AVERAGE   CUMULATED  CUMULATED"});
+  write_free(files.ts,
+             {"              SOIL        DRY      OUTFLOW    OUTFLOW          CRUST\t"});
+  write_free(files.ts,
+             {"  -TIME-    -HEIGHT-   -DENSITY-    -TOP-     -BOTTOM-      -THINKNESS-"});
+  open_once(files, files.tc, "tc.out", console);
+  write_free(files.tc, {"              CRACK     SOIL     TOTAL     CRACK",
+                        "     FLUID SIDE-WALL SIMULATED"});
+  write_free(files.tc, {"   -TIME-    -DEPTH-  -HEIGHT-",
+                        "  -VOLUME-  -VOLUME-  -VOLUME- -LOSS-  -RATE-"});
+}
+
+bool finite_positive(double x) { return std::isfinite(x) && x > 0.0; }
+
+// E0 and K0 scale every length and time of the run: both must be finite and
+// positive, which the checks of the dialogue do not quite guarantee (an
+// exponent can overflow them).
+void form_reference_values(RunParameters& p, std::ostream& console) {
+  auto& soil = p.soil;
+  soil.E0 = soil.A1 * material::real_power(soil.Z1, soil.B1);
+  soil.K0 = soil.C * material::real_power(soil.E0, soil.D);
+  write_free(console, {"E0 = ", soil.E0});
+  write_free(console, {"K0 = ", soil.K0});
+  if (!finite_positive(soil.E0) || !finite_positive(soil.K0)) {
+    refuse(console, "THE CONSTANTS GIVE NO FINITE POSITIVE E0 AND K0!",
+           "E0 or K0 not finite and positive");
+  }
+}
+
+// The column of a continued run from the given pairs, bottom up.
+void build_continued_column(RunContext& run) {
+  auto& col = run.column;
+  auto& p = run.params;
+  for (std::int32_t j = 0; j < p.ND; ++j) {
+    col.ZNODE[static_cast<std::size_t>(j)] = run.inputs.given_ZNODE[static_cast<std::size_t>(j)];
+    col.ERATIO[static_cast<std::size_t>(j)] = run.inputs.given_ERATIO[static_cast<std::size_t>(j)];
+  }
+  const auto built = solver::nodint(p.soil.E0, col.ERATIO, col.DXI, col.NNODE, col.ZNODE, p.ND,
+                                    run.scratch.nodint);
+  p.H0 = built.H0;
+  run.inputs.H0 = built.H0;  // the host sees the height at E0 of its profile
+  col.ZBOT = built.ZBOT;
+}
+
+// A uniform slurry at E0 in NNODE - 1 elements of equal height. The spacing
+// 1/(NNODE - 1) is formed in single precision, as the column has always been
+// laid out: its top lies at about 1.0000000474974513 H0.
+void build_uniform_column(RunContext& run) {
+  auto& col = run.column;
+  const OneBased ZNODE(std::span<double>(col.ZNODE));
+  const OneBased ERATIO(std::span<double>(col.ERATIO));
+  const OneBased DXI(std::span<double>(col.DXI));
+  const double f = static_cast<double>(1.0F / static_cast<float>(col.NNODE - 1));
+  ZNODE(1) = col.ZBOT;
+  for (std::int32_t i = 1; i <= col.NNODE; ++i) {
+    DXI(i) = (f * run.params.H0) / col.HREF;
+    ERATIO(i) = 1.0;
+    ZNODE(i + 1) = ZNODE(i) + col.HREF * DXI(i);
+  }
+}
+
+void normalise_times(RunContext& run, double first_step) {
+  auto& loop = run.loop;
+  const auto& p = run.params;
+  const double K0 = p.soil.K0;
+  const double HREF = run.column.HREF;
+  loop.DT = first_step * K0 / HREF;
+  loop.DTMAX = K0 * p.MAXDT / HREF;
+  for (std::size_t i = 0; i < 50; ++i) {
+    loop.TEFN[i] = p.TEF[i] * K0 / HREF;
+    loop.TOUT[i] = p.OPT[i] * K0 / HREF;
+    loop.TBFN[i] = p.TBF[i] * K0 / HREF;
+  }
+}
+
+void initialise_node_arrays(RunContext& run) {
+  auto& col = run.column;
+  const double E0 = run.params.soil.E0;
+  std::fill(col.SIGT.begin(), col.SIGT.end(), 0.0);
+  std::fill(col.EMID.begin(), col.EMID.end(), 0.0);
+  std::fill(col.EVOID.begin(), col.EVOID.end(), E0);
+  std::fill(col.RCOEF.begin(), col.RCOEF.end(), 0.0);
+  std::fill(col.ESS.begin(), col.ESS.end(), E0);
+  std::fill(col.XSOL.begin(), col.XSOL.end(), 1.0);
+  std::fill(col.CCOEF.begin(), col.CCOEF.end(), 0.0);
+  std::fill(col.BCOEF.begin(), col.BCOEF.end(), 0.0);
+  std::fill(col.ACOEF.begin(), col.ACOEF.end(), 0.0);
+  std::fill(col.ECRUST.begin(), col.ECRUST.end(), 0.0);
+  std::fill(col.ZSS.begin(), col.ZSS.end(), kNoSteadyElevation);
+  const auto beyond = static_cast<std::ptrdiff_t>(col.NNODE);
+  std::fill(col.ZNODE.begin() + beyond, col.ZNODE.end(), 0.0);
+  std::fill(col.DXI.begin() + beyond, col.DXI.end(), 0.0);
+  std::fill(col.ERATIO.begin() + beyond, col.ERATIO.end(), 0.0);
+}
+
+// Every scalar the loop starts from. NQUIET, ZTOPPREV and DTLAST are set
+// here too, so that a run does not depend on an earlier run of the session.
+void initialise_loop(RunContext& run) {
+  auto& loop = run.loop;
+  const auto& p = run.params;
+  loop.ISTAGEFLAG = 0;
+  loop.ISTAGE = 1;
+  loop.QTOP = 0.0;
+  loop.QBOT = 0.0;
+  loop.ISTEADY = 0;
+  loop.ICRFIRST = 0;
+  loop.ICRSTART = 0;
+  loop.ITOPSW = 0;
+  loop.IBOTSW = 0;
+  loop.TDESIC = 0.0;
+  loop.TSWEND = 0.0;
+  loop.TSTART = p.soil.K0 * p.starting_time / run.column.HREF;
+  loop.TCRACK0 = loop.TSTART;
+  loop.VTOP = p.boundary.VT;
+  loop.VBOT = p.boundary.VB;
+  loop.ERRPREV = 1.0;
+  loop.NQUIET = 0;
+  loop.ZTOPPREV = 0.0;
+  loop.DTLAST = 0.0;
+  // The desiccation volumes too: a run does not depend on an earlier one.
+  loop.VSOIL = 0.0;
+  loop.VCRACK = 0.0;
+  loop.VEVTOP = 0.0;
+  loop.VEVBOT = 0.0;
+  loop.VEVAP = 0.0;
+  loop.ZCRACK0 = 0.0;
+  loop.steps = 0;
+  loop.solves = 0;
+}
+
+void compute_steady_state(RunContext& run) {
+  auto& col = run.column;
+  auto& p = run.params;
+  const solver::SscColumn column{col.ERATIO, col.DXI,  col.ZNODE, col.NNODE,
+                                 col.ZBOT,   col.HREF, p.H0,      col.HMAX};
+  const solver::SscResult result{col.ESS, col.ZSS, col.SIGEFF};
+  solver::ssc(column, p.soil, p.boundary, p.desiccation_code, p.ME, result, run.loop.ISTEADY,
+              run.scratch.ssc, run.console, run.files.vd);
+}
+
+}  // namespace
+
+void set_up(RunContext& run) {
+  auto& p = run.params;
+  auto& col = run.column;
+  refuse_desiccation_without_crust(p, run.console);
+  open_result_files(run.files, run.console);
+  form_reference_values(p, run.console);
+
+  const bool staged = p.staged_filling_code == 1;
+  col.HMAX = p.H0;
+  col.NBASE = 51;
+  col.NNODE = kBaseNodes;
+  col.ZBOT = 0.0;
+  if (p.continue_code == 1) build_continued_column(run);
+  col.HREF = staged ? staged_reference_height(p) : p.H0;
+  if (p.continue_code == 1) {
+    for (std::int32_t i = 0; i < col.NNODE; ++i) col.DXI[static_cast<std::size_t>(i)] /= col.HREF;
+  }
+
+  const double stress_candidate = -((p.soil.Z1 / p.soil.GW) / col.HREF) / p.soil.B1;
+  double first_step = std::min(std::min(stress_candidate, p.MAXDT), p.OPT[0]);
+  if (staged) {
+    // The first stage's duration joins the candidates when there is a stage
+    // of some duration: without one the step would be 0 and never advance.
+    const double stage_candidate = p.TEF[0] - p.TBF[0];
+    if (p.NS > 0 && stage_candidate > 0.0) first_step = std::min(first_step, stage_candidate);
+    // A run that starts from nothing starts from a twentieth of what the
+    // first stage places in the first step.
+    if (p.H0 == 0.0) {
+      p.H0 = first_step * 0.05000000074505806 * p.FRH[0];
+      run.inputs.H0 = p.H0;
+    }
+  }
+
+  if (p.continue_code == 2) {
+    if (staged && p.TBF[0] == p.TEF[0]) {
+      output::write_free(run.console, {"PLEASE SPECIFY INITIAL HEIGHT INSTEAD OF INSTANEOUS",
+                                       " FILLING!"});
+      throw RunStop(StopKind::RefusedInput, "instantaneous first stage on a new column");
+    }
+    build_uniform_column(run);
+  }
+  run.column_built = true;
+
+  normalise_times(run, first_step);
+  initialise_node_arrays(run);
+  initialise_loop(run);
+  if (p.desiccation_code != 1 && p.continue_code != 1) compute_steady_state(run);
+}
+
+}  // namespace slurox::run

@@ -1,0 +1,554 @@
+#include "run/time_loop.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+
+#include "material/constitutive.h"
+#include "output/record_writer.h"
+#include "run/crust.h"
+#include "run/run_end.h"
+#include "solver/bouncon.h"
+#include "solver/boundmod.h"
+#include "solver/matcoe.h"
+#include "solver/nodredis.h"
+#include "solver/one_based.h"
+#include "solver/step.h"
+#include "solver/tridag.h"
+
+namespace slurox::run {
+
+namespace {
+
+using output::FieldList;
+using output::write_free;
+using output::write_record;
+using solver::OneBased;
+
+constexpr FieldList kIterationLine{"(' ITERATION NO.= ',I3,'   ERROR LEVEL = ',G10.5)"};
+constexpr FieldList kTimeLine{
+    "(' TIME = ',G11.5,' MARCHING DIFFERENCE= ',G10.5,' ITERATION NO = ',I3)"};
+constexpr FieldList kQuietLine{"(' REACHED THE MINIMUM MARCHING DIFFERENCE = ',G10.5)"};
+
+// An iteration count past this is damped once and accepted.
+constexpr std::int32_t kIterationLimit = 600;
+// Steps in one output interval before it is closed at the time reached.
+constexpr std::int32_t kStepLimit = 10000000;
+
+enum class StepEnd { NextStep, LeaveInterval, EndRun };
+
+class TimeLoop {
+ public:
+  explicit TimeLoop(RunContext& run)
+      : run_(run),
+        p_(run.params),
+        soil_(run.params.soil),
+        col_(run.column),
+        loop_(run.loop),
+        ZNODE_(std::span<double>(col_.ZNODE)),
+        ERATIO_(std::span<double>(col_.ERATIO)),
+        EVOID_(std::span<double>(col_.EVOID)),
+        DXI_(std::span<double>(col_.DXI)),
+        EOLD_(std::span<double>(col_.EOLD)),
+        EPREV_(std::span<double>(col_.EPREV)),
+        EMID_(std::span<double>(col_.EMID)),
+        XSOL_(std::span<double>(col_.XSOL)) {}
+
+  RunEnding march() {
+    before_first_step();
+    loop_.IOUT = 1;
+    if (p_.NO < 1) return RunEnding::NoOutputTime;
+    for (loop_.IOUT = 1; loop_.IOUT <= p_.NO; ++loop_.IOUT) {
+      // The last grown step of the previous interval replaces the step that
+      // was shortened to land on its output time.
+      if (loop_.IOUT > 1) loop_.DT = loop_.DTKEEP;
+      loop_.DTKEEP = loop_.DT;
+      loop_.KSTEP = 1;
+      StepEnd end = StepEnd::NextStep;
+      while (end == StepEnd::NextStep) end = take_step();
+      if (end == StepEnd::EndRun) return ending_;
+      write_results(run_);
+      if (desiccation() && loop_.ICRACKPREV <= N()) write_crack_record(run_, CrackRecord::Output);
+    }
+    return RunEnding::IntervalsExhausted;
+  }
+
+ private:
+  // ---- the column's codes ---------------------------------------------------
+  std::int32_t top_code() const { return p_.boundary.top_code; }
+  std::int32_t bottom_code() const { return p_.boundary.bottom_code; }
+  // A self-weight switch rewrites a code, and the host sees its variable so.
+  void set_top_code(std::int32_t code) {
+    p_.boundary.top_code = code;
+    run_.inputs.top_code = code;
+  }
+  void set_bottom_code(std::int32_t code) {
+    p_.boundary.bottom_code = code;
+    run_.inputs.bottom_code = code;
+  }
+  std::int32_t N() const { return col_.NNODE; }
+  bool desiccation() const { return p_.desiccation_code == 1; }
+  bool staged() const { return p_.staged_filling_code != 2; }
+  double real_time(double normalised) const { return normalised * col_.HREF / soil_.K0; }
+
+  // ---- before the first step -----------------------------------------------
+  void before_first_step() {
+    loop_.WBASE = base_stress_of_column();
+    arm_self_weight_switches();
+    refine_boundaries();
+    loop_.ICRACK = N() + 1;
+    loop_.ICRACKPREV = N() + 1;
+    col_.DXIC = col_.DXI;
+    col_.EPREV = col_.ERATIO;
+    col_.EOLD = col_.ERATIO;
+    col_.ESTART = col_.ERATIO;
+    loop_.TIME = loop_.TSTART;
+    write_results(run_);
+  }
+
+  // Total vertical stress at the base: the weight of solids and water of
+  // every element, without a surcharge.
+  double base_stress_of_column() const {
+    double sum = 0.0;
+    for (std::int32_t i = 1; i <= N() - 1; ++i) {
+      const double e = soil_.E0 * (ERATIO_(i) + ERATIO_(i + 1)) / 2.0;
+      sum += (ZNODE_(i + 1) - ZNODE_(i)) * (e + soil_.GS) * soil_.GW / (1.0 + e);
+    }
+    return sum;
+  }
+
+  // A flux boundary with a non-zero velocity starts as a drained boundary and
+  // goes back to its flux once self-weight consolidation no longer dominates.
+  void arm_self_weight_switches() {
+    if (p_.desiccation_code != 2) return;
+    if (top_code() == 1 && p_.boundary.VT != 0.0) {
+      loop_.ITOPSW = 1;
+      set_top_code(3);
+    }
+    if (bottom_code() == 1 && p_.boundary.VB != 0.0) {
+      loop_.IBOTSW = 1;
+      set_bottom_code(3);
+    }
+  }
+
+  void refine_boundaries() {
+    loop_.refinement = solver::boundmod(p_.boundary, soil_, col_.HREF, p_.ME, col_.NNODE, col_.ZNODE,
+                                        col_.ERATIO, col_.DXI, col_.SIGEFF, run_.console);
+  }
+
+  // ---- copies of the column --------------------------------------------------
+  void save(SavedColumn& copy) const {
+    const auto n = static_cast<std::ptrdiff_t>(N());
+    copy.NNODE = N();
+    copy.WBASE = loop_.WBASE;
+    std::copy_n(col_.DXI.begin(), n, copy.DXI.begin());
+    std::copy_n(col_.SIGEFF.begin(), n, copy.SIGEFF.begin());
+    std::copy_n(col_.ZNODE.begin(), n, copy.ZNODE.begin());
+  }
+  void restore(const SavedColumn& copy) {
+    const auto n = static_cast<std::ptrdiff_t>(copy.NNODE);
+    col_.NNODE = copy.NNODE;
+    loop_.WBASE = copy.WBASE;
+    std::copy_n(copy.DXI.begin(), n, col_.DXI.begin());
+    std::copy_n(copy.SIGEFF.begin(), n, col_.SIGEFF.begin());
+    std::copy_n(copy.ZNODE.begin(), n, col_.ZNODE.begin());
+  }
+  void copy_nodes(const NodeArray& from, NodeArray& to) const {
+    std::copy_n(from.begin(), static_cast<std::ptrdiff_t>(N()), to.begin());
+  }
+
+  // ---- a step ------------------------------------------------------------------
+  StepEnd take_step() {
+    start_step();
+    for (;;) {
+      iterate();
+      if (!converged()) {
+        for (std::int32_t i = 1; i <= N(); ++i) EMID_(i) = (EOLD_(i) + ERATIO_(i)) / 2.0;
+        if (loop_.ITER > kIterationLimit) {
+          damp_and_accept();
+        } else {
+          loop_.REFLAG = 1;
+          ++loop_.ITER;
+          const double level = loop_.SUMIT / N();
+          write_record(run_.console, kIterationLine, {loop_.ITER, level});
+          if (level > loop_.ERRPREV) {
+            halve_step();
+          } else {
+            loop_.ERRPREV = level;
+          }
+          continue;
+        }
+      }
+      if (!desiccation() && !boundary_velocities_hold()) continue;  // a switch went back
+      return accept_step();
+    }
+  }
+
+  void start_step() {
+    loop_.TIME += loop_.DT;
+    if (loop_.TIME / loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)] > 1.0) {
+      const double target = loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)];
+      loop_.DT = loop_.DT + (target - loop_.TIME);
+      loop_.TIME = target;
+    }
+    loop_.REFLAG = 0;
+    loop_.ITER = 0;
+    loop_.VTOP_START = loop_.VTOP;
+    loop_.VBOT_START = loop_.VBOT;
+    const bool first_step_of_run = loop_.IOUT * loop_.KSTEP == 1;
+    if (N() != 10 * col_.NBASE - 9 && p_.desiccation_code == 2 && !first_step_of_run) {
+      solver::nodredis(col_.NBASE, col_.ERATIO, col_.ZNODE, col_.NNODE, soil_.E0, col_.ZBOT,
+                       col_.DXI, p_.H0, run_.scratch.nodredis);
+    }
+    save(run_.step_start);
+    copy_nodes(col_.ERATIO, col_.ESTART);
+    copy_nodes(col_.ERATIO, col_.EPREV);
+    loop_.ISTAGE_START = loop_.ISTAGE;
+    if (desiccation()) {
+      // The crust keeps its tip and its nodes: no filling, no refinement.
+      copy_nodes(col_.ERATIO, col_.EOLD);
+      return;
+    }
+    fill_and_refine();
+  }
+
+  void fill_and_refine() {
+    if (staged()) {
+      solver::step(N(), loop_.ISTAGEFLAG, loop_.TBFN, loop_.TEFN, col_.ZNODE, loop_.DT,
+                   col_.ERATIO, p_.FRH, soil_.E0, soil_.K0, loop_.TIME, col_.ZBOT, col_.DXI,
+                   loop_.ISTAGE, col_.HREF, loop_.DTLAST, loop_.DTMAX, p_.NS,
+                   run_.scratch.step);
+      col_.HMAX = std::max(col_.HMAX, ZNODE_(N()));
+    }
+    refine_boundaries();
+    loop_.ICRACK = N() + 1;
+    loop_.ICRACKPREV = N() + 1;
+    copy_nodes(col_.ERATIO, col_.EPREV);
+    copy_nodes(col_.ERATIO, col_.EOLD);
+    save(run_.refined);
+  }
+
+  // A staged column grows during the step: its elevations and base stress
+  // follow the mid-step void ratios before the boundary rows are formed.
+  void follow_mid_step() {
+    ZNODE_(1) = col_.ZBOT;
+    double sum = 0.0;
+    for (std::int32_t i = 1; i <= N() - 1; ++i) {
+      const double e = soil_.E0 * (EMID_(i) + EMID_(i + 1)) / 2.0;
+      ZNODE_(i + 1) = ZNODE_(i) + col_.HREF * DXI_(i) * (1.0 + e) / (1.0 + soil_.E0);
+      sum += (ZNODE_(i + 1) - ZNODE_(i)) * (e + soil_.GS) * soil_.GW / (1.0 + e);
+    }
+    loop_.WBASE = sum + p_.boundary.LT + p_.boundary.WADD;
+  }
+
+  // One assembly, boundary rows and solve, and the new iterate.
+  void iterate() {
+    const solver::ColumnState state{N(),        loop_.ICRACK, loop_.DT,   col_.HREF,
+                                    col_.ZBOT,  col_.HMAX,    loop_.WBASE, col_.ERATIO,
+                                    col_.EOLD,  col_.DXI,     col_.DXIC,  col_.ZNODE,
+                                    col_.ECRUST, col_.SIGT,   col_.SIGEFF};
+    const solver::CoefficientRows rows{col_.ACOEF, col_.BCOEF, col_.CCOEF, col_.RCOEF};
+    solver::matcoe(state, col_.EMID, loop_.REFLAG, soil_, p_.crust, p_.boundary, rows);
+    if (p_.staged_filling_code == 1 && p_.desiccation_code == 2) follow_mid_step();
+    solver::bouncon(p_.boundary, state, col_.EMID, soil_, p_.crust, rows, loop_.EBOTBC,
+                    loop_.ETOPBC, run_.console);
+    copy_nodes(col_.ERATIO, col_.EPREV);
+    solve();
+    ++loop_.solves;
+    take_solution();
+    loop_.SUMIT = 0.0;
+    for (std::int32_t i = 1; i <= N(); ++i) {
+      const double change = ERATIO_(i) - EPREV_(i);
+      loop_.SUMIT += change * change;
+    }
+    loop_.REFLAG = 0;
+    // The boundary nodes never end a step wetter than they began it.
+    if (p_.desiccation_code == 2) {
+      ERATIO_(1) = std::min(ERATIO_(1), EOLD_(1));
+      ERATIO_(N()) = std::min(ERATIO_(N()), EOLD_(N()));
+    }
+    if (desiccation()) {
+      for (std::int32_t i = 1; i <= N(); ++i) ERATIO_(i) = std::min(ERATIO_(i), col_.ESTART[static_cast<std::size_t>(i - 1)]);
+    }
+    refresh_voids_and_elevations();
+  }
+
+  // A prescribed bottom leaves node 1 out of the solve: the rows then start
+  // at node 2.
+  void solve() {
+    const std::size_t first = bottom_code() >= 2 ? 1 : 0;
+    const auto from = [first](NodeArray& a) { return std::span<const double>(a).subspan(first); };
+    solver::tridag(from(col_.ACOEF), from(col_.BCOEF), from(col_.CCOEF), from(col_.RCOEF),
+                   col_.XSOL, N(), top_code(), bottom_code(), run_.scratch.tridag);
+    const double floor = 0.5 * p_.ME / soil_.E0;
+    for (std::int32_t i = 1; i <= N(); ++i) {
+      if (XSOL_(i) > 1.0) XSOL_(i) = 1.0;
+      if (XSOL_(i) <= 0.0) XSOL_(i) = floor;
+    }
+  }
+
+  // Copies the solution into the column, with the marching difference SUMDE
+  // and the count NFAST of nodes that moved faster than ERROR.
+  void take_solution() {
+    loop_.SUMDE = 0.0;
+    loop_.NFAST = 0;
+    const auto take = [this](std::int32_t node, double value) {
+      const double change = EOLD_(node) - value;
+      const double square = change * change;
+      loop_.SUMDE += square;
+      if ((square / loop_.DT) * soil_.K0 / col_.HREF > p_.ERROR) ++loop_.NFAST;
+      ERATIO_(node) = value;
+    };
+    if (bottom_code() <= 1) {
+      for (std::int32_t i = 1; i <= N() - 1; ++i) take(i, XSOL_(i));
+      if (top_code() <= 1) {
+        const double change = EOLD_(N()) - XSOL_(N());
+        loop_.SUMDE += change * change;
+        ERATIO_(N()) = XSOL_(N());
+      } else {
+        ERATIO_(N()) = loop_.ETOPBC;
+      }
+    } else if (top_code() <= 1) {
+      ERATIO_(1) = loop_.EBOTBC;
+      for (std::int32_t i = N(); i >= 2; --i) take(i, XSOL_(i - 1));
+    } else {
+      ERATIO_(N()) = loop_.ETOPBC;
+      ERATIO_(1) = loop_.EBOTBC;
+      for (std::int32_t i = N() - 1; i >= 2; --i) take(i, XSOL_(i - 1));
+    }
+  }
+
+  // EVOID, the node elevations and the base stress of the current iterate.
+  void refresh_voids_and_elevations() {
+    for (std::int32_t i = 1; i <= N(); ++i) EVOID_(i) = soil_.E0 * ERATIO_(i);
+    if (desiccation()) {
+      crust_iteration_geometry(run_);
+      return;
+    }
+    ZNODE_(1) = col_.ZBOT;
+    double sum = 0.0;
+    for (std::int32_t i = 1; i <= N() - 1; ++i) {
+      const double e = (EVOID_(i) + EVOID_(i + 1)) / 2.0;
+      ZNODE_(i + 1) = ZNODE_(i) + col_.HREF * DXI_(i) * (1.0 + e) / (1.0 + soil_.E0);
+      sum += (ZNODE_(i + 1) - ZNODE_(i)) * (e + soil_.GS) * soil_.GW / (1.0 + e);
+    }
+    loop_.WBASE = sum + p_.boundary.LT + p_.boundary.WADD;
+  }
+
+  bool converged() const {
+    for (std::int32_t i = 1; i <= N(); ++i) {
+      const double change = ERATIO_(i) - EPREV_(i);
+      if (!(change * change < p_.ERROR1)) return false;
+    }
+    return true;
+  }
+
+  // Past the iteration limit the last two iterates are averaged and the step
+  // is accepted. The void ratios, elevations and base stress are refreshed
+  // from the averaged iterate, so that the accepted step is consistent.
+  void damp_and_accept() {
+    for (std::int32_t i = 1; i <= N(); ++i) ERATIO_(i) = (EPREV_(i) + ERATIO_(i)) / 2.0;
+    write_free(run_.console, {"CONVERGENCE PROBLEM OCCURS!!!!!!"});
+    refresh_voids_and_elevations();
+  }
+
+  // A rising error level: the step is halved and the refined column restored;
+  // the coefficients of the next iteration are still those of the mid-step.
+  void halve_step() {
+    write_free(run_.console, {" INSTABILITY OCCURS!!!!!!!!"});
+    loop_.DT = loop_.DT / 2.0;
+    loop_.TIME = loop_.TIME - loop_.DT;
+    if (p_.staged_filling_code == 1) {
+      undo_stage_advance();
+      restore_step_start();
+      if (!desiccation()) fill_and_refine();  // material is placed again with the shorter step
+      return;
+    }
+    if (desiccation()) {
+      restore_step_start();
+      return;
+    }
+    restore(run_.refined);
+    copy_nodes(col_.EOLD, col_.EPREV);
+    copy_nodes(col_.EOLD, col_.ERATIO);
+    loop_.ERRPREV = 1.0;
+  }
+
+  // A rejected step that had ended a stage enters it again. Only an advance
+  // made in this step is undone: past the last stage the pointer stays where
+  // it is, so that an ended stage is never taken up again.
+  void undo_stage_advance() {
+    if (loop_.ISTAGEFLAG == 0 && loop_.ISTAGE > loop_.ISTAGE_START) {
+      loop_.ISTAGEFLAG = 1;
+      if (loop_.ISTAGE != 1) --loop_.ISTAGE;
+    }
+  }
+
+  void restore_step_start() {
+    loop_.ERRPREV = 1.0;
+    restore(run_.step_start);
+    copy_nodes(col_.ESTART, col_.ERATIO);
+    copy_nodes(col_.ESTART, col_.EPREV);
+    copy_nodes(col_.ESTART, col_.EOLD);
+    loop_.ICRACK = loop_.ICRACKPREV;
+  }
+
+  // ---- acceptance --------------------------------------------------------------
+  double velocity_across(std::int32_t lower) const {
+    const double e = (EMID_(lower) + EMID_(lower + 1)) / 2.0;
+    const double s = material::ev(e, soil_.E0, soil_.A1, soil_.B1);
+    return material::v(EMID_(lower + 1), EMID_(lower), soil_.GS, soil_.E0, s, DXI_(lower),
+                       soil_.D, soil_.K0, e, soil_.GW, col_.HREF);
+  }
+
+  // The boundary velocities of the step, and the self-weight switches: while
+  // the drained boundary lets more water out than its flux would, it stays
+  // drained; otherwise the step is taken again with the flux. Returns false
+  // when a switch went back and the step is iterated anew.
+  bool boundary_velocities_hold() {
+    loop_.VBOT = velocity_across(1);
+    loop_.VTOP = velocity_across(N() - 1);
+    if (loop_.ITOPSW == 1) {
+      if (p_.boundary.VT < loop_.VTOP) {
+        write_free(run_.console, {"SELF-WEIGHT CONSOLIDATION DOMINATES ", " AT TOP!"});
+      } else {
+        set_top_code(1);
+        go_back_to_step_start_for_switch();
+        loop_.ITOPSW = 0;
+        loop_.TDESIC = loop_.TIME - loop_.DT;
+        loop_.TIME = loop_.TIME - loop_.DT;
+        return false;
+      }
+    }
+    if (loop_.IBOTSW == 1) {
+      if (p_.boundary.VB < loop_.VBOT) {
+        write_free(run_.console, {"SELF-WEIGHT CONSOLIDATION DOMINATES ", " AT BOTTOM!"});
+      } else {
+        set_bottom_code(1);
+        go_back_to_step_start_for_switch();
+        loop_.IBOTSW = 0;
+        loop_.TSWEND = loop_.TIME - loop_.DT;
+        loop_.TIME = loop_.TIME - loop_.DT;
+        return false;
+      }
+    }
+    if (top_code() == 1 && loop_.ITOPSW == 0) loop_.VTOP = p_.boundary.VT;
+    if (bottom_code() == 1) loop_.VBOT = p_.boundary.VB;
+    loop_.QTOP += (loop_.VTOP + loop_.VTOP_START) / 2.0 * loop_.DT * col_.HREF / soil_.K0;
+    loop_.QBOT += (loop_.VBOT + loop_.VBOT_START) / 2.0 * loop_.DT * col_.HREF / soil_.K0;
+    return true;
+  }
+
+  void go_back_to_step_start_for_switch() {
+    copy_nodes(col_.EOLD, col_.EMID);
+    copy_nodes(col_.EOLD, col_.EPREV);
+    copy_nodes(col_.EOLD, col_.ERATIO);
+    restore(run_.refined);
+  }
+
+  StepEnd accept_step() {
+    ++loop_.ITER;
+    write_record(run_.console, kIterationLine, {loop_.ITER, loop_.SUMIT / N()});
+    ++loop_.steps;
+    if (desiccation()) {
+      if (top_code() == 1 && bottom_code() == 1) crust_evaporation(run_);
+      crust_accepted_geometry(run_);
+    } else {
+      ZNODE_(1) = col_.ZBOT;
+      for (std::int32_t i = 1; i <= N() - 1; ++i) {
+        const double e = (ERATIO_(i) + ERATIO_(i + 1)) / 2.0;
+        ZNODE_(i + 1) = ZNODE_(i) + col_.HREF * DXI_(i) * (1.0 + soil_.E0 * e) / (1.0 + soil_.E0);
+      }
+    }
+    loop_.ICRACKPREV = loop_.ICRACK;
+    loop_.DTLAST = loop_.DT;
+    choose_next_step();
+
+    if (loop_.NFAST == 0) {
+      ++loop_.NQUIET;
+      if (loop_.NQUIET > 3) {
+        write_record(run_.console, kQuietLine, {p_.ERROR});
+        return end_run(RunEnding::QuietSteps);
+      }
+    } else {
+      loop_.NQUIET = 0;
+    }
+    // While void ratios are held within (0, 1] this cannot fire; it is the
+    // guard the loop has always had against a diverging march.
+    if (loop_.SUMDE / N() > static_cast<double>(N()) && loop_.KSTEP > 5) {
+      write_free(run_.console, {" CALCULATION TERMINATED FOR UNSTABLE SITUATION!"});
+      return end_run(RunEnding::Runaway);
+    }
+    const double minimum = p_.ME / soil_.E0;
+    for (std::int32_t i = 1; i <= N(); ++i) {
+      if (ERATIO_(i) <= minimum) stop_at_minimum_void_ratio(run_, i);
+    }
+    write_record(run_.console, kTimeLine,
+                 {real_time(loop_.TIME), loop_.DIFFM, loop_.ITER});
+    if (desiccation() && loop_.ICRACK <= N()) crust_console_lines(run_);
+
+    const double steady_top = col_.ZSS[static_cast<std::size_t>(N() - 1)];
+    const double ratio = ZNODE_(N()) / steady_top;
+    if (ratio <= 1.0 && loop_.ZTOPPREV >= steady_top && after_last_stage_began()) {
+      return end_run(RunEnding::SteadyState);
+    }
+    loop_.ZTOPPREV = ZNODE_(N());
+
+    const bool on_output_time =
+        loop_.TIME / loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)] == 1.0;
+    if (on_output_time && loop_.IOUT < p_.NO) return StepEnd::LeaveInterval;
+    if (loop_.TIME / loop_.TOUT[static_cast<std::size_t>(p_.NO - 1)] == 1.0) {
+      return end_run(RunEnding::LastOutputTime);
+    }
+    ++loop_.KSTEP;
+    if (loop_.KSTEP > kStepLimit) return StepEnd::LeaveInterval;
+    return StepEnd::NextStep;
+  }
+
+  // A staged run reaches its steady state only once its last stage has begun;
+  // without a stage, once it has begun at all.
+  bool after_last_stage_began() const {
+    if (!staged()) return true;
+    const double last_begins =
+        p_.NS > 0 ? loop_.TBFN[static_cast<std::size_t>(p_.NS - 1)] : loop_.TSTART;
+    return loop_.TIME > last_begins;
+  }
+
+  // The step in which a crack first appears restarts from the stress-based
+  // first step. Otherwise the step grows by half up to DTMAX, except a step
+  // that landed on an output time, which keeps its size (the next interval
+  // starts from DTKEEP).
+  void choose_next_step() {
+    if (loop_.ICRACK <= N() && loop_.ICRFIRST == 0) {
+      loop_.ICRFIRST = 1;
+      loop_.DT = soil_.K0 * soil_.Z1 / (soil_.GW * col_.HREF * col_.HREF * (-soil_.B1));
+      return;
+    }
+    loop_.DIFFM = loop_.SUMDE / N();
+    loop_.ERRPREV = 1.0;
+    if (loop_.TIME / loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)] != 1.0) {
+      loop_.DT = 1.5 * loop_.DT;
+      if (loop_.DT > loop_.DTMAX) loop_.DT = loop_.DTMAX;
+      loop_.DTKEEP = loop_.DT;
+    }
+  }
+
+  StepEnd end_run(RunEnding why) {
+    ending_ = why;
+    return StepEnd::EndRun;
+  }
+
+  RunContext& run_;
+  RunParameters& p_;
+  const material::SoilConstants& soil_;
+  SoilColumn& col_;
+  LoopState& loop_;
+  OneBased<double> ZNODE_, ERATIO_, EVOID_, DXI_, EOLD_, EPREV_, EMID_, XSOL_;
+  RunEnding ending_ = RunEnding::LastOutputTime;
+};
+
+}  // namespace
+
+RunEnding march(RunContext& run) { return TimeLoop(run).march(); }
+
+}  // namespace slurox::run

@@ -1,0 +1,19 @@
+#pragma once
+// The time-marching loop: from the starting time to the last output time, in
+// steps that grow by half up to MAXDT and land on every output time, each step
+// iterated (assembly, boundary rows, tridiagonal solve) until two successive
+// iterates agree; a rising error halves the step. At every output time the
+// results are written.
+
+#include "run/run_state.h"
+#include "slurox/session.hpp"
+
+namespace slurox::run {
+
+// Marches the column set up for the run and tells why the loop ended. A node
+// reaching the minimum void ratio writes the closing records and throws the
+// stop (RunStop, MinimumVoidRatio); the other stops of the routines pass
+// through.
+RunEnding march(RunContext& run);
+
+}  // namespace slurox::run

@@ -1,0 +1,295 @@
+// The case file: a good case becomes the run's inputs (codes, output times,
+// the given profile of a continued run), and every kind of bad input is
+// reported with the place in the file, the key and what was expected.
+
+#include "cli/case_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace slurox::cli {
+namespace {
+
+// A good case, one key a line, so that a test can name the line it changes.
+std::vector<std::string> good_lines() {
+  return {
+      "[soil]",                        // 1
+      "A1 = 5.0",                      // 2
+      "B1 = -0.2",                     // 3
+      "Z1 = 0.1",                      // 4
+      "C = 1.0e-5",                    // 5
+      "D = 4",                         // 6: an integer is a number too
+      "GS = 2.65",                     // 7
+      "GW = 9.81",                     // 8
+      "[column]",                      // 9
+      "H0 = 10",                       // 10
+      "ME = 0.5",                      // 11
+      "[boundaries]",                  // 12
+      "top = \"surcharge\"",           // 13
+      "bottom = \"impervious\"",       // 14
+      "[time]",                        // 15
+      "start = 2.0",                   // 16
+      "max_step = 5.0",                // 17
+      "output = [10.0, 30.0, 100.0]",  // 18
+  };
+}
+
+std::string join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// The good case with lines replaced (numbered from 1); an empty text blanks a
+// line, so that the lines after it keep their numbers.
+std::string edited(std::initializer_list<std::pair<std::size_t, std::string>> edits) {
+  std::vector<std::string> lines = good_lines();
+  for (const auto& [number, text] : edits) lines[number - 1] = text;
+  return join(lines);
+}
+std::string with_line(std::size_t number, const std::string& text) {
+  return edited({{number, text}});
+}
+
+std::vector<std::string> problems_of(const std::string& text) {
+  try {
+    parse_case(text, "case.toml");
+  } catch (const CaseError& error) {
+    return error.problems();
+  }
+  ADD_FAILURE() << "the case was accepted";
+  return {};
+}
+
+TEST(CaseFile, GoodCaseGivesTheRunInputs) {
+  const Case parsed = parse_case(join(good_lines()), "case.toml");
+  const RunInputs& in = parsed.inputs;
+  EXPECT_EQ(in.A1, 5.0);
+  EXPECT_EQ(in.B1, -0.2);
+  EXPECT_EQ(in.Z1, 0.1);
+  EXPECT_EQ(in.C, 1.0e-5);
+  EXPECT_EQ(in.D, 4.0);
+  EXPECT_EQ(in.GS, 2.65);
+  EXPECT_EQ(in.GW, 9.81);
+  EXPECT_EQ(in.H0, 10.0);
+  EXPECT_EQ(in.ME, 0.5);
+  EXPECT_EQ(in.top_code, 2);
+  EXPECT_EQ(in.bottom_code, 1);
+  EXPECT_EQ(in.starting_time, 2.0);
+  EXPECT_EQ(in.MAXDT, 5.0);
+  ASSERT_EQ(in.NO, 3);
+  EXPECT_EQ(in.OPT[0], 10.0);
+  EXPECT_EQ(in.OPT[1], 30.0);
+  EXPECT_EQ(in.OPT[2], 100.0);
+  EXPECT_EQ(in.continue_code, 2);
+  EXPECT_EQ(in.ND, 0);
+  EXPECT_EQ(in.desiccation_code, 2);
+  EXPECT_EQ(in.staged_filling_code, 2);
+  EXPECT_FALSE(parsed.continued());
+}
+
+TEST(CaseFile, BoundaryWordsGiveTheirCodes) {
+  struct Word {
+    std::size_t line;
+    std::string text;
+    std::int32_t top_code, bottom_code;
+  };
+  const Word words[] = {
+      {13, "top = \"evaporation\"", 1, 1},   {13, "top = \"surcharge\"", 2, 1},
+      {14, "bottom = \"impervious\"", 2, 1}, {14, "bottom = \"pressure_head\"", 2, 2},
+      {14, "bottom = \"pervious\"", 2, 3},   {14, "bottom = \"velocity\"", 2, 4},
+  };
+  for (const Word& word : words) {
+    const Case parsed = parse_case(with_line(word.line, word.text), "case.toml");
+    EXPECT_EQ(parsed.inputs.top_code, word.top_code) << word.text;
+    EXPECT_EQ(parsed.inputs.bottom_code, word.bottom_code) << word.text;
+  }
+}
+
+TEST(CaseFile, StartDefaultsToZeroAndNoOutputTimeIsAllowed) {
+  std::vector<std::string> lines = good_lines();
+  lines[15] = "";  // no start
+  lines[17] = "output = []";
+  const Case parsed = parse_case(join(lines), "case.toml");
+  EXPECT_EQ(parsed.inputs.starting_time, 0.0);
+  EXPECT_EQ(parsed.inputs.NO, 0);
+}
+
+std::string continued_case(const std::string& column_lines) {
+  std::vector<std::string> lines = good_lines();
+  lines[9] = column_lines;  // replaces H0
+  lines.push_back("[profile]");
+  lines.push_back("elevation = [1.0, 1.5, 3.0]");
+  lines.push_back("void_ratio = [3.0, 4.0, 7.5]");
+  return join(lines);
+}
+
+TEST(CaseFile, ProfileMakesAContinuedRun) {
+  const Case parsed = parse_case(continued_case(""), "case.toml");
+  ASSERT_TRUE(parsed.continued());
+  EXPECT_EQ(parsed.inputs.continue_code, 1);
+  EXPECT_EQ(parsed.inputs.ND, 3);
+  // Without H0 the layer's height is that of the profile: 3.0 - 1.0.
+  EXPECT_EQ(parsed.inputs.H0, 2.0);
+
+  const RunInputs in = parsed.run_inputs();
+  ASSERT_EQ(in.given_ZNODE.size(), 3u);
+  ASSERT_EQ(in.given_ERATIO.size(), 3u);
+  EXPECT_EQ(in.given_ZNODE[0], 1.0);
+  EXPECT_EQ(in.given_ZNODE[2], 3.0);
+  EXPECT_EQ(in.given_ERATIO[1], 4.0);
+  EXPECT_EQ(in.given_ZNODE.data(), parsed.elevation.data());
+
+  EXPECT_EQ(parse_case(continued_case("H0 = 4.5"), "case.toml").inputs.H0, 4.5);
+}
+
+TEST(CaseFile, EachKindOfBadInputIsNamedWithItsPlace) {
+  struct Bad {
+    const char* kind;
+    std::string text;
+    std::string problem;
+  };
+  const Bad cases[] = {
+      {"missing key", with_line(5, ""),
+       "case.toml:1:1: [soil] lacks the key C: expected a number > 0 (constant of the "
+       "conductivity law k = C e^D, a velocity)"},
+      {"mistyped number", with_line(2, "A1 = \"5\""),
+       "case.toml:2:6: [soil] A1: expected a number > 0 (constant of the compression law "
+       "e = A1 (sigma' + Z1)^B1), found a string"},
+      {"mistyped word", with_line(14, "bottom = 3"),
+       "case.toml:14:10: [boundaries] bottom: expected one of \"impervious\", "
+       "\"pressure_head\", \"pervious\", \"velocity\", found an integer"},
+      {"unknown word", with_line(13, "top = \"flux\""),
+       "case.toml:13:7: [boundaries] top = \"flux\" is not known: expected one of "
+       "\"evaporation\", \"surcharge\""},
+      {"unknown key", with_line(8, "GW = 9.81\nE0 = 7.9"),
+       "case.toml:9:1: unknown key \"E0\" in [soil]: expected A1, B1, Z1, C, D, GS, GW"},
+      {"not positive", with_line(5, "C = -1.0e-5"),
+       "case.toml:5:5: [soil] C = -1e-05 is out of range: expected a number > 0 (constant "
+       "of the conductivity law k = C e^D, a velocity)"},
+      {"not negative", with_line(3, "B1 = 0"),
+       "case.toml:3:6: [soil] B1 = 0 is out of range: expected a number < 0 (exponent of "
+       "the compression law)"},
+      {"negative", with_line(11, "ME = -0.1"),
+       "case.toml:11:6: [column] ME = -0.1 is out of range: expected a number >= 0 (minimum "
+       "void ratio: a node reaching it stops the run)"},
+      {"not finite", with_line(6, "D = inf"),
+       "case.toml:6:5: [soil] D = inf is out of range: expected a finite number (exponent "
+       "of the conductivity law)"},
+      {"not a number", with_line(17, "max_step = nan"),
+       "case.toml:17:12: [time] max_step = nan is out of range: expected a number > 0 "
+       "(largest time step)"},
+      {"output not an array", with_line(18, "output = 10.0"),
+       "case.toml:18:10: [time] output: expected an array of numbers such as [1.0, 2.0] "
+       "(output times, ascending, after the start), found a number"},
+      {"output entry mistyped", with_line(18, "output = [10.0, true]"),
+       "case.toml:18:17: [time] output, entry 2: expected a finite number, found a boolean"},
+      {"output before the start", with_line(18, "output = [2.0, 30.0]"),
+       "case.toml:18:11: [time] output, entry 1 = 2: output times must come after the "
+       "start 2"},
+      {"output not ascending", with_line(18, "output = [10.0, 30.0, 30.0]"),
+       "case.toml:18:23: [time] output, entry 3 = 30: output times must ascend, and this one "
+       "is not after entry 2 = 30"},
+      {"missing section", edited({{12, ""}, {13, ""}, {14, ""}}),
+       "case.toml: the section [boundaries] is missing"},
+      {"not a section", edited({{1, "column = 3\n[soil]"}, {9, ""}, {10, ""}, {11, ""}}),
+       "case.toml:1:10: column: expected the section [column], found an integer"},
+  };
+  for (const Bad& bad : cases) {
+    const std::vector<std::string> problems = problems_of(bad.text);
+    ASSERT_FALSE(problems.empty()) << bad.kind;
+    EXPECT_EQ(problems.front(), bad.problem) << bad.kind;
+  }
+}
+
+TEST(CaseFile, SyntaxErrorIsPlaced) {
+  // The rest of the line is the TOML reader's own description.
+  const std::vector<std::string> problems = problems_of(with_line(4, "Z1 = = 0.1"));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rfind("case.toml:4:6: not a valid TOML file: ", 0), 0u) << problems[0];
+}
+
+TEST(CaseFile, TooManyOutputTimesAreRefused) {
+  std::string times = "output = [";
+  for (int i = 1; i <= 51; ++i) times += std::to_string(10 * i) + (i < 51 ? ", " : "]");
+  EXPECT_EQ(problems_of(with_line(18, times)),
+            std::vector<std::string>{
+                "case.toml:18:10: [time] output holds 51 times: at most 50 are allowed"});
+  times = "output = [";
+  for (int i = 1; i <= 50; ++i) times += std::to_string(10 * i) + (i < 50 ? ", " : "]");
+  EXPECT_EQ(parse_case(with_line(18, times), "case.toml").inputs.NO, 50);
+}
+
+TEST(CaseFile, BadProfilesAreRefused) {
+  struct Bad {
+    std::string elevation, void_ratio, problem;
+  };
+  // Lines 20 and 21 hold the profile's arrays.
+  const Bad cases[] = {
+      {"[1.0, 2.0, 3.0]", "[3.0, 4.0]",
+       "case.toml:21:14: [profile] void_ratio holds 2 values and elevation 3: give one void "
+       "ratio per elevation"},
+      {"[1.0]", "[3.0]",
+       "case.toml:20:13: [profile] elevation holds 1 values: a profile needs 2 to 20000"},
+      {"[1.0, 2.0, 2.0]", "[3.0, 4.0, 5.0]",
+       "case.toml:20:24: [profile] elevation, entry 3 = 2: elevations must increase from the "
+       "bottom up, and this one is not above entry 2 = 2"},
+      {"[3.0, 2.0, 1.0]", "[3.0, 4.0, 5.0]",
+       "case.toml:20:19: [profile] elevation, entry 2 = 2: elevations must increase from the "
+       "bottom up, and this one is not above entry 1 = 3"},
+      {"[1.0, 2.0]", "[3.0, 0.0]",
+       "case.toml:21:20: [profile] void_ratio, entry 2 = 0 is out of range: expected a "
+       "number > 0"},
+  };
+  for (const Bad& bad : cases) {
+    std::vector<std::string> lines = good_lines();
+    lines.push_back("[profile]");
+    lines.push_back("elevation = " + bad.elevation);
+    lines.push_back("void_ratio = " + bad.void_ratio);
+    EXPECT_EQ(problems_of(join(lines)), std::vector<std::string>{bad.problem}) << bad.problem;
+  }
+}
+
+TEST(CaseFile, EveryProblemIsReportedInTheOrderOfTheFile) {
+  std::vector<std::string> lines = good_lines();
+  lines[1] = "A1 = -5.0";
+  lines[12] = "top = 2";
+  lines[16] = "";  // no max_step
+  lines.push_back("[output]");
+  const std::vector<std::string> problems = problems_of(join(lines));
+  ASSERT_EQ(problems.size(), 4u);
+  EXPECT_EQ(problems[0].rfind("case.toml:2:6: [soil] A1 = -5 is out of range", 0), 0u);
+  EXPECT_EQ(problems[1].rfind("case.toml:13:7: [boundaries] top: expected one of", 0), 0u);
+  EXPECT_EQ(problems[2].rfind("case.toml:15:1: [time] lacks the key max_step", 0), 0u);
+  EXPECT_EQ(problems[3].rfind("case.toml:19:2: unknown section [output]", 0), 0u);
+}
+
+TEST(CaseFile, BundledExamplesAreValid) {
+  const std::filesystem::path examples = SLUROX_EXAMPLES_DIR;
+  const Case slurry = read_case_file(examples / "tailings_slurry.toml");
+  EXPECT_FALSE(slurry.continued());
+  EXPECT_EQ(slurry.inputs.H0, 10.0);
+  EXPECT_GT(slurry.inputs.NO, 3);
+  const Case continued = read_case_file(examples / "continued_run.toml");
+  EXPECT_TRUE(continued.continued());
+  EXPECT_EQ(continued.inputs.ND, static_cast<std::int32_t>(continued.elevation.size()));
+}
+
+TEST(CaseFile, UnreadableFileIsACaseError) {
+  try {
+    read_case_file("/nonexistent/case.toml");
+    FAIL() << "a missing file was read";
+  } catch (const CaseError& error) {
+    EXPECT_EQ(error.problems(),
+              std::vector<std::string>{"/nonexistent/case.toml: cannot open the case file"});
+  }
+}
+
+}  // namespace
+}  // namespace slurox::cli

@@ -1,0 +1,173 @@
+// The stops of SLUROX as a host meets them: the process ends with the stop's
+// status and never returns to the host, leaving its files flushed. Each case
+// runs in a child process of its own (fork), in a directory of its own, with
+// its console in a file there; the parent checks the status and the files.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "slurox/slurox.h"
+
+namespace {
+
+// The 26 arguments of a run of a 10 m slurry, as a host holds them.
+struct HostCall {
+  double A1 = 5.0, B1 = -0.2, Z1 = 0.1, C = 1.0e-5, D = 4.0, GS = 2.65, GW = 9.81, H0 = 10.0;
+  int32_t top_code = 2, bottom_code = 1;
+  double ME = 0.5, starting_time = 0.0, MAXDT = 50.0;
+  int32_t ND = 0;
+  std::vector<double> ZNODE = std::vector<double>(SLUROX_NODE_CAPACITY, 0.0);
+  std::vector<double> ERATIO = std::vector<double>(SLUROX_NODE_CAPACITY, 0.0);
+  int32_t desiccation_code = 2, staged_filling_code = 2, NO = 1;
+  std::vector<double> OPT = std::vector<double>(50, 10.0);
+  int32_t continue_code = 2;
+  std::vector<double> RNODE = std::vector<double>(SLUROX_RESULT_ROWS * 52, 0.0);
+  std::vector<double> RELEV = std::vector<double>(SLUROX_RESULT_ROWS * 52, 0.0);
+  std::vector<double> RVOID = std::vector<double>(SLUROX_RESULT_ROWS * 52, 0.0);
+  std::vector<double> RHEIGHT = std::vector<double>(52, 0.0);
+  std::vector<double> RTIME = std::vector<double>(52, 0.0);
+
+  void call() {
+    SLUROX(&A1, &B1, &Z1, &C, &D, &GS, &GW, &H0, &top_code, &bottom_code, &ME, &starting_time,
+           &MAXDT, &ND, ZNODE.data(), ERATIO.data(), &desiccation_code, &staged_filling_code, &NO,
+           OPT.data(), &continue_code, RNODE.data(), RELEV.data(), RVOID.data(), RHEIGHT.data(),
+           RTIME.data());
+  }
+};
+
+// What SLUROX returns to the child when it does return: not a status of a stop.
+constexpr int kReturned = 99;
+
+class RunStops : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = (std::filesystem::temp_directory_path() / "slurox_stop_XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    directory_ = name;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+
+  // Runs the call in a child whose working directory is the test's directory
+  // and whose standard output is its file "console"; returns the exit status.
+  int status_of(HostCall& host) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(directory_.c_str()) != 0 || std::freopen("console", "w", stdout) == nullptr) {
+        _exit(98);
+      }
+      host.call();
+      std::fflush(nullptr);
+      _exit(kReturned);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    return WEXITSTATUS(status);
+  }
+
+  bool exists(const char* name) const { return std::filesystem::exists(directory_ / name); }
+
+  std::vector<std::string> records(const char* name) const {
+    std::ifstream in(directory_ / name, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      out.push_back(text.substr(start, end - start));
+    }
+    if (start < text.size()) out.push_back(text.substr(start));  // an unfinished record
+    return out;
+  }
+
+  std::filesystem::path directory_;
+};
+
+// A pervious base takes at once the void ratio that the whole buoyant weight
+// gives it, 5 (16.19 x 1.12 + 0.1)^-0.2 = 2.80, below ME = 3: node 1 stops the
+// run in its first step, after the results, the final column and the summary.
+TEST_F(RunStops, MinimumVoidRatioEndsTheProcessWithStatus4AfterItsRecords) {
+  HostCall host;
+  host.bottom_code = 3;
+  host.ME = 3.0;
+  EXPECT_EQ(status_of(host), SLUROX_STATUS_MINIMUM_VOID_RATIO);
+
+  const std::vector<std::string> console = records("console");
+  ASSERT_GE(console.size(), 2U);
+  EXPECT_EQ(console[console.size() - 2], "  REACH THE MINIMUM VOID RATIO AT NODE            1");
+  EXPECT_EQ(console[console.size() - 1], "  PROGRAM STOPS FOR REACHING MINIMUM VOID RATIO!");
+
+  const std::vector<std::string> input = records("input");
+  ASSERT_FALSE(input.empty());
+  EXPECT_NE(input.back().find("\t\tSTOPPING TIME"), std::string::npos) << input.back();
+  const std::vector<std::string> ts = records("ts.out");
+  ASSERT_EQ(ts.size(), 3U + 2U + 1U);
+  EXPECT_EQ(ts.back().rfind(" THE TOTAL HEIGHT OF SOIL SOLID IS ", 0), 0U) << ts.back();
+  // The listing at the stop holds the base at ME.
+  const std::vector<std::string> vd = records("vd.out");
+  ASSERT_FALSE(vd.empty());
+  EXPECT_EQ(vd.back().substr(0, 4), "   1");
+  EXPECT_EQ(vd.back().substr(16, 12), "  0.3000E+01");
+  EXPECT_TRUE(exists("heights.out") && exists("voids.out") && exists("tc.out"));
+}
+
+// Staged filling under an evaporating top is refused by the dialogue, right
+// after the top code's record: the result files are not opened.
+TEST_F(RunStops, StagedFillingWithAnEvaporatingTopEndsTheProcessWithStatus2) {
+  HostCall host;
+  host.staged_filling_code = 1;
+  host.top_code = 1;
+  EXPECT_EQ(status_of(host), SLUROX_STATUS_REFUSED_INPUT);
+
+  const std::vector<std::string> console = records("console");
+  ASSERT_FALSE(console.empty());
+  EXPECT_EQ(console.back(),
+            " EVAPORATION ON TOP BOUNDARY IS NOT ACCEPTABLE IN       STAGE FILLING PROCESS!!");
+  const std::vector<std::string> input = records("input");
+  ASSERT_FALSE(input.empty());
+  EXPECT_EQ(input.back(), " 1\t\tTOP BOUNDARY CONDITION");
+  EXPECT_FALSE(exists("vd.out"));
+  EXPECT_FALSE(exists("ts.out"));
+}
+
+// The desiccation path cannot run on the crust constants a host gives (all
+// 0.0): the run is refused once the dialogue has echoed everything.
+TEST_F(RunStops, DesiccationIsRefusedAtSetUpWithStatus2) {
+  HostCall host;
+  host.desiccation_code = 1;
+  EXPECT_EQ(status_of(host), SLUROX_STATUS_REFUSED_INPUT);
+
+  const std::vector<std::string> console = records("console");
+  ASSERT_FALSE(console.empty());
+  EXPECT_NE(console.back().find("DESSICATION"), std::string::npos) << console.back();
+  const std::vector<std::string> input = records("input");
+  ASSERT_FALSE(input.empty());
+  EXPECT_EQ(input.back(), "  51            NUMBER OF NODE");
+  EXPECT_EQ(records("ts.out").size(), exists("ts.out") ? 3U : 0U);
+}
+
+// A run that ends normally returns to its host.
+TEST_F(RunStops, NoneWhenTheRunEndsNormally) {
+  HostCall host;
+  host.NO = 0;
+  EXPECT_EQ(status_of(host), kReturned);
+  const std::vector<std::string> input = records("input");
+  ASSERT_FALSE(input.empty());
+  EXPECT_NE(input.back().find("\t\tSTOPPING TIME"), std::string::npos);
+}
+
+}  // namespace
