@@ -21,14 +21,24 @@ inline double ev(double eps, double E0, double A, double B) {
   return real_power(eps * E0 / A, 1.0 / B - 1.0) / B / A;
 }
 
-// Self-weight term of the flux, (GS - 1) (k/K0) / (1 + e).
+// Self-weight term of the flux, (GS - 1) (k/K0) / (1 + e), with the
+// normalised conductivity eps^D given: the assembly forms that power once for
+// both terms of an element (the results are the same to the last bit).
+inline double f_of_conductivity(double GS, double eps, double conductivity, double E0) {
+  return (GS - 1.0) * conductivity / (1.0 + eps * E0);
+}
 inline double f(double GS, double eps, double D, double E0) {
-  return (GS - 1.0) * real_power(eps, D) / (1.0 + eps * E0);
+  return f_of_conductivity(GS, eps, real_power(eps, D), E0);
 }
 
-// Diffusion coefficient of the governing equation (negative for a soft soil).
+// Diffusion coefficient of the governing equation (negative for a soft soil),
+// likewise with eps^D given or formed here.
+inline double g_of_conductivity(double eps, double conductivity, double E0, double GW, double HREF,
+                                double S) {
+  return (E0 + 1.0) * (E0 * conductivity / GW / HREF) / (1.0 + eps * E0) * S;
+}
 inline double g(double eps, double D, double E0, double GW, double HREF, double S) {
-  return (E0 + 1.0) * (E0 * real_power(eps, D) / GW / HREF) / (1.0 + eps * E0) * S;
+  return g_of_conductivity(eps, real_power(eps, D), E0, GW, HREF, S);
 }
 
 // Gradient d eps/d xi at a boundary that makes the relative fluid velocity v.

@@ -243,13 +243,16 @@ class TimeLoop {
 
   // One assembly, boundary rows and solve, and the new iterate.
   void iterate() {
-    const solver::ColumnState state{N(),        loop_.ICRACK, loop_.DT,   col_.HREF,
+    solver::ColumnState state{N(),        loop_.ICRACK, loop_.DT,   col_.HREF,
                                     col_.ZBOT,  col_.HMAX,    loop_.WBASE, col_.ERATIO,
                                     col_.EOLD,  col_.DXI,     col_.DXIC,  col_.ZNODE,
                                     col_.ECRUST, col_.SIGT,   col_.SIGEFF};
     const solver::CoefficientRows rows{col_.ACOEF, col_.BCOEF, col_.CCOEF, col_.RCOEF};
     solver::matcoe(state, col_.EMID, loop_.REFLAG, soil_, p_.crust, p_.boundary, rows);
-    if (p_.staged_filling_code == 1 && p_.desiccation_code == 2) follow_mid_step();
+    if (p_.staged_filling_code == 1 && p_.desiccation_code == 2) {
+      follow_mid_step();
+      state.WBASE = loop_.WBASE;  // the boundary rows read the base stress of the mid-step
+    }
     solver::bouncon(p_.boundary, state, col_.EMID, soil_, p_.crust, rows, loop_.EBOTBC,
                     loop_.ETOPBC, run_.console);
     copy_nodes(col_.ERATIO, col_.EPREV);

@@ -64,8 +64,9 @@ class Assembly {
     const double E0 = soil_.E0;
     const double eps = (EMID_(e) + EMID_(e + 1)) * 0.5;
     const double S = mat::ev(eps, E0, soil_.A1, soil_.B1);
-    return {mat::f(soil_.GS, eps, soil_.D, E0),
-            mat::g(eps, soil_.D, E0, soil_.GW, column_.HREF, S) / DXI_(e)};
+    const double conductivity = mat::real_power(eps, soil_.D);  // eps^D, shared by F and G
+    return {mat::f_of_conductivity(soil_.GS, eps, conductivity, E0),
+            mat::g_of_conductivity(eps, conductivity, E0, soil_.GW, column_.HREF, S) / DXI_(e)};
   }
 
   // Kept out of line: the crust is rare, and the soil elements are the
