@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "solver/solids_mesh.h"
+
 namespace slurox::solver {
 
 InterpolatedColumn nodint(double E0, std::span<double> ERATIO, std::span<double> DXI,
@@ -59,19 +61,12 @@ InterpolatedColumn nodint(double E0, std::span<double> ERATIO, std::span<double>
   snew(N) = sold(ND);
 
   // Void ratios interpolated linearly in the solids coordinate within the
-  // given interval j - 1..j, j the smallest index from 2 with sold(j) >= snew(i).
-  // That smallest index never falls while snew rises, so the search goes on
-  // from the previous node's index and starts again at 2 only where snew does
-  // not rise; the index is the same as a search from 2 for every node. Where no
-  // given point lies at or above the node (only with values that are not
-  // numbers), the top given interval is used.
+  // given interval j - 1..j holding the node.
   enew(1) = ein(1);
   enew(N) = ein(ND);
-  std::int32_t search = 2;
+  IntervalSearch interval(scratch.sold, ND);
   for (std::int32_t i = 2; i <= N - 1; ++i) {
-    if (!(snew(i) >= snew(i - 1))) search = 2;
-    while (search <= ND && !(sold(search) >= snew(i))) ++search;
-    const std::int32_t j = std::min(search, ND);
+    const std::int32_t j = interval.upper(snew(i));
     enew(i) = (snew(i) - sold(j - 1)) * ((ein(j) - ein(j - 1)) / ws(j - 1)) + ein(j - 1);
   }
 
@@ -97,19 +92,9 @@ InterpolatedColumn nodint(double E0, std::span<double> ERATIO, std::span<double>
   for (std::int32_t i = 2; i <= N; ++i) z(i) = z(i - 1) + h(i - 1);
   z(N) = zin(ND);
 
-  // Node void ratios consistent with the element heights: each element's mean
-  // void ratio is (1 + E0) h / dxi - 1. Node N - 1 takes the mean over the two
-  // top elements, with the given top void ratio at node N.
-  e(1) = ein(1);
-  for (std::int32_t i = 2; i <= N - 2; ++i) {
-    e(i) = ((one_e0 * h(i - 1)) / dxi(i - 1) - 1.0) * 2.0 - e(i - 1);
-  }
-  e(N) = ein(ND);
-  if (N >= 3) {
-    const double pair = dxi(N - 1) + dxi(N - 2);
-    e(N - 1) = (((h(N - 1) + h(N - 2)) * one_e0) / pair - 1.0) * 2.0 -
-               (dxi(N - 1) * ein(ND) + e(N - 2) * dxi(N - 2)) / pair;
-  }
+  // Node void ratios consistent with the element heights, the given top void
+  // ratio kept at node N.
+  consistent_void_ratios(e, h, dxi, E0, N, ein(1), ein(ND));
 
   // Every given pair has been read: the results may overwrite them now.
   const OneBased ZNODE_out(ZNODE);

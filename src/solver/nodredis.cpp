@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "solver/solids_mesh.h"
+
 namespace slurox::solver {
 
 void nodredis(std::int32_t NBASE, std::span<double> ERATIO, std::span<double> ZNODE,
@@ -34,20 +36,13 @@ void nodredis(std::int32_t NBASE, std::span<double> ERATIO, std::span<double> ZN
   for (std::int32_t k = 2; k <= NE; ++k) zr(k) = zr(k - 1) + DZ;
   zr(NN) = z_old(N);
 
-  // Linear interpolation in elevation within the old element j - 1..j, j the
-  // smallest index from 2 with ZNODE(j) >= zr(k). That smallest index never
-  // falls while zr rises, so the search goes on from the previous node's index
-  // and starts again at 2 wherever zr does not rise (a top not above ZBOT):
-  // the index is the one a search from 2 for every node finds. Where no old
-  // node lies at or above the new one (only with values that are not
-  // numbers), the top old element is used.
+  // Linear interpolation in elevation within the old element j - 1..j that
+  // holds the new node.
   er(1) = e_old(1);
   er(NN) = e_old(N);
-  std::int32_t search = 2;
+  IntervalSearch interval(ZNODE, N);
   for (std::int32_t k = 2; k <= NE; ++k) {
-    if (!(zr(k) >= zr(k - 1))) search = 2;
-    while (search <= N && !(z_old(search) >= zr(k))) ++search;
-    const std::int32_t j = std::min(search, N);
+    const std::int32_t j = interval.upper(zr(k));
     er(k) = ((z_old(j) - zr(k)) * e_old(j - 1) + (zr(k) - z_old(j - 1)) * e_old(j)) /
             (z_old(j) - z_old(j - 1));
   }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "solver/solids_mesh.h"
+
 namespace slurox::solver {
 
 namespace {
@@ -93,18 +95,9 @@ void place_layer(double S, std::int32_t N, std::span<double> ZNODE, std::span<do
   for (std::int32_t i = 2; i <= M - 1; ++i) snew(i) = snew(i - 1) + sold(N) / (M - 1);
   snew(M) = sold(N);
 
-  // upper(i) is the smallest j in 2..N with sold(j) >= snew(i). That index
-  // never falls while snew rises, so the search goes on from the previous
-  // node's index and starts again at 2 wherever snew does not rise: the index
-  // is the one a search from 2 for every node finds. Where no old node lies at
-  // or above the new one (only with values that are not numbers), the top old
-  // element is used.
-  std::int32_t search = 2;
-  for (std::int32_t i = 2; i <= M - 1; ++i) {
-    if (!(snew(i) >= snew(i - 1))) search = 2;
-    while (search <= N && !(sold(search) >= snew(i))) ++search;
-    upper(i) = search <= N ? search : N;
-  }
+  // upper(i): the old element j - 1..j that holds new node i.
+  IntervalSearch interval(scratch.sold, N);
+  for (std::int32_t i = 2; i <= M - 1; ++i) upper(i) = interval.upper(snew(i));
 
   // Void ratios interpolated linearly in the solids coordinate; fresh slurry
   // in the layer.
@@ -138,14 +131,7 @@ void place_layer(double S, std::int32_t N, std::span<double> ZNODE, std::span<do
   // Node void ratios consistent with the element heights: each element's
   // mean void ratio is (1 + E0) h / dxi - 1. The last two elements of the old
   // column are solved together so that the old top keeps its void ratio.
-  e(1) = eold(1);
-  for (std::int32_t i = 2; i <= M - 2; ++i) {
-    e(i) = (((1 + E0) * h(i - 1)) / dxi(i - 1) - 1.0) * 2.0 - e(i - 1);
-  }
-  e(M) = eold(N);
-  const double pair = dxi(M - 1) + dxi(M - 2);
-  e(M - 1) = (((h(M - 1) + h(M - 2)) * (1 + E0)) / pair - 1.0) * 2.0 -
-             (dxi(M - 1) * eold(N) + e(M - 2) * dxi(M - 2)) / pair;
+  consistent_void_ratios(e, h, dxi, E0, M, eold(1), eold(N));
   for (std::int32_t i = M + 1; i <= N; ++i) e(i) = E0;
 
   const OneBased ZNODE_out(ZNODE);
