@@ -197,8 +197,11 @@ class TimeLoop {
     loop_.VBOT_START = loop_.VBOT;
     const bool first_step_of_run = loop_.IOUT * loop_.KSTEP == 1;
     if (N() != 10 * col_.NBASE - 9 && p_.desiccation_code == 2 && !first_step_of_run) {
+      // DXI is a height at E0 over HREF: the redistributed thicknesses are
+      // divided by HREF, which is H0 except in a staged run, whose HREF holds
+      // the stage heights too (dividing by H0 there would multiply its solids).
       solver::nodredis(col_.NBASE, col_.ERATIO, col_.ZNODE, col_.NNODE, soil_.E0, col_.ZBOT,
-                       col_.DXI, p_.H0, run_.scratch.nodredis);
+                       col_.DXI, col_.HREF, run_.scratch.nodredis);
     }
     save(run_.step_start);
     copy_nodes(col_.ERATIO, col_.ESTART);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -154,10 +155,60 @@ TEST_F(RunStops, DesiccationIsRefusedAtSetUpWithStatus2) {
   const std::vector<std::string> console = records("console");
   ASSERT_FALSE(console.empty());
   EXPECT_NE(console.back().find("DESSICATION"), std::string::npos) << console.back();
+  // The line says what is missing: the constants of the crust.
+  EXPECT_NE(console.back().find("CRUST CONSTANTS"), std::string::npos) << console.back();
   const std::vector<std::string> input = records("input");
   ASSERT_FALSE(input.empty());
   EXPECT_EQ(input.back(), "  51            NUMBER OF NODE");
   EXPECT_EQ(records("ts.out").size(), exists("ts.out") ? 3U : 0U);
+  EXPECT_TRUE(records("vd.out").empty());
+  EXPECT_TRUE(records("tc.out").size() <= 2U);
+}
+
+// Staged filling on a new column asks for the first stage's layer at once,
+// which the system's empty stage table (every entry -1.0, so TBF(1) = TEF(1))
+// always does: the set-up stops with the two-part message once the result
+// files have their headings, before the column is built.
+TEST_F(RunStops, StagedFillingOnANewColumnEndsTheProcessWithStatus2) {
+  HostCall host;
+  host.staged_filling_code = 1;
+  EXPECT_EQ(status_of(host), SLUROX_STATUS_REFUSED_INPUT);
+
+  const std::vector<std::string> console = records("console");
+  ASSERT_GE(console.size(), 3U);
+  EXPECT_EQ(console.back(), " PLEASE SPECIFY INITIAL HEIGHT INSTEAD OF INSTANEOUS FILLING!");
+  EXPECT_EQ(console[console.size() - 3].rfind(" E0 = ", 0), 0U) << console[console.size() - 3];
+  EXPECT_EQ(console[console.size() - 2].rfind(" K0 = ", 0), 0U) << console[console.size() - 2];
+  const std::vector<std::string> input = records("input");
+  ASSERT_FALSE(input.empty());
+  EXPECT_EQ(input.back(), "  51            NUMBER OF NODE");
+  EXPECT_EQ(records("ts.out").size(), 3U);
+  EXPECT_EQ(records("tc.out").size(), 2U);
+  EXPECT_TRUE(records("vd.out").empty());
+}
+
+// Staged filling on a continued column has no stage to place: the run goes
+// to its last output time and returns to the host.
+TEST_F(RunStops, NoneForStagedFillingOnAContinuedColumn) {
+  HostCall host;
+  host.staged_filling_code = 1;
+  host.continue_code = 1;
+  host.ND = 3;
+  const double z[] = {0.0, 0.5, 1.0};
+  const double e[] = {7.0, 7.5, 7.9};
+  for (std::size_t i = 0; i < 3; ++i) {
+    host.ZNODE[i] = z[i];
+    host.ERATIO[i] = e[i];
+  }
+  EXPECT_EQ(status_of(host), kReturned);
+
+  const std::vector<std::string> input = records("input");
+  ASSERT_FALSE(input.empty());
+  EXPECT_NE(input.back().find("\t\tSTOPPING TIME"), std::string::npos) << input.back();
+  const std::vector<std::string> ts = records("ts.out");
+  ASSERT_EQ(ts.size(), 3U + 2U + 1U);  // headings, the start and the output time, summary
+  EXPECT_EQ(ts[4].substr(0, 11), " 0.1000E+02") << ts[4];
+  EXPECT_EQ(ts.back().rfind(" THE TOTAL HEIGHT OF SOIL SOLID IS ", 0), 0U) << ts.back();
 }
 
 // A run that ends normally returns to its host.

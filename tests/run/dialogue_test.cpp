@@ -625,6 +625,24 @@ TEST(Dialogue, Refusals) {
        },
        [](Echo& e) { e.staged = {staged_record(" 1"), stage_count_record("  51")}; }, 7,
        " INVALID NUMBER OF FILLING STAGES (MUST BE 0 TO 50), NS ="},
+      {"a filling stage that ends before it begins, right after its record",
+       [](RunInputs& in) {
+         in.staged_filling_code = 1;
+         in.NS = 3;
+         in.TBF[0] = 0.0;
+         in.TEF[0] = 5.0;
+         in.FRH[0] = 0.5;
+         in.TBF[1] = 10.0;
+         in.TEF[1] = 5.0;
+         in.FRH[1] = 1.0;
+       },
+       [](Echo& e) {
+         const std::string label = "\tBEGINNING TIME,ENDING TIME,HEIGHTS OR RATES";
+         e.staged = {staged_record(" 1"), stage_count_record("   3"),
+                     kG0 + "5.0000    " + ".50000    " + label,
+                     std::string("10.000    ") + "5.0000    " + "1.0000    " + label};
+       },
+       9, " INVALID FILLING STAGE (MUST NOT END BEFORE IT BEGINS), STAGE =           2"},
       {"staged filling with an evaporating top",
        [](RunInputs& in) {
          in.staged_filling_code = 1;
