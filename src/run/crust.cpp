@@ -105,19 +105,21 @@ void crust_evaporation(RunContext& run) {
   CrustView c(run);
   const std::int32_t N = c.col.NNODE;
   auto& loop = c.loop;
+  // The mean soil-area factor of a boundary node over the step.
+  const auto mean_area = [&c](std::int32_t node) {
+    return (c.area_factor(c.ERATIO(node), c.ECRUST(node)) +
+            c.area_factor(c.ESTART(node), c.ECRUST(node))) /
+           2.0;
+  };
   if (loop.ICRACK > N) {
     loop.VEVTOP = loop.TIME - loop.TSTART;
   } else {
-    loop.VEVTOP += loop.DT *
-                   (c.area_factor(c.ERATIO(N), c.ECRUST(N)) + c.area_factor(c.ESTART(N), c.ECRUST(N))) /
-                   2.0;
+    loop.VEVTOP += loop.DT * mean_area(N);
   }
   if (loop.ICRACK > 1) {
     loop.VEVBOT = loop.TIME - loop.TSTART;
   } else {
-    loop.VEVBOT += loop.DT *
-                   (c.area_factor(c.ERATIO(1), c.ECRUST(1)) + c.area_factor(c.ESTART(1), c.ECRUST(1))) /
-                   2.0;
+    loop.VEVBOT += loop.DT * mean_area(1);
   }
   loop.VEVAP = (c.p.boundary.VT * loop.VEVTOP + c.p.boundary.VB * loop.VEVBOT) * c.col.HREF /
                c.soil.K0;

@@ -67,8 +67,8 @@ RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays) {
     }
   } catch (const RunStop& stop) {
     result.status = stop.status();
-    result.ending =
-        stop.kind() == StopKind::MinimumVoidRatio ? RunEnding::MinimumVoidRatio : RunEnding::Stopped;
+    const bool minimum_void = stop.kind() == StopKind::MinimumVoidRatio;
+    result.ending = minimum_void ? RunEnding::MinimumVoidRatio : RunEnding::Stopped;
   }
   flush();
 

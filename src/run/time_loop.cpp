@@ -132,8 +132,9 @@ class TimeLoop {
   }
 
   void refine_boundaries() {
-    loop_.refinement = solver::boundmod(p_.boundary, soil_, col_.HREF, p_.ME, col_.NNODE, col_.ZNODE,
-                                        col_.ERATIO, col_.DXI, col_.SIGEFF, run_.console);
+    loop_.refinement = solver::boundmod(p_.boundary, soil_, col_.HREF, p_.ME, col_.NNODE,
+                                        col_.ZNODE, col_.ERATIO, col_.DXI, col_.SIGEFF,
+                                        run_.console);
   }
 
   // ---- copies of the column --------------------------------------------------
@@ -231,17 +232,25 @@ class TimeLoop {
     save(run_.refined);
   }
 
-  // A staged column grows during the step: its elevations and base stress
-  // follow the mid-step void ratios before the boundary rows are formed.
-  void follow_mid_step() {
+  // Node elevations from the bottom up and the total stress at the base, the
+  // mean void ratio of element i being mean_void(i).
+  template <class MeanVoid>
+  void place_nodes_and_weigh(MeanVoid mean_void) {
     ZNODE_(1) = col_.ZBOT;
     double sum = 0.0;
     for (std::int32_t i = 1; i <= N() - 1; ++i) {
-      const double e = soil_.E0 * (EMID_(i) + EMID_(i + 1)) / 2.0;
+      const double e = mean_void(i);
       ZNODE_(i + 1) = ZNODE_(i) + col_.HREF * DXI_(i) * (1.0 + e) / (1.0 + soil_.E0);
       sum += (ZNODE_(i + 1) - ZNODE_(i)) * (e + soil_.GS) * soil_.GW / (1.0 + e);
     }
     loop_.WBASE = sum + p_.boundary.LT + p_.boundary.WADD;
+  }
+
+  // A staged column grows during the step: its elevations and base stress
+  // follow the mid-step void ratios before the boundary rows are formed.
+  void follow_mid_step() {
+    place_nodes_and_weigh(
+        [this](std::int32_t i) { return soil_.E0 * (EMID_(i) + EMID_(i + 1)) / 2.0; });
   }
 
   // One assembly, boundary rows and solve, and the new iterate.
@@ -274,7 +283,8 @@ class TimeLoop {
       ERATIO_(N()) = std::min(ERATIO_(N()), EOLD_(N()));
     }
     if (desiccation()) {
-      for (std::int32_t i = 1; i <= N(); ++i) ERATIO_(i) = std::min(ERATIO_(i), col_.ESTART[static_cast<std::size_t>(i - 1)]);
+      const OneBased ESTART(std::span<const double>(col_.ESTART));
+      for (std::int32_t i = 1; i <= N(); ++i) ERATIO_(i) = std::min(ERATIO_(i), ESTART(i));
     }
     refresh_voids_and_elevations();
   }
@@ -331,14 +341,7 @@ class TimeLoop {
       crust_iteration_geometry(run_);
       return;
     }
-    ZNODE_(1) = col_.ZBOT;
-    double sum = 0.0;
-    for (std::int32_t i = 1; i <= N() - 1; ++i) {
-      const double e = (EVOID_(i) + EVOID_(i + 1)) / 2.0;
-      ZNODE_(i + 1) = ZNODE_(i) + col_.HREF * DXI_(i) * (1.0 + e) / (1.0 + soil_.E0);
-      sum += (ZNODE_(i + 1) - ZNODE_(i)) * (e + soil_.GS) * soil_.GW / (1.0 + e);
-    }
-    loop_.WBASE = sum + p_.boundary.LT + p_.boundary.WADD;
+    place_nodes_and_weigh([this](std::int32_t i) { return (EVOID_(i) + EVOID_(i + 1)) / 2.0; });
   }
 
   bool converged() const {
