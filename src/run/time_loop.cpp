@@ -412,8 +412,11 @@ class TimeLoop {
 
   // The boundary velocities of the step, and the self-weight switches: while
   // the drained boundary lets more water out than its flux would, it stays
-  // drained; otherwise the step is taken again with the flux. Returns false
-  // when a switch went back and the step is iterated anew.
+  // drained; otherwise the step is taken again with the flux, over the same
+  // interval: the switch time is the step's start and TIME stays at its end
+  // (moving TIME back to the start as well would take the step over no time,
+  // and a halving of it back before the start). Returns false when a switch
+  // went back and the step is iterated anew.
   bool boundary_velocities_hold() {
     loop_.VBOT = velocity_across(1);
     loop_.VTOP = velocity_across(N() - 1);
@@ -425,7 +428,6 @@ class TimeLoop {
         go_back_to_step_start_for_switch();
         loop_.ITOPSW = 0;
         loop_.TDESIC = loop_.TIME - loop_.DT;
-        loop_.TIME = loop_.TIME - loop_.DT;
         return false;
       }
     }
@@ -437,7 +439,6 @@ class TimeLoop {
         go_back_to_step_start_for_switch();
         loop_.IBOTSW = 0;
         loop_.TSWEND = loop_.TIME - loop_.DT;
-        loop_.TIME = loop_.TIME - loop_.DT;
         return false;
       }
     }
