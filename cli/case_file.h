@@ -40,6 +40,11 @@ struct Case {
   // ratios e (not divided by E0). Empty for a new uniform slurry.
   std::vector<double> elevation;
   std::vector<double> void_ratio;
+  // What the run reads from its console (the tolerances and the new code that
+  // a desiccation code above 2 asks for), one record per line; the program
+  // feeds it as the session's console input, so a run never waits on a
+  // terminal. Empty when the run asks nothing.
+  std::string console_answers;
 
   bool continued() const { return !elevation.empty(); }
   // A copy of the inputs ready for Session::run; its profile views point into

@@ -18,6 +18,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/case_description.h"
 #include "cli/case_file.h"
 #include "cli/console_tail.h"
 #include "cli/csv_export.h"

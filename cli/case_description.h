@@ -1,0 +1,12 @@
+#pragma once
+// The case as the run will see it, for `slurox check`.
+
+#include <iosfwd>
+
+#include "cli/case_file.h"
+
+namespace slurox::cli {
+
+void write_case_description(std::ostream& out, const Case& run_case);
+
+}  // namespace slurox::cli
