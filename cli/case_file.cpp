@@ -13,7 +13,9 @@
 
 #include <toml++/toml.h>
 
+#include "cli/continuation.h"
 #include "cli/number_text.h"
+#include "material/real_power.h"
 #include "slurox/slurox.h"
 
 namespace slurox::cli {
@@ -94,6 +96,7 @@ class Problems {
   void at_file(const std::string& text) { at({}, text); }
 
   bool any() const { return !found_.empty(); }
+  std::size_t count() const { return found_.size(); }
   std::vector<std::string> take() {
     std::stable_sort(found_.begin(), found_.end(), [](const Found& x, const Found& y) {
       return x.line != y.line ? x.line < y.line : x.column < y.column;
@@ -211,6 +214,106 @@ class Section {
     return values;
   }
 
+  // A code given by its word or by its number: returns the code, the number
+  // of the word (words[i] is code i + 1) or a number listed in codes (or
+  // above the highest of them, when open_above).
+  std::optional<std::int32_t> code(std::string_view key, std::string_view meaning,
+                                   std::initializer_list<std::string_view> words,
+                                   std::initializer_list<std::int32_t> codes, bool required,
+                                   bool open_above = false) {
+    const std::int32_t highest = *std::max_element(codes.begin(), codes.end());
+    std::string expected = "one of " + list_of(words, "\"") + " or a code ";
+    for (std::int32_t number : codes) {
+      expected += std::to_string(number) + (number == highest ? "" : ", ");
+    }
+    if (open_above) expected += " or above";
+    const toml::node* node = lookup(key, required, expected, meaning);
+    if (!node) return std::nullopt;
+    const std::string label = "[" + name_ + "] " + std::string(key);
+    if (const std::optional<std::string_view> text = node->value_exact<std::string>()
+                                                         ? node->value<std::string_view>()
+                                                         : std::nullopt) {
+      const auto match = std::find(words.begin(), words.end(), *text);
+      if (match != words.end()) {
+        return static_cast<std::int32_t>(std::distance(words.begin(), match)) + 1;
+      }
+      problems_.at(node->source(),
+                   label + " = \"" + std::string(*text) + "\" is not known: expected " + expected);
+      return std::nullopt;
+    }
+    if (const std::optional<std::int64_t> number = node->value_exact<std::int64_t>()) {
+      if (std::find(codes.begin(), codes.end(), *number) != codes.end() ||
+          (open_above && *number > highest)) {
+        return static_cast<std::int32_t>(*number);
+      }
+      problems_.at(node->source(), label + " = " + std::to_string(*number) +
+                                       " is not a code of it: expected " + expected);
+      return std::nullopt;
+    }
+    problems_.at(node->source(), label + ": expected " + expected + ", found " + found(*node));
+    return std::nullopt;
+  }
+
+  // Text, such as a folder name.
+  std::optional<std::string> text(std::string_view key, std::string_view meaning) {
+    const toml::node* node = lookup(key, false, "a text", meaning);
+    if (!node) return std::nullopt;
+    if (const std::optional<std::string> value = node->value_exact<std::string>()) return value;
+    problems_.at(node->source(), "[" + name_ + "] " + std::string(key) + ": expected a text (" +
+                                     std::string(meaning) + "), found " + found(*node));
+    return std::nullopt;
+  }
+
+  // An array of [elevation, void ratio] pairs, each elevation finite and each
+  // void ratio > 0.
+  std::optional<std::vector<std::pair<double, double>>> pairs(std::string_view key,
+                                                              std::string_view meaning) {
+    const std::string expected = "an array of [elevation, void ratio] pairs such as "
+                                 "[[0.0, 3.5], [1.0, 4.2]]";
+    const toml::node* node = lookup(key, false, expected, meaning);
+    if (!node) return std::nullopt;
+    const std::string label = "[" + name_ + "] " + std::string(key);
+    const toml::array* array = node->as_array();
+    if (!array) {
+      problems_.at(node->source(), label + ": expected " + expected + " (" + std::string(meaning) +
+                                       "), found " + found(*node));
+      return std::nullopt;
+    }
+    std::vector<std::pair<double, double>> values;
+    values.reserve(array->size());
+    bool good = true;
+    for (std::size_t i = 0; i < array->size(); ++i) {
+      const toml::node& item = *array->get(i);
+      const std::string item_label = label + ", pair " + std::to_string(i + 1);
+      const toml::array* pair = item.as_array();
+      if (!pair || pair->size() != 2 || !pair->get(0)->is_number() ||
+          !pair->get(1)->is_number()) {
+        problems_.at(item.source(), item_label + ": expected [elevation, void ratio], two "
+                                                 "numbers, found " +
+                                        (pair ? "an array of " + std::to_string(pair->size()) +
+                                                    (pair->size() == 1 ? " entry" : " entries")
+                                              : found(item)));
+        good = false;
+        continue;
+      }
+      const double z = pair->get(0)->value<double>().value_or(0.0);
+      const double e = pair->get(1)->value<double>().value_or(0.0);
+      if (!std::isfinite(z)) {
+        problems_.at(pair->get(0)->source(), item_label + ": elevation " + number_text(z) +
+                                                 " is out of range: expected a finite number");
+        good = false;
+      }
+      if (!in_range(e, Range::Positive)) {
+        problems_.at(pair->get(1)->source(), item_label + ": void ratio " + number_text(e) +
+                                                 " is out of range: expected a number > 0");
+        good = false;
+      }
+      values.emplace_back(z, e);
+    }
+    if (!good) return std::nullopt;
+    return values;
+  }
+
   // The place of a key (or of the section when the key is absent), for
   // problems that involve more than one value.
   toml::source_region where(std::string_view key) const {
@@ -230,6 +333,11 @@ class Section {
   }
 
   const std::string& name() const { return name_; }
+
+  // Reports a problem of a key that is present.
+  void problem(std::string_view key, const std::string& text) {
+    problems_.at(where(key), "[" + name_ + "] " + std::string(key) + text);
+  }
 
   void report_unknown(std::initializer_list<std::string_view> keys) {
     if (!table_) return;
@@ -257,7 +365,8 @@ class Section {
   Problems& problems_;
 };
 
-constexpr std::string_view kSections[] = {"soil", "column", "profile", "boundaries", "time"};
+constexpr std::string_view kSections[] = {"material", "layer",  "boundaries",
+                                          "time",     "paths", "continuation"};
 
 // Finds a section of the file; a missing required one is reported.
 Section section(const toml::table& root, std::string_view name, bool required, Problems& problems) {
@@ -281,12 +390,12 @@ void report_unknown_sections(const toml::table& root, Problems& problems) {
     }
     problems.at(key.source(), "unknown " + std::string(node.is_table() ? "section [" : "key \"") +
                                   std::string(key.str()) + (node.is_table() ? "]" : "\"") +
-                                  ": expected the sections [soil], [column], [profile], "
-                                  "[boundaries] and [time]");
+                                  ": expected the sections [material], [layer], [boundaries], "
+                                  "[time], [paths] and [continuation]");
   }
 }
 
-void read_soil(Section soil, RunInputs& in) {
+void read_material(Section material, RunInputs& in) {
   const std::pair<NumberKey, double RunInputs::*> keys[] = {
       {{"A1", "constant of the compression law e = A1 (sigma' + Z1)^B1", Range::Positive},
        &RunInputs::A1},
@@ -299,27 +408,62 @@ void read_soil(Section soil, RunInputs& in) {
       {{"GW", "unit weight of water", Range::Positive}, &RunInputs::GW},
   };
   for (const auto& [key, member] : keys) {
-    if (const auto x = soil.number(key, true)) in.*member = *x;
+    if (const auto x = material.number(key, true)) in.*member = *x;
   }
-  soil.report_unknown({"A1", "B1", "Z1", "C", "D", "GS", "GW"});
+  material.report_unknown({"A1", "B1", "Z1", "C", "D", "GS", "GW"});
+}
+
+// The void ratio at zero effective stress, formed as the run forms it; not
+// finite when an exponent overflows it.
+std::optional<double> void_ratio_at_zero_stress(const RunInputs& in) {
+  if (!(in.A1 > 0.0 && in.Z1 > 0.0 && in.B1 < 0.0)) return std::nullopt;
+  const double E0 = in.A1 * material::real_power(in.Z1, in.B1);
+  if (!std::isfinite(E0)) return std::nullopt;
+  return E0;
+}
+
+void read_layer(Section layer, bool continued, double profile_height, RunInputs& in,
+                bool material_read) {
+  const NumberKey h0{"H0", "initial height of the slurry", Range::Positive};
+  if (continued) {
+    // The height the layer was placed at: a pervious or pressure-head base
+    // takes its water level from it. Without one, the given profile's height.
+    in.H0 = profile_height;
+    if (layer.has("H0")) {
+      if (const auto x = layer.number(h0, false)) in.H0 = *x;
+    }
+  } else if (const auto x = layer.number(h0, true)) {
+    in.H0 = *x;
+  }
+  const std::string_view me_meaning = "minimum void ratio: a node reaching it stops the run";
+  if (const auto x = layer.number({"ME", me_meaning, Range::Positive}, true)) {
+    in.ME = *x;
+    // A column starts at E0 at its top: a minimum at or above it stops the run
+    // at once.
+    const std::optional<double> E0 = void_ratio_at_zero_stress(in);
+    if (material_read && E0 && !(in.ME < *E0)) {
+      layer.problem("ME", " = " + number_text(in.ME) + " is out of range: expected a number > 0 "
+                          "and below E0 = A1 Z1^B1 = " + number_text(*E0) + " (" +
+                          std::string(me_meaning) + ")");
+    }
+  }
+  layer.report_unknown({"H0", "ME"});
 }
 
 void read_boundaries(Section boundaries, RunInputs& in) {
-  // The codes of the run: top 1 evaporation, 2 surcharge; bottom 1 to 4.
-  if (const auto top =
-          boundaries.word("top", "boundary condition at the top", {"evaporation", "surcharge"})) {
-    in.top_code = static_cast<std::int32_t>(*top) + 1;
+  if (const auto top = boundaries.code("top", "boundary condition at the top",
+                                       {"evaporation", "surcharge"}, {1, 2}, true)) {
+    in.top_code = *top;
   }
-  if (const auto bottom =
-          boundaries.word("bottom", "boundary condition at the bottom",
-                          {"impervious", "pressure_head", "pervious", "velocity"})) {
-    in.bottom_code = static_cast<std::int32_t>(*bottom) + 1;
+  if (const auto bottom = boundaries.code("bottom", "boundary condition at the bottom",
+                                          {"impervious", "pressure-head", "pervious", "velocity"},
+                                          {1, 2, 3, 4}, true)) {
+    in.bottom_code = *bottom;
   }
   boundaries.report_unknown({"top", "bottom"});
 }
 
 void read_time(Section time, RunInputs& in, Problems& problems) {
-  in.starting_time = 0.0;
   if (time.has("start")) {
     if (const auto x =
             time.number({"start", "real time of the initial state", Range::Finite}, false)) {
@@ -362,65 +506,137 @@ void read_time(Section time, RunInputs& in, Problems& problems) {
   std::copy(output->begin(), output->end(), in.OPT.begin());
 }
 
-void read_profile(Section profile, Case& run_case, Problems& problems) {
-  auto elevation = profile.numbers(
-      {"elevation", "node elevations from the bottom up, increasing", Range::Finite});
-  auto void_ratio =
-      profile.numbers({"void_ratio", "void ratio e at each elevation", Range::Positive});
-  profile.report_unknown({"elevation", "void_ratio"});
-  if (!elevation || !void_ratio) return;
+constexpr std::int32_t kYes = 1;
+constexpr std::int32_t kNo = 2;
 
-  if (elevation->size() != void_ratio->size()) {
-    problems.at(profile.where("void_ratio"),
-                "[profile] void_ratio holds " + std::to_string(void_ratio->size()) +
-                    " values and elevation " + std::to_string(elevation->size()) +
-                    ": give one void ratio per elevation");
+// The paths: drying of the surface (desiccation) and staged filling. A
+// desiccation code of 3 or more makes the run ask its console for the two
+// tolerances and a new code: the keys below answer it.
+void read_paths(Section paths, Case& run_case) {
+  RunInputs& in = run_case.inputs;
+  const auto code_of = [&](std::string_view key, std::string_view meaning, bool open_above) {
+    return paths.code(key, meaning, {"yes", "no"}, {kYes, kNo}, false, open_above);
+  };
+  if (const auto x = code_of("desiccation", "3-D desiccation of the surface", true)) {
+    in.desiccation_code = *x;
+  }
+  if (const auto x = code_of("staged_filling", "staged filling on top", false)) {
+    in.staged_filling_code = *x;
+  }
+
+  const NumberKey answers[] = {
+      {"rate_tolerance", "ERROR, the rate tolerance of the time loop", Range::Positive},
+      {"iteration_tolerance", "ERROR1, the convergence tolerance of the iteration",
+       Range::Positive},
+  };
+  const char* const kAnswer = "desiccation_answer";
+  if (in.desiccation_code > kNo) {
+    std::string typed;
+    for (const NumberKey& key : answers) {
+      if (const auto x = paths.number(key, true)) typed += number_text(*x) + "\n";
+    }
+    if (const auto x = paths.code(kAnswer, "the desiccation code that replaces the one given",
+                                  {"yes", "no"}, {kYes, kNo}, true)) {
+      run_case.desiccation_answer = *x;
+      typed += std::to_string(*x) + "\n";
+    }
+    run_case.console_answers = typed;
+  } else {
+    for (std::string_view key : {answers[0].name, answers[1].name, std::string_view(kAnswer)}) {
+      if (paths.has(key)) {
+        paths.problem(key, ": is read only with a desiccation code of 3 or more, which asks for it");
+      }
+    }
+  }
+  paths.report_unknown({"desiccation", "staged_filling", "rate_tolerance", "iteration_tolerance",
+                        "desiccation_answer"});
+}
+
+// The combinations the run would refuse after writing its echo: refused here,
+// so that a case that cannot run writes nothing.
+void refuse_impossible_paths(Section paths, const Case& run_case) {
+  const RunInputs& in = run_case.inputs;
+  const std::int32_t desiccation =
+      in.desiccation_code > kNo ? run_case.desiccation_answer : in.desiccation_code;
+  if (desiccation == kYes) {
+    paths.problem(in.desiccation_code > kNo ? "desiccation_answer" : "desiccation",
+                  ": the desiccation path needs crust constants (shrinkage law and cracking "
+                  "function), which this system fixes at zero: the run would refuse it");
+  }
+  if (in.staged_filling_code == kYes && in.top_code == 1) {
+    paths.problem("staged_filling",
+                  ": staged filling needs a surcharged top; an evaporating top (top = "
+                  "\"evaporation\") is refused with it");
+  }
+}
+
+// The given profile of a continued run, from the bottom up.
+void take_profile(std::vector<std::pair<double, double>> points, Section& continuation,
+                  std::string_view key, Case& run_case) {
+  if (points.size() < 2 || points.size() > SLUROX_NODE_CAPACITY) {
+    continuation.problem(key, " holds " + std::to_string(points.size()) +
+                                  " pairs: a profile needs 2 to " +
+                                  std::to_string(SLUROX_NODE_CAPACITY));
     return;
   }
-  if (elevation->size() < 2 || elevation->size() > SLUROX_NODE_CAPACITY) {
-    problems.at(profile.where("elevation"),
-                "[profile] elevation holds " + std::to_string(elevation->size()) +
-                    " values: a profile needs 2 to " + std::to_string(SLUROX_NODE_CAPACITY));
-    return;
-  }
-  for (std::size_t i = 1; i < elevation->size(); ++i) {
-    if (!((*elevation)[i] > (*elevation)[i - 1])) {
-      problems.at(profile.where_entry("elevation", i),
-                  "[profile] elevation, entry " + std::to_string(i + 1) + " = " +
-                      number_text((*elevation)[i]) +
-                      ": elevations must increase from the bottom up, and this one is not above "
-                      "entry " +
-                      std::to_string(i) + " = " + number_text((*elevation)[i - 1]));
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    if (!(points[i].first > points[i - 1].first)) {
+      continuation.problem(key, ", pair " + std::to_string(i + 1) + ": elevation " +
+                                    number_text(points[i].first) +
+                                    " is not above the elevation " +
+                                    number_text(points[i - 1].first) + " of pair " +
+                                    std::to_string(i) +
+                                    ": elevations must increase from the bottom up");
       return;
     }
   }
-  run_case.elevation = std::move(*elevation);
-  run_case.void_ratio = std::move(*void_ratio);
+  for (const auto& [z, e] : points) {
+    run_case.elevation.push_back(z);
+    run_case.void_ratio.push_back(e);
+  }
 }
 
-void read_column(Section column, bool continued, double profile_height, RunInputs& in) {
-  const NumberKey h0{"H0", "initial height of the slurry", Range::Positive};
-  if (continued) {
-    // The height the layer was placed at: a pervious or pressure-head base
-    // takes its water level from it. Without one, the given profile's height.
-    in.H0 = profile_height;
-    if (column.has("H0")) {
-      if (const auto x = column.number(h0, false)) in.H0 = *x;
+// A continued run: its column from `profile` or from the end of an earlier
+// run's echo file (`continue_from`, a folder relative to the case file's).
+// Returns the earlier run's stopping time, the default start of this one.
+std::optional<double> read_continuation(Section continuation, const std::filesystem::path& base,
+                                        Case& run_case) {
+  const auto profile =
+      continuation.pairs("profile", "the column from the bottom up: elevation, void ratio e");
+  const auto from = continuation.text("continue_from", "folder of an earlier run");
+  continuation.report_unknown({"profile", "continue_from"});
+  if (continuation.has("profile") && continuation.has("continue_from")) {
+    continuation.problem("continue_from",
+                         ": give either profile or continue_from, not both");
+    return std::nullopt;
+  }
+  if (!continuation.has("profile") && !continuation.has("continue_from")) {
+    continuation.problem("profile", ": the section needs profile or continue_from");
+    return std::nullopt;
+  }
+  if (profile) take_profile(*profile, continuation, "profile", run_case);
+  if (!from) return std::nullopt;
+
+  const std::filesystem::path folder = base / *from;
+  run_case.continued_from = folder;
+  try {
+    FinalColumn column = read_final_column(folder / "input");
+    std::vector<std::pair<double, double>> points;
+    for (std::size_t i = 0; i < column.elevation.size(); ++i) {
+      points.emplace_back(column.elevation[i], column.void_ratio[i]);
     }
-  } else if (const auto x = column.number(h0, true)) {
-    in.H0 = *x;
+    take_profile(std::move(points), continuation, "continue_from", run_case);
+    return column.stopping_time;
+  } catch (const std::runtime_error& error) {
+    continuation.problem("continue_from", " = \"" + *from + "\": " + error.what());
   }
-  if (const auto x = column.number(
-          {"ME", "minimum void ratio: a node reaching it stops the run", Range::NonNegative},
-          true)) {
-    in.ME = *x;
-  }
-  column.report_unknown({"H0", "ME"});
+  return std::nullopt;
 }
 
 }  // namespace
 
-Case parse_case(std::string_view toml_text, std::string_view source_name) {
+Case parse_case(std::string_view toml_text, std::string_view source_name,
+                const std::filesystem::path& base_folder) {
   Problems problems(source_name);
   toml::table root;
   try {
@@ -432,23 +648,29 @@ Case parse_case(std::string_view toml_text, std::string_view source_name) {
 
   Case run_case;
   RunInputs& in = run_case.inputs;
-  in.desiccation_code = 2;
-  in.staged_filling_code = 2;
 
   report_unknown_sections(root, problems);
-  read_soil(section(root, "soil", true, problems), in);
+  const std::size_t before_material = problems.count();
+  read_material(section(root, "material", true, problems), in);
+  const bool material_read = problems.count() == before_material;
 
-  Section profile = section(root, "profile", false, problems);
-  if (profile.present()) read_profile(profile, run_case, problems);
-  // A [profile] section makes a continued run even when its arrays were bad,
-  // so that H0 is not asked for in that case as well.
-  const bool continued = profile.present();
+  Section continuation = section(root, "continuation", false, problems);
+  std::optional<double> earlier_stop;
+  if (continuation.present()) earlier_stop = read_continuation(continuation, base_folder, run_case);
+  // A [continuation] section makes a continued run even when its profile was
+  // bad, so that H0 is not asked for in that case as well.
+  const bool continued = continuation.present();
   const double profile_height =
       run_case.continued() ? run_case.elevation.back() - run_case.elevation.front() : 0.0;
-  read_column(section(root, "column", true, problems), continued, profile_height, in);
+  read_layer(section(root, "layer", true, problems), continued, profile_height, in,
+             material_read);
 
   read_boundaries(section(root, "boundaries", true, problems), in);
+  if (earlier_stop) in.starting_time = *earlier_stop;
   read_time(section(root, "time", true, problems), in, problems);
+  Section paths = section(root, "paths", false, problems);
+  read_paths(paths, run_case);
+  refuse_impossible_paths(paths, run_case);
 
   if (problems.any()) throw CaseError(problems.take());
 
@@ -470,7 +692,7 @@ Case read_case_file(const std::filesystem::path& path) {
   std::ostringstream text;
   text << file.rdbuf();
   if (file.bad()) throw CaseError({path.string() + ": cannot read the case file"});
-  return parse_case(text.str(), path.string());
+  return parse_case(text.str(), path.string(), path.parent_path());
 }
 
 }  // namespace slurox::cli

@@ -2,12 +2,16 @@
 // The case file: a TOML text that describes one run in readable names, turned
 // into the inputs of a session run.
 //
-//   [soil]        A1 B1 Z1 C D GS GW        (all required)
-//   [column]      H0 ME                     (H0 optional with a [profile])
-//   [profile]     elevation = [...] void_ratio = [...]   (continued run only)
-//   [boundaries]  top = "surcharge" | "evaporation"
-//                 bottom = "impervious" | "pressure_head" | "pervious" | "velocity"
-//   [time]        start (default 0) max_step output = [...]
+//   [material]     A1 B1 Z1 C D GS GW       (all required)
+//   [layer]        H0 ME                    (H0 optional on a continued run)
+//   [boundaries]   top = "surcharge" | "evaporation" | code
+//                  bottom = "impervious" | "pressure-head" | "pervious" | "velocity" | code
+//   [time]         start max_step output = [...]
+//   [paths]        desiccation staged_filling (default "no"), and the console
+//                  answers of a desiccation code of 3 or more
+//   [continuation] profile = [[elevation, void ratio], ...] | continue_from = "DIR"
+//
+// docs/case-file.md documents every key.
 //
 // Every problem found is reported, not only the first, each as
 // "FILE:LINE:COLUMN: text" naming the key and what was expected.
@@ -45,6 +49,11 @@ struct Case {
   // feeds it as the session's console input, so a run never waits on a
   // terminal. Empty when the run asks nothing.
   std::string console_answers;
+  // The code those answers give (1 yes, 2 no); 0 when the run asks nothing.
+  std::int32_t desiccation_answer = 0;
+  // The folder of the earlier run a continued run takes its column from;
+  // empty for a profile given in the case.
+  std::filesystem::path continued_from;
 
   bool continued() const { return !elevation.empty(); }
   // A copy of the inputs ready for Session::run; its profile views point into
@@ -52,8 +61,10 @@ struct Case {
   RunInputs run_inputs() const;
 };
 
-// Parses a case from its text; source_name prefixes every problem line.
-Case parse_case(std::string_view toml_text, std::string_view source_name);
+// Parses a case from its text; source_name prefixes every problem line, and
+// continue_from folders are taken relative to base_folder.
+Case parse_case(std::string_view toml_text, std::string_view source_name,
+                const std::filesystem::path& base_folder = {});
 
 // Reads and parses a case file; a file that cannot be read is a CaseError too.
 Case read_case_file(const std::filesystem::path& path);

@@ -19,7 +19,7 @@ namespace {
 // A good case, one key a line, so that a test can name the line it changes.
 std::vector<std::string> good_lines() {
   return {
-      "[soil]",                        // 1
+      "[material]",                    // 1
       "A1 = 5.0",                      // 2
       "B1 = -0.2",                     // 3
       "Z1 = 0.1",                      // 4
@@ -27,7 +27,7 @@ std::vector<std::string> good_lines() {
       "D = 4",                         // 6: an integer is a number too
       "GS = 2.65",                     // 7
       "GW = 9.81",                     // 8
-      "[column]",                      // 9
+      "[layer]",                       // 9
       "H0 = 10",                       // 10
       "ME = 0.5",                      // 11
       "[boundaries]",                  // 12
@@ -94,7 +94,7 @@ TEST(CaseFile, GoodCaseGivesTheRunInputs) {
   EXPECT_FALSE(parsed.continued());
 }
 
-TEST(CaseFile, BoundaryWordsGiveTheirCodes) {
+TEST(CaseFile, BoundaryWordsAndNumbersGiveTheirCodes) {
   struct Word {
     std::size_t line;
     std::string text;
@@ -102,8 +102,9 @@ TEST(CaseFile, BoundaryWordsGiveTheirCodes) {
   };
   const Word words[] = {
       {13, "top = \"evaporation\"", 1, 1},   {13, "top = \"surcharge\"", 2, 1},
-      {14, "bottom = \"impervious\"", 2, 1}, {14, "bottom = \"pressure_head\"", 2, 2},
+      {14, "bottom = \"impervious\"", 2, 1}, {14, "bottom = \"pressure-head\"", 2, 2},
       {14, "bottom = \"pervious\"", 2, 3},   {14, "bottom = \"velocity\"", 2, 4},
+      {13, "top = 1", 1, 1},                  {14, "bottom = 3", 2, 3},
   };
   for (const Word& word : words) {
     const Case parsed = parse_case(with_line(word.line, word.text), "case.toml");
@@ -124,9 +125,8 @@ TEST(CaseFile, StartDefaultsToZeroAndNoOutputTimeIsAllowed) {
 std::string continued_case(const std::string& column_lines) {
   std::vector<std::string> lines = good_lines();
   lines[9] = column_lines;  // replaces H0
-  lines.push_back("[profile]");
-  lines.push_back("elevation = [1.0, 1.5, 3.0]");
-  lines.push_back("void_ratio = [3.0, 4.0, 7.5]");
+  lines.push_back("[continuation]");
+  lines.push_back("profile = [[1.0, 3.0], [1.5, 4.0], [3.0, 7.5]]");
   return join(lines);
 }
 
@@ -157,30 +157,37 @@ TEST(CaseFile, EachKindOfBadInputIsNamedWithItsPlace) {
   };
   const Bad cases[] = {
       {"missing key", with_line(5, ""),
-       "case.toml:1:1: [soil] lacks the key C: expected a number > 0 (constant of the "
+       "case.toml:1:1: [material] lacks the key C: expected a number > 0 (constant of the "
        "conductivity law k = C e^D, a velocity)"},
       {"mistyped number", with_line(2, "A1 = \"5\""),
-       "case.toml:2:6: [soil] A1: expected a number > 0 (constant of the compression law "
+       "case.toml:2:6: [material] A1: expected a number > 0 (constant of the compression law "
        "e = A1 (sigma' + Z1)^B1), found a string"},
-      {"mistyped word", with_line(14, "bottom = 3"),
+      {"mistyped code", with_line(14, "bottom = 3.0"),
        "case.toml:14:10: [boundaries] bottom: expected one of \"impervious\", "
-       "\"pressure_head\", \"pervious\", \"velocity\", found an integer"},
+       "\"pressure-head\", \"pervious\", \"velocity\" or a code 1, 2, 3, 4, found a number"},
       {"unknown word", with_line(13, "top = \"flux\""),
        "case.toml:13:7: [boundaries] top = \"flux\" is not known: expected one of "
-       "\"evaporation\", \"surcharge\""},
+       "\"evaporation\", \"surcharge\" or a code 1, 2"},
+      {"code outside the list", with_line(14, "bottom = 5"),
+       "case.toml:14:10: [boundaries] bottom = 5 is not a code of it: expected one of "
+       "\"impervious\", \"pressure-head\", \"pervious\", \"velocity\" or a code 1, 2, 3, 4"},
       {"unknown key", with_line(8, "GW = 9.81\nE0 = 7.9"),
-       "case.toml:9:1: unknown key \"E0\" in [soil]: expected A1, B1, Z1, C, D, GS, GW"},
+       "case.toml:9:1: unknown key \"E0\" in [material]: expected A1, B1, Z1, C, D, GS, GW"},
       {"not positive", with_line(5, "C = -1.0e-5"),
-       "case.toml:5:5: [soil] C = -1e-05 is out of range: expected a number > 0 (constant "
+       "case.toml:5:5: [material] C = -1e-05 is out of range: expected a number > 0 (constant "
        "of the conductivity law k = C e^D, a velocity)"},
       {"not negative", with_line(3, "B1 = 0"),
-       "case.toml:3:6: [soil] B1 = 0 is out of range: expected a number < 0 (exponent of "
+       "case.toml:3:6: [material] B1 = 0 is out of range: expected a number < 0 (exponent of "
        "the compression law)"},
-      {"negative", with_line(11, "ME = -0.1"),
-       "case.toml:11:6: [column] ME = -0.1 is out of range: expected a number >= 0 (minimum "
+      {"not positive", with_line(11, "ME = 0"),
+       "case.toml:11:6: [layer] ME = 0 is out of range: expected a number > 0 (minimum "
        "void ratio: a node reaching it stops the run)"},
+      // E0 = 5 x 0.1^-0.2 = 5 x 1.5848931924611136 = 7.924465962305568.
+      {"not below E0", with_line(11, "ME = 8"),
+       "case.toml:11:6: [layer] ME = 8 is out of range: expected a number > 0 and below E0 = "
+       "A1 Z1^B1 = 7.924465962305568 (minimum void ratio: a node reaching it stops the run)"},
       {"not finite", with_line(6, "D = inf"),
-       "case.toml:6:5: [soil] D = inf is out of range: expected a finite number (exponent "
+       "case.toml:6:5: [material] D = inf is out of range: expected a finite number (exponent "
        "of the conductivity law)"},
       {"not a number", with_line(17, "max_step = nan"),
        "case.toml:17:12: [time] max_step = nan is out of range: expected a number > 0 "
@@ -198,8 +205,8 @@ TEST(CaseFile, EachKindOfBadInputIsNamedWithItsPlace) {
        "is not after entry 2 = 30"},
       {"missing section", edited({{12, ""}, {13, ""}, {14, ""}}),
        "case.toml: the section [boundaries] is missing"},
-      {"not a section", edited({{1, "column = 3\n[soil]"}, {9, ""}, {10, ""}, {11, ""}}),
-       "case.toml:1:10: column: expected the section [column], found an integer"},
+      {"not a section", edited({{1, "layer = 3\n[material]"}, {9, ""}, {10, ""}, {11, ""}}),
+       "case.toml:1:9: layer: expected the section [layer], found an integer"},
   };
   for (const Bad& bad : cases) {
     const std::vector<std::string> problems = problems_of(bad.text);
@@ -228,30 +235,102 @@ TEST(CaseFile, TooManyOutputTimesAreRefused) {
 
 TEST(CaseFile, BadProfilesAreRefused) {
   struct Bad {
-    std::string elevation, void_ratio, problem;
+    std::string profile, problem;
   };
-  // Lines 20 and 21 hold the profile's arrays.
+  // Line 20 holds the profile.
   const Bad cases[] = {
-      {"[1.0, 2.0, 3.0]", "[3.0, 4.0]",
-       "case.toml:21:14: [profile] void_ratio holds 2 values and elevation 3: give one void "
-       "ratio per elevation"},
-      {"[1.0]", "[3.0]",
-       "case.toml:20:13: [profile] elevation holds 1 values: a profile needs 2 to 20000"},
-      {"[1.0, 2.0, 2.0]", "[3.0, 4.0, 5.0]",
-       "case.toml:20:24: [profile] elevation, entry 3 = 2: elevations must increase from the "
-       "bottom up, and this one is not above entry 2 = 2"},
-      {"[3.0, 2.0, 1.0]", "[3.0, 4.0, 5.0]",
-       "case.toml:20:19: [profile] elevation, entry 2 = 2: elevations must increase from the "
-       "bottom up, and this one is not above entry 1 = 3"},
-      {"[1.0, 2.0]", "[3.0, 0.0]",
-       "case.toml:21:20: [profile] void_ratio, entry 2 = 0 is out of range: expected a "
-       "number > 0"},
+      {"[[1.0, 3.0]]",
+       "case.toml:20:11: [continuation] profile holds 1 pairs: a profile needs 2 to 20000"},
+      {"[[1.0, 3.0], [2.0, 4.0], [2.0, 5.0]]",
+       "case.toml:20:11: [continuation] profile, pair 3: elevation 2 is not above the elevation "
+       "2 of pair 2: elevations must increase from the bottom up"},
+      {"[[3.0, 3.0], [2.0, 4.0]]",
+       "case.toml:20:11: [continuation] profile, pair 2: elevation 2 is not above the elevation "
+       "3 of pair 1: elevations must increase from the bottom up"},
+      {"[[1.0, 3.0], [2.0, 0.0]]",
+       "case.toml:20:30: [continuation] profile, pair 2: void ratio 0 is out of range: "
+       "expected a number > 0"},
+      {"[[1.0, 3.0], [2.0]]",
+       "case.toml:20:24: [continuation] profile, pair 2: expected [elevation, void ratio], two "
+       "numbers, found an array of 1 entry"},
+      {"[[1.0, 3.0], 4.0]",
+       "case.toml:20:24: [continuation] profile, pair 2: expected [elevation, void ratio], two "
+       "numbers, found a number"},
+      {"[[1.0, 3.0], [2.0, 4.0]]\ncontinue_from = \"earlier\"",
+       "case.toml:21:17: [continuation] continue_from: give either profile or continue_from, "
+       "not both"},
   };
   for (const Bad& bad : cases) {
     std::vector<std::string> lines = good_lines();
-    lines.push_back("[profile]");
-    lines.push_back("elevation = " + bad.elevation);
-    lines.push_back("void_ratio = " + bad.void_ratio);
+    lines.push_back("[continuation]");
+    lines.push_back("profile = " + bad.profile);
+    EXPECT_EQ(problems_of(join(lines)), std::vector<std::string>{bad.problem}) << bad.profile;
+  }
+  // More pairs than the node capacity.
+  std::string many = "profile = [";
+  for (int i = 0; i <= 20000; ++i) many += "[" + std::to_string(i) + ", 3.0],";
+  std::vector<std::string> lines = good_lines();
+  lines.push_back("[continuation]");
+  lines.push_back(many + "]");
+  EXPECT_EQ(problems_of(join(lines)),
+            std::vector<std::string>{"case.toml:20:11: [continuation] profile holds 20001 pairs: "
+                                     "a profile needs 2 to 20000"});
+}
+
+TEST(CaseFile, PathsGiveTheirCodesAndTheConsoleAnswers) {
+  std::vector<std::string> lines = good_lines();
+  lines.push_back("[paths]");
+  lines.push_back("staged_filling = \"yes\"");
+  Case parsed = parse_case(join(lines), "case.toml");
+  EXPECT_EQ(parsed.inputs.staged_filling_code, 1);
+  EXPECT_EQ(parsed.inputs.desiccation_code, 2);
+  EXPECT_TRUE(parsed.console_answers.empty());
+
+  // A desiccation code of 3 or more asks the console for ERROR, ERROR1 and a
+  // new code: the case answers, one record per line, each number exact.
+  lines.back() = "desiccation = 7";
+  lines.push_back("rate_tolerance = 1.0e-12");
+  lines.push_back("iteration_tolerance = 0.1");
+  lines.push_back("desiccation_answer = \"no\"");
+  parsed = parse_case(join(lines), "case.toml");
+  EXPECT_EQ(parsed.inputs.desiccation_code, 7);
+  EXPECT_EQ(parsed.desiccation_answer, 2);
+  EXPECT_EQ(parsed.console_answers, "1e-12\n0.1\n2\n");
+}
+
+TEST(CaseFile, PathsTheRunWouldRefuseAreRefusedHere) {
+  struct Bad {
+    std::vector<std::string> paths;
+    std::string problem;
+  };
+  const Bad cases[] = {
+      {{"desiccation = \"yes\""},
+       "case.toml:20:15: [paths] desiccation: the desiccation path needs crust constants "
+       "(shrinkage law and cracking function), which this system fixes at zero: the run would "
+       "refuse it"},
+      {{"desiccation = 3", "rate_tolerance = 1e-20", "iteration_tolerance = 1e-20",
+        "desiccation_answer = 1"},
+       "case.toml:23:22: [paths] desiccation_answer: the desiccation path needs crust constants "
+       "(shrinkage law and cracking function), which this system fixes at zero: the run would "
+       "refuse it"},
+      {{"desiccation = 3", "rate_tolerance = 1e-20", "desiccation_answer = 2"},
+       "case.toml:19:1: [paths] lacks the key iteration_tolerance: expected a number > 0 "
+       "(ERROR1, the convergence tolerance of the iteration)"},
+      {{"rate_tolerance = 1e-20"},
+       "case.toml:20:18: [paths] rate_tolerance: is read only with a desiccation code of 3 or "
+       "more, which asks for it"},
+      {{"desiccation = 0"},
+       "case.toml:20:15: [paths] desiccation = 0 is not a code of it: expected one of \"yes\", "
+       "\"no\" or a code 1, 2 or above"},
+      {{"staged_filling = 1"},  // with an evaporating top, line 13 below
+       "case.toml:20:18: [paths] staged_filling: staged filling needs a surcharged top; an "
+       "evaporating top (top = \"evaporation\") is refused with it"},
+  };
+  for (const Bad& bad : cases) {
+    std::vector<std::string> lines = good_lines();
+    if (bad.paths.front() == "staged_filling = 1") lines[12] = "top = \"evaporation\"";
+    lines.push_back("[paths]");
+    lines.insert(lines.end(), bad.paths.begin(), bad.paths.end());
     EXPECT_EQ(problems_of(join(lines)), std::vector<std::string>{bad.problem}) << bad.problem;
   }
 }
@@ -259,12 +338,12 @@ TEST(CaseFile, BadProfilesAreRefused) {
 TEST(CaseFile, EveryProblemIsReportedInTheOrderOfTheFile) {
   std::vector<std::string> lines = good_lines();
   lines[1] = "A1 = -5.0";
-  lines[12] = "top = 2";
+  lines[12] = "top = 2.5";
   lines[16] = "";  // no max_step
   lines.push_back("[output]");
   const std::vector<std::string> problems = problems_of(join(lines));
   ASSERT_EQ(problems.size(), 4u);
-  EXPECT_EQ(problems[0].rfind("case.toml:2:6: [soil] A1 = -5 is out of range", 0), 0u);
+  EXPECT_EQ(problems[0].rfind("case.toml:2:6: [material] A1 = -5 is out of range", 0), 0u);
   EXPECT_EQ(problems[1].rfind("case.toml:13:7: [boundaries] top: expected one of", 0), 0u);
   EXPECT_EQ(problems[2].rfind("case.toml:15:1: [time] lacks the key max_step", 0), 0u);
   EXPECT_EQ(problems[3].rfind("case.toml:19:2: unknown section [output]", 0), 0u);

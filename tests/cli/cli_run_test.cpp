@@ -21,8 +21,8 @@ constexpr double kE0 = 5.0 * 1.5848931924611136;
 
 std::string small_case(const std::string& ME, const std::string& output) {
   return "# a small slurry\n"
-         "[soil]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1.0e-5\nD = 4.0\nGS = 2.65\nGW = 9.81\n"
-         "[column]\nH0 = 1.0\nME = " +
+         "[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1.0e-5\nD = 4.0\nGS = 2.65\nGW = 9.81\n"
+         "[layer]\nH0 = 1.0\nME = " +
          ME +
          "\n[boundaries]\ntop = \"surcharge\"\nbottom = \"impervious\"\n"
          "[time]\nmax_step = 1.0\noutput = " +
@@ -148,7 +148,7 @@ TEST_F(CliRun, ConsoleRecordsGoToStdoutWithoutQuiet) {
 TEST_F(CliRun, BadCaseFileIsRefusedBeforeTheRun) {
   write_case(small_case("-1.0", "[1.0]"));
   EXPECT_EQ(slurox("run case.toml --output-dir out"), 2);
-  EXPECT_NE(err_.find("case.toml:12:6: [column] ME = -1 is out of range"), std::string::npos)
+  EXPECT_NE(err_.find("case.toml:12:6: [layer] ME = -1 is out of range"), std::string::npos)
       << err_;
   EXPECT_NE(err_.find("slurox: 1 problem in the case file case.toml"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "out"));
@@ -172,14 +172,20 @@ TEST_F(CliRun, CheckDescribesAGoodCase) {
   write_case(small_case("0.5", "[1.0, 5.0]"));
   ASSERT_EQ(slurox("check case.toml"), 0) << err_;
   EXPECT_NE(out_.find("case.toml: a valid case"), std::string::npos) << out_;
-  EXPECT_NE(out_.find("new uniform slurry, H0 = 1"), std::string::npos) << out_;
-  EXPECT_NE(out_.find("2 output times up to 5"), std::string::npos) << out_;
+  // The 26 values in the entry's order, codes in words.
+  EXPECT_NE(out_.find("    8  H0                  1\n"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("   10  bottom code         1  impervious\n"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("   20  OPT                 1, 5\n"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("   21  continue code       2  new uniform slurry at E0\n"),
+            std::string::npos)
+      << out_;
   EXPECT_FALSE(fs::exists(dir_ / "case-results"));
 }
 
 TEST_F(CliRun, StopsOfTheRunGiveTheirStatus) {
-  // ME above E0: every node is at or below it after the first step.
-  write_case(small_case("8.0", "[1.0]"));
+  // ME just below E0 = 7.92: the nodes below the draining top pass it in the
+  // first days.
+  write_case(small_case("7.9", "[1.0]"));
   EXPECT_EQ(slurox("run case.toml --output-dir out --quiet"), 4);
   EXPECT_NE(err_.find("PROGRAM STOPS FOR REACHING MINIMUM VOID RATIO!"), std::string::npos) << err_;
   EXPECT_NE(err_.find("a node reached the minimum void ratio"), std::string::npos) << err_;

@@ -1,0 +1,25 @@
+#pragma once
+// The column an earlier run ended with, read back from the end of its echo
+// file "input": the void ratio and elevation of every tenth node from the top
+// down, then the final height and the stopping time. A file holding several
+// runs gives the last.
+
+#include <filesystem>
+#include <vector>
+
+namespace slurox::cli {
+
+struct FinalColumn {
+  // From the bottom up.
+  std::vector<double> elevation;
+  std::vector<double> void_ratio;
+  double final_height = 0.0;
+  // As the file shows it: five significant digits.
+  double stopping_time = 0.0;
+};
+
+// Throws std::runtime_error naming the file (and line) when it cannot be read
+// or holds no final column.
+FinalColumn read_final_column(const std::filesystem::path& input_file);
+
+}  // namespace slurox::cli
