@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "legacy/process_session.h"
+#include "platform/console_stream.h"
 #include "run/run_state.h"
 #include "run/session_files.h"
 
@@ -11,11 +12,12 @@ namespace slurox::legacy {
 Session& process_session() {
   // An empty directory: every file is opened by its bare name, in whatever
   // the current directory is when it is first needed.
-  static Session session(std::filesystem::path(), std::cout, std::cin);
+  static Session session(std::filesystem::path(), platform::console_output(),
+                         platform::console_input());
   return session;
 }
 
-std::ostream& console() { return std::cout; }
+std::ostream& console() { return platform::console_output(); }
 
 std::ostream& vd_out() {
   run::SessionFiles& files = run::files_of(process_session());
@@ -25,6 +27,7 @@ std::ostream& vd_out() {
 
 void flush_all() {
   process_session().flush();
+  platform::console_output().flush();
   std::cout.flush();
 }
 

@@ -2,6 +2,8 @@
 // host's variables read and rewritten through their addresses.
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <span>
 
 #include "legacy/guard.h"
@@ -11,6 +13,17 @@
 namespace {
 
 constexpr std::size_t kNodes = SLUROX_NODE_CAPACITY;
+
+// A host hands over the addresses of 8-byte IEEE reals and 32-bit codes, in
+// the 32-bit Windows build as in every other.
+static_assert(sizeof(double) == 8 && std::numeric_limits<double>::is_iec559,
+              "reals of the interface are 8-byte IEEE doubles");
+static_assert(sizeof(std::int32_t) == 4, "codes of the interface are 32-bit integers");
+// On 32-bit x86 the x87 unit would round differently from every other build
+// and change the digits of the files: the arithmetic must be SSE2's.
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+#error "build for 32-bit x86 with -msse2 -mfpmath=sse (see cmake/toolchains)"
+#endif
 
 }  // namespace
 

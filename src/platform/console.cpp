@@ -2,12 +2,22 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <cstdio>
 #endif
 
 namespace slurox::platform {
 
 #if defined(_WIN32)
-std::int32_t allocate_console() { return AllocConsole() != 0 ? 1 : 0; }
+std::int32_t allocate_console() {
+  if (AllocConsole() == 0) return 0;  // the host has a console: the records go to it
+  // A console allocated by a process without one (a window program) is not
+  // yet its standard output and input: connect them, so that the records
+  // and the console reads reach it.
+  std::freopen("CONOUT$", "w", stdout);
+  std::freopen("CONIN$", "r", stdin);
+  return 1;
+}
 void release_console() { FreeConsole(); }
 #else
 // Standard output and input already are the console of a terminal program.
