@@ -1,17 +1,24 @@
 // slurox: runs a consolidation case described in a TOML case file.
 //
-//   slurox run CASE.toml [--output-dir DIR] [--quiet]
+//   slurox run CASE.toml [-o DIR] [--force] [--quiet]
 //   slurox check CASE.toml
+//   slurox plot DIR [-o NAME] [--run N]
 //
-// The run's console records go to stdout (none with --quiet); problems and the
-// closing summary go to stderr.
+// A run writes its files and its console records (console.log) into DIR. On a
+// terminal, stderr shows a progress line while it runs (none with --quiet);
+// the closing summary goes to stdout, problems to stderr.
 //
 // Exit status: 0 for an end of run; the run's status for a stop (2 refused
-// input, 3 numerical failure, 4 minimum void ratio); 2 for a case file or
-// command line that cannot be run; 1 when the results could not be written.
+// input, 3 numerical failure, 4 minimum void ratio); 2 for a case file, a
+// folder or a command line that cannot be run; 1 when the results could not
+// be written.
+
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -22,8 +29,11 @@
 #include "cli/case_file.h"
 #include "cli/console_tail.h"
 #include "cli/csv_export.h"
+#include "cli/plot_command.h"
+#include "cli/progress_line.h"
 #include "cli/report.h"
 #include "cli/result_store.h"
+#include "cli/run_folder.h"
 #include "slurox/session.hpp"
 
 namespace {
@@ -59,41 +69,64 @@ int check_case(const fs::path& case_path) {
   return 0;
 }
 
-int run_case_file(const fs::path& case_path, fs::path directory, bool quiet) {
+// The real time of the last output, or the start when there is none.
+double last_output_time(const slurox::RunInputs& inputs) {
+  if (inputs.NO < 1 || inputs.NO > 50) return inputs.starting_time;
+  return inputs.OPT[static_cast<std::size_t>(inputs.NO) - 1];
+}
+
+struct RunOptions {
+  fs::path directory;
+  bool force = false;
+  bool quiet = false;
+};
+
+int run_case_file(const fs::path& case_path, RunOptions options) {
+  // The case is read and refused before anything is written.
   Case run_case;
   if (!load(case_path, run_case)) return kBadUsage;
 
+  fs::path& directory = options.directory;
   if (directory.empty()) directory = case_path.stem().string() + "-results";
-  std::error_code error;
-  fs::create_directories(directory, error);
-  if (error || !fs::is_directory(directory)) {
-    std::cerr << "slurox: cannot create the output directory " << directory.string() << ": "
-              << (error ? error.message() : "a file of that name exists") << "\n";
+  if (const std::string problem = slurox::cli::prepare_run_folder(directory, options.force);
+      !problem.empty()) {
+    std::cerr << "slurox: " << problem << "\n";
     return kBadUsage;
   }
 
-  slurox::cli::ConsoleTail console_buffer(quiet ? nullptr : std::cout.rdbuf(), kKeptConsoleLines);
+  std::ofstream console_log(directory / "console.log", std::ios::out | std::ios::binary);
+  if (!console_log.is_open()) {
+    std::cerr << "slurox: cannot create " << (directory / "console.log").string() << "\n";
+    return kBadUsage;
+  }
+  slurox::cli::ConsoleTail console_buffer(console_log.rdbuf(), kKeptConsoleLines);
   std::ostream console(&console_buffer);
-  std::istringstream no_console_input;  // the program never answers a console question
+  // What the run asks its console comes from the case: it never waits on the terminal.
+  std::istringstream console_input(run_case.console_answers);
 
   slurox::cli::ResultStore results(run_case.inputs.NO);
   slurox::RunInputs inputs = run_case.run_inputs();
-  // The session outlives the summary: the result's final column is its storage.
-  slurox::Session session(directory, console, no_console_input);
-  const slurox::RunResult result = session.run(inputs, results.arrays());
-  console.flush();
-
-  const bool written = slurox::cli::write_csv_files(directory, results);
-  if (result.status != 0 && quiet) {
-    std::cerr << "slurox: the run's last console lines:\n";
-    for (const std::string& line : console_buffer.last_lines()) std::cerr << "  " << line << "\n";
+  std::optional<slurox::cli::ProgressLine> progress;
+  if (!options.quiet && ::isatty(STDERR_FILENO) == 1) {
+    progress.emplace(std::cerr, inputs.starting_time, last_output_time(inputs));
   }
-  // The summary goes to stderr, so that redirecting stdout keeps the console
-  // records apart from it.
-  slurox::cli::write_run_summary(std::cerr, result, results, directory);
+  // The session outlives the summary: the result's final column is its storage.
+  slurox::Session session(directory, console, console_input);
+  const slurox::RunResult result =
+      session.run(inputs, results.arrays(), progress ? &*progress : nullptr);
+  console.flush();
+  console_log.flush();
+  if (progress) progress->clear();
+
+  bool written = slurox::cli::write_csv_files(directory, results);
+  if (!console_log) {
+    std::cerr << "slurox: cannot write " << (directory / "console.log").string() << "\n";
+    written = false;
+  }
+  slurox::cli::write_run_summary(std::cout, result, directory, console_buffer.last_lines());
+  std::cout.flush();
   if (!written) {
-    std::cerr << "slurox: cannot write profiles.csv and timeseries.csv in " << directory.string()
-              << "\n";
+    std::cerr << "slurox: cannot write the results in " << directory.string() << "\n";
     if (result.status == 0) return kWriteFailure;
   }
   return result.status;
@@ -108,17 +141,40 @@ int main(int argc, char** argv) {
 
   std::string case_path;
   std::string output_dir;
+  bool force = false;
   bool quiet = false;
 
-  CLI::App* run = app.add_subcommand("run", "Run a case file and write its results");
+  CLI::App* run = app.add_subcommand(
+      "run",
+      "Run a case file: the result files and console.log (the run's console records) go to the "
+      "folder, a progress line to a terminal, a summary to stdout at the end");
   run->add_option("case", case_path, "The case file (TOML)")->required();
   run->add_option("-o,--output-dir", output_dir,
-                  "Directory for the result files, created when missing (default: NAME-results "
+                  "Folder for the result files, created when missing (default: NAME-results "
                   "in the current directory, NAME being the case file's name without .toml)");
-  run->add_flag("-q,--quiet", quiet, "Do not show the run's console records");
+  run->add_flag("--force", force,
+                "Replace an earlier run in the folder (only the files a run writes are removed)");
+  run->add_flag("-q,--quiet", quiet, "Show no progress line");
 
   CLI::App* check = app.add_subcommand("check", "Check a case file without running it");
   check->add_option("case", case_path, "The case file (TOML)")->required();
+
+  slurox::cli::PlotRequest plot_request;
+  std::string plot_dir;
+  CLI::App* plot = app.add_subcommand(
+      "plot",
+      "Draw the results of a run folder: the void-ratio profiles (elevation against void ratio, "
+      "one line per output time, with the steady state) and the surface height against time on "
+      "a log axis (outputs at time 0 or less left out), each as SVG and PNG (exit status 1 when "
+      "the result files cannot be read or a figure cannot be drawn)");
+  plot->add_option("dir", plot_dir, "The run folder (holding vd.out and ts.out)")->required();
+  plot->add_option("-o,--output", plot_request.output,
+                   "Name of the figures: NAME-profiles.svg, NAME-profiles.png, NAME-height.svg, "
+                   "NAME-height.png; a folder NAME gets profiles.svg, profiles.png, height.svg, "
+                   "height.png (default: those four in DIR)");
+  plot->add_option("--run", plot_request.run,
+                   "Which run to draw when the files hold several, from 1 (default: the last)")
+      ->check(CLI::PositiveNumber);
 
   try {
     app.parse(argc, argv);
@@ -128,5 +184,9 @@ int main(int argc, char** argv) {
   }
 
   if (check->parsed()) return check_case(case_path);
-  return run_case_file(case_path, output_dir, quiet);
+  if (plot->parsed()) {
+    plot_request.directory = plot_dir;
+    return slurox::cli::plot_command(plot_request, std::cout, std::cerr);
+  }
+  return run_case_file(case_path, {output_dir, force, quiet});
 }

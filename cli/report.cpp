@@ -1,5 +1,6 @@
 #include "cli/report.h"
 
+#include <ios>
 #include <ostream>
 
 namespace slurox::cli {
@@ -28,16 +29,31 @@ std::string ending_text(const RunResult& result) {
   return "stopped (status " + std::to_string(result.status) + ")";
 }
 
-void write_run_summary(std::ostream& out, const RunResult& result, const ResultStore& results,
-                       const std::filesystem::path& directory) {
+void write_run_summary(std::ostream& out, const RunResult& result,
+                       const std::filesystem::path& directory,
+                       std::span<const std::string> last_console_lines) {
+  const std::streamsize precision = out.precision(6);
   out << "slurox: " << ending_text(result) << "\n";
-  if (result.NNODE > 0) {
-    out << "  final time     " << result.final_time << "\n";
-    out << "  final height   " << result.ZNODE[static_cast<std::size_t>(result.NNODE) - 1] << "\n";
+  if (result.status != 0 && !last_console_lines.empty()) {
+    out << "  the run's last console lines:\n";
+    for (const std::string& line : last_console_lines) out << "    " << line << "\n";
   }
-  out << "  steps          " << result.steps << "\n";
-  out << "  outputs        " << results.outputs() << "\n";
-  out << "  results in     " << directory.string() << "\n";
+  if (result.NNODE > 0) {
+    out << "  final time                       " << result.final_time << "\n";
+    out << "  final height                     "
+        << result.ZNODE[static_cast<std::size_t>(result.NNODE) - 1] << "\n";
+    if (result.steady_state_height) {
+      out << "  steady-state height              " << *result.steady_state_height << "\n";
+    }
+    out << "  height of the solids             " << result.solids_height << "\n";
+    out << "  water expelled through the top   " << result.top_outflow << "\n";
+    // 0.0 - x rather than -x: no water through the base reads 0, not -0.
+    out << "  water expelled through the base  " << 0.0 - result.bottom_outflow << "\n";
+    out << "    (volumes per unit area, in the unit of H0; negative for water taken in)\n";
+  }
+  out << "  steps                            " << result.steps << "\n";
+  out << "  results in                       " << directory.string() << "\n";
+  out.precision(precision);
 }
 
 }  // namespace slurox::cli

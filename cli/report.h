@@ -1,13 +1,14 @@
 #pragma once
-// What the program tells its user at the end of a run: how it ended, final
-// time, final height, steps.
+// What the program tells its user at the end of a run: how it ended, the
+// final time and height, the steady-state and solids heights, the water
+// expelled through the top and the base, the steps and the folder; for a
+// stopped run, the last lines of its console, which say why.
 
 #include <filesystem>
 #include <iosfwd>
+#include <span>
 #include <string>
 
-#include "cli/case_file.h"
-#include "cli/result_store.h"
 #include "slurox/session.hpp"
 
 namespace slurox::cli {
@@ -15,7 +16,12 @@ namespace slurox::cli {
 // How a run ended, in words; a stop names its status.
 std::string ending_text(const RunResult& result);
 
-void write_run_summary(std::ostream& out, const RunResult& result, const ResultStore& results,
-                       const std::filesystem::path& directory);
+// The water volumes are per unit area of the column (lengths, in the unit of
+// H0). The run counts velocities upward, so water leaving through the base
+// makes its cumulative outflow negative: the summary shows the amount
+// expelled through each boundary, positive for water leaving the column.
+void write_run_summary(std::ostream& out, const RunResult& result,
+                       const std::filesystem::path& directory,
+                       std::span<const std::string> last_console_lines);
 
 }  // namespace slurox::cli

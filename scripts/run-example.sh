@@ -4,8 +4,9 @@
 #
 #   bash scripts/run-example.sh [CASE]      e.g. CASE = continued_run
 #
-# The results go to build/examples/CASE; the run's console records to
-# console.log there, the summary to the terminal.
+# The results go to build/examples/CASE (the run's console records to
+# console.log there, with the figures profiles.svg/.png and height.svg/.png);
+# the summary to the terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case_name=${1:-tailings_slurry}
@@ -22,7 +23,11 @@ cmake --build --preset default --target slurox-cli -j "$(nproc)"
 out_dir=build/examples/$(basename "$case_file" .toml)
 mkdir -p "$out_dir"
 status=0
-build/default/cli/slurox run "$case_file" --output-dir "$out_dir" >"$out_dir/console.log" || status=$?
+# The program writes console.log itself and prints the summary; --force
+# replaces the example's earlier run.
+build/default/cli/slurox run "$case_file" --output-dir "$out_dir" --force || status=$?
+# The figures: void-ratio profiles and surface height over time, SVG and PNG.
+build/default/cli/slurox plot "$out_dir" || [ "$status" -ne 0 ] || status=$?
 
 echo
 echo "Results of $case_file are in $out_dir:"

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "slurox/run.hpp"
@@ -73,11 +74,36 @@ struct RunResult {
   std::int32_t steps = 0;   // accepted time steps
   std::int32_t solves = 0;  // tridiagonal solves, all steps
   double final_time = 0.0;  // real time at the end
+  // The figures below are those the files report; zero, and no steady state,
+  // when the run stopped before its column was built.
+  // Steady-state top elevation, as the initial listing of "vd.out" gives it;
+  // none when the run has no steady state (an evaporating top, a continued
+  // run, the desiccation path) or stopped while working it out.
+  std::optional<double> steady_state_height;
+  double solids_height = 0.0;  // HREF / (1 + E0): the summary record of "ts.out"
+  // Cumulative water flow through the top and the bottom since the start, as
+  // volumes per unit area (lengths), as the last row of "ts.out" gives them.
+  // Velocities count upward: water leaving through the top makes top_outflow
+  // positive, water leaving through the base makes bottom_outflow negative.
+  double top_outflow = 0.0;
+  double bottom_outflow = 0.0;
   // The final column, valid until the next run of the session; empty when the
   // run stopped before its column was built.
   std::int32_t NNODE = 0;
   std::span<const double> ZNODE;   // elevations, SLUROX_NODE_CAPACITY entries
   std::span<const double> ERATIO;  // normalised void ratios e/E0, same extent
+};
+
+// Watches a run step by step, for example to show its progress. on_step is
+// called once per accepted step, in the order of the steps, with the real time
+// reached, the top elevation and the count of accepted steps so far. It must
+// not throw; what it does cannot change what the run writes.
+class RunObserver {
+ public:
+  virtual void on_step(double time, double height, std::int32_t steps) = 0;
+
+ protected:
+  ~RunObserver() = default;
 };
 
 class Session {
@@ -88,8 +114,9 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   // Runs one case. The inputs are rewritten in place as the legacy entry
-  // rewrites its host's variables (codes, OPT, H0 of a continued run).
-  RunResult run(RunInputs& inputs, const ResultArrays& arrays);
+  // rewrites its host's variables (codes, OPT, H0 of a continued run). An
+  // observer, when given, is told of every accepted step.
+  RunResult run(RunInputs& inputs, const ResultArrays& arrays, RunObserver* observer = nullptr);
 
   // Writes out everything buffered in the session's files.
   void flush();

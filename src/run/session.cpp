@@ -47,7 +47,7 @@ void Session::flush() {
   state_->console.flush();
 }
 
-RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays) {
+RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays, RunObserver* observer) {
   State& s = *state_;
   if (s.ICONSOLE == 0) s.ICONSOLE = platform::allocate_console();
 
@@ -59,7 +59,12 @@ RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays) {
     run::open_once(s.files, s.files.input, "input", s.console);
     context.params = run::run_dialogue(inputs, {s.console, s.files.input, s.console_input});
     run::set_up(context);
-    result.ending = run::march(context);
+    // The steady state is worked out once, at set-up, on the column of the
+    // set-up; its top is the figure the initial listing shows.
+    if (s.loop.ISTEADY == 1) {
+      result.steady_state_height = s.column.ZSS[static_cast<std::size_t>(s.column.NNODE) - 1];
+    }
+    result.ending = run::march(context, observer);
     run::end_of_run(context);
     if (s.ICONSOLE != 0) {
       platform::release_console();
@@ -76,6 +81,9 @@ RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays) {
   result.solves = s.loop.solves;
   if (context.column_built) {
     result.final_time = s.loop.TIME * s.column.HREF / context.params.soil.K0;
+    result.solids_height = s.column.HREF / (1.0 + context.params.soil.E0);
+    result.top_outflow = s.loop.QTOP;
+    result.bottom_outflow = s.loop.QBOT;
     result.NNODE = s.column.NNODE;
     result.ZNODE = s.column.ZNODE;
     result.ERATIO = s.column.ERATIO;

@@ -39,8 +39,9 @@ enum class StepEnd { NextStep, LeaveInterval, EndRun };
 
 class TimeLoop {
  public:
-  explicit TimeLoop(RunContext& run)
+  TimeLoop(RunContext& run, RunObserver* observer)
       : run_(run),
+        observer_(observer),
         p_(run.params),
         soil_(run.params.soil),
         col_(run.column),
@@ -473,6 +474,8 @@ class TimeLoop {
     loop_.ICRACKPREV = loop_.ICRACK;
     loop_.DTLAST = loop_.DT;
     choose_next_step();
+    // Before the end tests, so that the step that ends the run is told too.
+    if (observer_ != nullptr) observer_->on_step(real_time(loop_.TIME), ZNODE_(N()), loop_.steps);
 
     if (loop_.NFAST == 0) {
       ++loop_.NQUIET;
@@ -549,6 +552,7 @@ class TimeLoop {
   }
 
   RunContext& run_;
+  RunObserver* observer_;
   RunParameters& p_;
   const material::SoilConstants& soil_;
   SoilColumn& col_;
@@ -559,6 +563,8 @@ class TimeLoop {
 
 }  // namespace
 
-RunEnding march(RunContext& run) { return TimeLoop(run).march(); }
+RunEnding march(RunContext& run, RunObserver* observer) {
+  return TimeLoop(run, observer).march();
+}
 
 }  // namespace slurox::run

@@ -13,7 +13,7 @@ namespace slurox::run {
 // Marches the column set up for the run and tells why the loop ended. A node
 // reaching the minimum void ratio writes the closing records and throws the
 // stop (RunStop, MinimumVoidRatio); the other stops of the routines pass
-// through.
-RunEnding march(RunContext& run);
+// through. The observer, when not null, is told of every accepted step.
+RunEnding march(RunContext& run, RunObserver* observer = nullptr);
 
 }  // namespace slurox::run

@@ -1,33 +1,96 @@
-// The program as a user runs it: a small case in a temporary directory, the
-// exit statuses, the files it leaves and the CSV tables.
+// The program as a user runs it: small cases in a temporary directory, the
+// exit statuses, the run's folder (its files, console.log, the CSV tables, a
+// folder that already holds a run), the summary and the progress line. The
+// run's files are compared byte for byte with those of a host that calls the
+// shared library's entry with the same values in a process of its own.
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A 1 m slurry of the example's soil: E0 = 5 x 0.1^-0.2 = 5 x 10^0.2.
+// The example's soil: E0 = 5 x 0.1^-0.2 = 5 x 10^0.2.
 constexpr double kE0 = 5.0 * 1.5848931924611136;
 
-std::string small_case(const std::string& ME, const std::string& output) {
-  return "# a small slurry\n"
-         "[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1.0e-5\nD = 4.0\nGS = 2.65\nGW = 9.81\n"
-         "[layer]\nH0 = 1.0\nME = " +
-         ME +
-         "\n[boundaries]\ntop = \"surcharge\"\nbottom = \"impervious\"\n"
-         "[time]\nmax_step = 1.0\noutput = " +
-         output + "\n";
-}
+// The files of the run itself.
+constexpr const char* kRunFiles[] = {"input", "vd.out", "heights.out", "voids.out", "ts.out",
+                                     "tc.out"};
+
+// A case in the words of a case file; the same values make the host's
+// argument list. Numbers are kept as the texts both read.
+struct CaseText {
+  std::string H0 = "1.0";
+  std::string ME = "0.5";
+  std::string top = "surcharge";
+  std::string bottom = "impervious";
+  std::string start = "0.0";
+  std::string max_step = "1.0";
+  std::vector<std::string> output = {"1.0", "5.0", "20.0"};
+  std::vector<std::pair<std::string, std::string>> profile;  // elevation, e; bottom up
+  // A desiccation code of 3 asks the console for ERROR, ERROR1 and a new code.
+  bool asks_console = false;
+
+  std::string toml() const {
+    std::string text =
+        "# a small slurry\n"
+        "[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1.0e-5\nD = 4.0\nGS = 2.65\nGW = 9.81\n"
+        "[layer]\nH0 = " + H0 + "\nME = " + ME + "\n" +
+        "[boundaries]\ntop = \"" + top + "\"\nbottom = \"" + bottom + "\"\n" +
+        "[time]\nstart = " + start + "\nmax_step = " + max_step + "\noutput = [" +
+        joined(output) + "]\n";
+    if (asks_console) {
+      text += "[paths]\ndesiccation = 3\nrate_tolerance = 1e-18\niteration_tolerance = 2e-18\n"
+              "desiccation_answer = \"no\"\n";
+    }
+    if (!profile.empty()) {
+      text += "[continuation]\nprofile = [";
+      for (const auto& [z, e] : profile) text += "[" + z + ", " + e + "], ";
+      text += "]\n";
+    }
+    return text;
+  }
+
+  // What the host's console is given: the answers the case file holds.
+  std::string console_answers() const { return asks_console ? "1e-18\n2e-18\n2\n" : ""; }
+
+  std::string host_values() const {
+    const std::map<std::string, int> codes{{"evaporation", 1},   {"surcharge", 2},
+                                           {"impervious", 1},    {"pressure-head", 2},
+                                           {"pervious", 3},      {"velocity", 4}};
+    std::string text = "5.0 -0.2 0.1 1.0e-5 4.0 2.65 9.81 " + H0 + " " +
+                       std::to_string(codes.at(top)) + " " + std::to_string(codes.at(bottom)) +
+                       " " + ME + " " + start + " " + max_step + "\n";
+    text += std::to_string(profile.size()) + "\n";
+    for (const auto& pair : profile) text += pair.first + " ";
+    text += "\n";
+    for (const auto& pair : profile) text += pair.second + " ";
+    text += "\n" + std::string(asks_console ? "3" : "2") + " 2 " + std::to_string(output.size());
+    for (const std::string& t : output) text += " " + t;
+    text += profile.empty() ? " 2\n" : " 1\n";
+    return text;
+  }
+
+  static std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+    return text;
+  }
+};
 
 class CliRun : public ::testing::Test {
  protected:
@@ -40,20 +103,70 @@ class CliRun : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  fs::path write_case(const std::string& text) {
-    const fs::path path = dir_ / "case.toml";
+  fs::path write_case(const std::string& text, const std::string& name = "case.toml") {
+    const fs::path path = dir_ / name;
     std::ofstream(path) << text;
     return path;
   }
 
-  // Runs the program with `arguments` in the temporary directory; returns its
-  // exit status, with stdout and stderr kept in out_ and err_.
+  // Runs `command` in the temporary directory; returns its exit status.
+  int shell(const std::string& command) {
+    const int status = std::system(("cd '" + dir_.string() + "' && " + command).c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Runs the program with `arguments`; returns its exit status, with stdout
+  // and stderr kept in out_ and err_.
   int slurox(const std::string& arguments) {
-    const std::string command = "cd '" + dir_.string() + "' && '" SLUROX_CLI_PATH "' " + arguments +
-                                " > stdout.txt 2> stderr.txt";
-    const int status = std::system(command.c_str());
+    const int status =
+        shell("'" SLUROX_CLI_PATH "' " + arguments + " > stdout.txt 2> stderr.txt");
     out_ = read(dir_ / "stdout.txt");
     err_ = read(dir_ / "stderr.txt");
+    return status;
+  }
+
+  // The host runs the same case in `folder`, its console kept in console.txt.
+  int host(const CaseText& c, const std::string& folder) {
+    std::ofstream(dir_ / "values.txt") << c.host_values();
+    std::ofstream(dir_ / "answers.txt") << c.console_answers();
+    fs::create_directories(dir_ / folder);
+    return shell("'" SLUROX_ENTRY_HOST_PATH "' values.txt " + folder + " < answers.txt > " +
+                 folder + "/console.txt");
+  }
+
+  // Runs the program with stderr on a terminal of its own; returns its exit
+  // status, with what the terminal received in `shown` and stdout in out_.
+  int slurox_on_terminal(const std::string& arguments, std::string& shown) {
+    int terminal = -1;
+    int program_side = -1;
+    if (openpty(&terminal, &program_side, nullptr, nullptr, nullptr) != 0) return -1;
+    const std::string command = "cd '" + dir_.string() + "' && '" SLUROX_CLI_PATH "' " +
+                                arguments + " > stdout.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(program_side, STDERR_FILENO);
+      close(terminal);
+      close(program_side);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(program_side);
+    shown.clear();
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+      if (n > 0) {
+        shown.append(buffer, static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        break;  // the program closed the terminal (EIO)
+      }
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    out_ = read(dir_ / "stdout.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -62,6 +175,16 @@ class CliRun : public ::testing::Test {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+  }
+
+  static std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
   }
 
   static std::vector<std::vector<double>> csv_rows(const fs::path& path, std::string& header) {
@@ -81,15 +204,86 @@ class CliRun : public ::testing::Test {
   std::string out_, err_;
 };
 
+// The figure the summary gives after `label`, or NaN when it has no such line.
+double summary_value(const std::string& summary, const std::string& label) {
+  std::istringstream in(summary);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("  " + label, 0) == 0) return std::stod(line.substr(label.size() + 2));
+  }
+  return std::nan("");
+}
+
+// Two figures written with `digits_a` and `digits_b` significant digits agree
+// when they differ by no more than the two half units of their last digits.
+::testing::AssertionResult agree(double a, int digits_a, double b, int digits_b) {
+  const auto half_unit = [](double x, int digits) {
+    if (x == 0.0) return 0.0;
+    return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(x))) + 1.0 - digits);
+  };
+  const double room = (half_unit(a, digits_a) + half_unit(b, digits_b)) * (1.0 + 1e-9) + 1e-300;
+  if (std::fabs(a - b) <= room) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a << " and " << b << " differ by " << std::fabs(a - b);
+}
+
+// The program gives the files, and the console in console.log, that the
+// library's entry gives its host for the same values: a new slurry ended by
+// its last output time, a pervious base under an evaporating top, a continued
+// profile, a run that asks its console, and a run stopped by the minimum void
+// ratio with the stop's status.
+TEST_F(CliRun, RunGivesTheFilesOfTheLibraryEntry) {
+  struct Case {
+    const char* what;
+    CaseText text;
+    int status;
+  };
+  CaseText pervious;
+  pervious.top = "evaporation";
+  pervious.bottom = "pervious";
+  pervious.output = {"2.0", "10.0"};
+  CaseText continued;
+  continued.start = "10.0";
+  continued.output = {"10.5", "11.0"};
+  continued.profile = {{"0.0", "3.0"}, {"0.4", "5.5"}, {"0.9", "7.9"}};
+  CaseText asking;
+  asking.output = {"3.0"};
+  asking.asks_console = true;
+  CaseText minimum;
+  minimum.ME = "7.9";  // just below E0: the base gets there in the first steps
+  const Case cases[] = {{"new slurry", CaseText{}, 0},
+                        {"pervious base", pervious, 0},
+                        {"continued profile", continued, 0},
+                        {"console answers", asking, 0},
+                        {"minimum void ratio", minimum, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_case(c.text.toml());
+    fs::remove_all(dir_ / "cli");
+    fs::remove_all(dir_ / "host");
+    ASSERT_EQ(slurox("run case.toml -o cli"), c.status) << out_ << err_;
+    ASSERT_EQ(host(c.text, "host"), c.status);
+    for (const char* name : kRunFiles) {
+      EXPECT_TRUE(read(dir_ / "cli" / name) == read(dir_ / "host" / name)) << name << " differs";
+    }
+    EXPECT_NE(read(dir_ / "host" / "ts.out").find(" THE TOTAL HEIGHT OF SOIL SOLID IS "),
+              std::string::npos);
+    const std::string console = read(dir_ / "host" / "console.txt");
+    EXPECT_NE(console.find(" E0 = "), std::string::npos);
+    EXPECT_TRUE(read(dir_ / "cli" / "console.log") == console) << "console.log differs";
+    // Nothing of the console on the program's own streams.
+    EXPECT_EQ(out_.find(" E0 = "), std::string::npos) << out_;
+    EXPECT_EQ(err_, "");
+  }
+}
+
 TEST_F(CliRun, RunWritesTheResultFilesAndTables) {
-  write_case(small_case("0.5", "[1.0, 5.0, 20.0]"));
+  write_case(CaseText{}.toml());
   ASSERT_EQ(slurox("run case.toml --output-dir out --quiet"), 0) << err_;
-  EXPECT_EQ(out_, "");  // quiet: no console records
-  EXPECT_NE(err_.find("slurox: the last output time was reached"), std::string::npos) << err_;
+  EXPECT_EQ(out_.rfind("slurox: the last output time was reached\n", 0), 0u) << out_;
+  EXPECT_EQ(err_, "");
 
   const fs::path out = dir_ / "out";
   for (const char* name : {"input", "vd.out", "ts.out", "tc.out", "heights.out", "voids.out",
-                           "profiles.csv", "timeseries.csv"}) {
+                           "console.log", "profiles.csv", "timeseries.csv"}) {
     EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
   }
 
@@ -135,26 +329,165 @@ TEST_F(CliRun, RunWritesTheResultFilesAndTables) {
   EXPECT_LT(profiles[3 * 51 + 50][3], kE0 - 0.1);
 }
 
-TEST_F(CliRun, ConsoleRecordsGoToStdoutWithoutQuiet) {
-  write_case(small_case("0.5", "[1.0]"));
+// The summary's figures are those of the run's files: the last row of
+// "ts.out" (time, height, outflows), its solids record, and the steady state
+// of the initial listing and of the console.
+TEST_F(CliRun, SummaryGivesTheFiguresOfTheFiles) {
+  struct Case {
+    const char* what;
+    CaseText text;
+    bool steady, through_top, through_base;
+  };
+  CaseText pervious;
+  pervious.bottom = "pervious";
+  pervious.output = {"2.0", "10.0"};
+  // An evaporating top of zero rate lets no water through it.
+  CaseText evaporating;
+  evaporating.top = "evaporation";
+  evaporating.bottom = "pervious";
+  evaporating.output = {"2.0"};
+  for (const Case& c : {Case{"impervious base", CaseText{}, true, true, false},
+                        Case{"pervious base", pervious, true, true, true},
+                        Case{"evaporating top: no steady state", evaporating, false, false,
+                             true}}) {
+    SCOPED_TRACE(c.what);
+    write_case(c.text.toml());
+    ASSERT_EQ(slurox("run case.toml -o out --force"), 0) << out_ << err_;
+    const std::vector<std::string> ts = lines_of(read(dir_ / "out" / "ts.out"));
+    ASSERT_GE(ts.size(), 5u);
+    const std::string solids_record = " THE TOTAL HEIGHT OF SOIL SOLID IS ";
+    ASSERT_EQ(ts.back().rfind(solids_record, 0), 0u) << ts.back();
+    const double solids = std::stod(ts.back().substr(solids_record.size()));
+    // The last row: six E11.4 fields, time, height, dry density, QTOP, QBOT, crust.
+    const std::string& row = ts[ts.size() - 2];
+    const auto field = [&row](std::size_t k) { return std::stod(row.substr(11 * k, 11)); };
+
+    EXPECT_TRUE(agree(summary_value(out_, "final time"), 6, field(0), 4));
+    EXPECT_TRUE(agree(summary_value(out_, "final height"), 6, field(1), 4));
+    EXPECT_TRUE(agree(summary_value(out_, "height of the solids"), 6, solids, 15));
+    // 500 elements of 1/500 (single precision) of H0 at E0, each of solids 1/(1 + E0) of it.
+    EXPECT_NEAR(solids, 1.0 / (1.0 + kE0), 1e-6);
+    const double top = summary_value(out_, "water expelled through the top");
+    const double base = summary_value(out_, "water expelled through the base");
+    EXPECT_TRUE(agree(top, 6, field(3), 4));
+    // Velocities count upward: water leaving through the base is a negative QBOT.
+    EXPECT_TRUE(agree(base, 6, -field(4), 4));
+    if (c.through_top) {
+      EXPECT_GT(top, 0.0);
+    } else {
+      EXPECT_EQ(top, 0.0);
+    }
+    if (c.through_base) {
+      EXPECT_GT(base, 0.0);
+    } else {
+      EXPECT_EQ(base, 0.0);
+      EXPECT_EQ(out_.find("base  -"), std::string::npos) << out_;  // not "-0"
+    }
+    // Through the top alone, the water expelled is what the column lost, to
+    // the accuracy of the boundary velocities' time integral.
+    if (!c.through_base) {
+      EXPECT_NEAR(top, 1.0000000474974513 - field(1), 0.05 * top);
+    }
+
+    const double steady = summary_value(out_, "steady-state height");
+    if (!c.steady) {
+      EXPECT_TRUE(std::isnan(steady)) << out_;
+      continue;
+    }
+    // The top row of the initial listing: I4 then E12.4 fields, the sixth the steady elevation.
+    const std::vector<std::string> vd = lines_of(read(dir_ / "out" / "vd.out"));
+    std::size_t first_row = 0;
+    while (first_row < vd.size() && vd[first_row].rfind("-NODE-", 1) != 1) ++first_row;
+    ASSERT_LT(first_row + 1, vd.size());
+    EXPECT_TRUE(agree(steady, 6, std::stod(vd[first_row + 1].substr(4 + 12 * 4, 12)), 4));
+    const std::string console = read(dir_ / "out" / "console.log");
+    const std::string steady_line = " STEADY STATE HEIGHT = ";
+    const std::size_t at = console.find(steady_line);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_TRUE(agree(steady, 6, std::stod(console.substr(at + steady_line.size(), 24)), 15));
+    EXPECT_LT(steady, field(1));
+  }
+}
+
+TEST_F(CliRun, ConsoleRecordsGoToConsoleLog) {
+  CaseText c;
+  c.output = {"1.0"};
+  write_case(c.toml());
   ASSERT_EQ(slurox("run case.toml"), 0) << err_;
-  // The default output directory is named after the case file.
-  EXPECT_TRUE(fs::is_regular_file(dir_ / "case-results" / "timeseries.csv"));
-  EXPECT_NE(out_.find(" E0 = "), std::string::npos);
-  EXPECT_EQ(err_.find(" E0 = "), std::string::npos);  // the summary alone on stderr
-  EXPECT_EQ(err_.rfind("slurox: the last output time was reached\n", 0), 0u) << err_;
+  // The default folder is named after the case file, in the current directory.
+  const fs::path folder = dir_ / "case-results";
+  EXPECT_TRUE(fs::is_regular_file(folder / "timeseries.csv"));
+  const std::string console = read(folder / "console.log");
+  EXPECT_NE(console.find(" E0 = "), std::string::npos);
+  EXPECT_NE(console.find("\r\n"), std::string::npos);  // the records as written, CR LF
+  EXPECT_EQ(out_.find(" E0 = "), std::string::npos) << out_;
+  EXPECT_EQ(out_.rfind("slurox: the last output time was reached\n", 0), 0u) << out_;
+  EXPECT_NE(out_.find("results in                       case-results\n"), std::string::npos)
+      << out_;
+  // Not a terminal: no progress line.
+  EXPECT_EQ(err_, "");
+}
+
+TEST_F(CliRun, FolderHoldingARunIsReplacedOnlyWithForce) {
+  write_case(CaseText{}.toml());
+  ASSERT_EQ(slurox("run case.toml -o out"), 0) << err_;
+  const fs::path out = dir_ / "out";
+  const std::string first_ts = read(out / "ts.out");
+  const std::string first_console = read(out / "console.log");
+  std::ofstream(out / "ts.out") << "a file the user changed";
+  std::ofstream(out / "notes.txt") << "the user's own notes";
+  fs::create_directories(out / "plots");
+
+  EXPECT_EQ(slurox("run case.toml -o out"), 2);
+  EXPECT_NE(err_.find("the folder out holds an earlier run"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("--force"), std::string::npos) << err_;
+  EXPECT_EQ(out_, "");
+  EXPECT_EQ(read(out / "ts.out"), "a file the user changed");
+  EXPECT_EQ(read(out / "console.log"), first_console);
+
+  ASSERT_EQ(slurox("run case.toml -o out --force"), 0) << err_;
+  EXPECT_EQ(read(out / "ts.out"), first_ts);
+  EXPECT_EQ(read(out / "console.log"), first_console);
+  // Only the files of a run are replaced.
+  EXPECT_EQ(read(out / "notes.txt"), "the user's own notes");
+  EXPECT_TRUE(fs::is_directory(out / "plots"));
+
+  // One file of a run is enough to hold one; a folder of other files is not.
+  const std::pair<const char*, int> folders[] = {{"console.log", 2}, {"vd.out", 2},
+                                                 {"notes.txt", 0}};
+  for (const auto& [name, status] : folders) {
+    fs::remove_all(dir_ / "other");
+    fs::create_directories(dir_ / "other");
+    std::ofstream(dir_ / "other" / name) << "kept";
+    EXPECT_EQ(slurox("run case.toml -o other --quiet"), status) << name << err_;
+    if (status != 0) {
+      EXPECT_EQ(read(dir_ / "other" / name), "kept") << name;
+    }
+  }
+  // A file where the folder should be.
+  std::ofstream(dir_ / "plain") << "x";
+  EXPECT_EQ(slurox("run case.toml -o plain"), 2);
+  EXPECT_NE(err_.find("plain"), std::string::npos) << err_;
 }
 
 TEST_F(CliRun, BadCaseFileIsRefusedBeforeTheRun) {
-  write_case(small_case("-1.0", "[1.0]"));
+  CaseText bad;
+  bad.ME = "-1.0";  // on line 12 of the case text
+  write_case(bad.toml());
   EXPECT_EQ(slurox("run case.toml --output-dir out"), 2);
   EXPECT_NE(err_.find("case.toml:12:6: [layer] ME = -1 is out of range"), std::string::npos)
       << err_;
   EXPECT_NE(err_.find("slurox: 1 problem in the case file case.toml"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "out"));
+  // Refused before the folder is looked at: a folder holding a run stays as it is.
+  fs::create_directories(dir_ / "held");
+  std::ofstream(dir_ / "held" / "ts.out") << "kept";
+  EXPECT_EQ(slurox("run case.toml -o held --force"), 2);
+  EXPECT_EQ(read(dir_ / "held" / "ts.out"), "kept");
   EXPECT_EQ(slurox("check case.toml"), 2);
   EXPECT_EQ(slurox("run missing.toml"), 2);
   EXPECT_NE(err_.find("missing.toml: cannot open the case file"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(dir_ / "missing-results"));
 }
 
 TEST_F(CliRun, BadCommandLineIsStatusTwo) {
@@ -164,40 +497,75 @@ TEST_F(CliRun, BadCommandLineIsStatusTwo) {
   EXPECT_EQ(slurox("frobnicate"), 2);
   EXPECT_EQ(slurox("--help"), 0);
   EXPECT_NE(out_.find("run"), std::string::npos);
+  EXPECT_EQ(slurox("run --help"), 0);
+  EXPECT_NE(out_.find("--force"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("NAME-results"), std::string::npos) << out_;
   EXPECT_EQ(slurox("--version"), 0);
   EXPECT_EQ(out_.rfind("slurox ", 0), 0u);
 }
 
 TEST_F(CliRun, CheckDescribesAGoodCase) {
-  write_case(small_case("0.5", "[1.0, 5.0]"));
+  CaseText c;
+  c.output = {"1.0", "5.0"};
+  write_case(c.toml());
   ASSERT_EQ(slurox("check case.toml"), 0) << err_;
   EXPECT_NE(out_.find("case.toml: a valid case"), std::string::npos) << out_;
-  // The 26 values in the entry's order, codes in words.
-  EXPECT_NE(out_.find("    8  H0                  1\n"), std::string::npos) << out_;
-  EXPECT_NE(out_.find("   10  bottom code         1  impervious\n"), std::string::npos) << out_;
-  EXPECT_NE(out_.find("   20  OPT                 1, 5\n"), std::string::npos) << out_;
-  EXPECT_NE(out_.find("   21  continue code       2  new uniform slurry at E0\n"),
-            std::string::npos)
-      << out_;
+  EXPECT_NE(out_.find("new uniform slurry"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("1, 5"), std::string::npos) << out_;  // the output times
   EXPECT_FALSE(fs::exists(dir_ / "case-results"));
 }
 
-TEST_F(CliRun, StopsOfTheRunGiveTheirStatus) {
-  // ME just below E0 = 7.92: the nodes below the draining top pass it in the
-  // first days.
-  write_case(small_case("7.9", "[1.0]"));
+TEST_F(CliRun, StopsOfTheRunGiveTheirStatusAndReason) {
+  CaseText c;
+  c.ME = "7.9";  // just below E0
+  c.output = {"1.0"};
+  write_case(c.toml());
   EXPECT_EQ(slurox("run case.toml --output-dir out --quiet"), 4);
-  EXPECT_NE(err_.find("PROGRAM STOPS FOR REACHING MINIMUM VOID RATIO!"), std::string::npos) << err_;
-  EXPECT_NE(err_.find("a node reached the minimum void ratio"), std::string::npos) << err_;
+  EXPECT_NE(out_.find("slurox: stopped: a node reached the minimum void ratio ME (status 4)"),
+            std::string::npos)
+      << out_;
+  // The reason, from the console's last lines.
+  EXPECT_NE(out_.find("    PROGRAM STOPS FOR REACHING MINIMUM VOID RATIO!"), std::string::npos)
+      << out_;
+  EXPECT_NE(out_.find("REACH THE MINIMUM VOID RATIO AT NODE"), std::string::npos) << out_;
   std::string header;
   // The results up to the stop are kept: the starting state and the stop.
   EXPECT_EQ(csv_rows(dir_ / "out" / "timeseries.csv", header).size(), 2u);
+  const std::string ts = read(dir_ / "out" / "ts.out");
+  EXPECT_NE(ts.find(" THE TOTAL HEIGHT OF SOIL SOLID IS "), std::string::npos);
 
-  // A result file that cannot be created refuses the run.
-  write_case(small_case("0.5", "[1.0]"));
+  // A result file that cannot be created refuses the run: a folder named
+  // "input" is in the way (and is not a file of an earlier run).
+  c.ME = "0.5";
+  write_case(c.toml());
   fs::create_directories(dir_ / "blocked" / "input");
   EXPECT_EQ(slurox("run case.toml --output-dir blocked --quiet"), 2);
-  EXPECT_NE(err_.find("UNABLE TO OPEN THE FILE input"), std::string::npos) << err_;
+  EXPECT_NE(out_.find("stopped: the run refused its input (status 2)"), std::string::npos)
+      << out_;
+  EXPECT_NE(out_.find("    UNABLE TO OPEN THE FILE input"), std::string::npos) << out_;
+}
+
+// On a terminal stderr shows one line redrawn in place, cleared before the
+// summary; --quiet shows none.
+TEST_F(CliRun, ProgressLineOnlyOnATerminal) {
+  write_case(CaseText{}.toml());
+  std::string shown;
+  ASSERT_EQ(slurox_on_terminal("run case.toml -o out", shown), 0);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), '\r');
+  EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;  // one line, never a new one
+  EXPECT_NE(shown.find("  t = "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" of 20 "), std::string::npos) << shown;  // against the last output time
+  EXPECT_NE(shown.find("steps 1"), std::string::npos) << shown;
+  // Cleared: the last draw is blanks between two '\r'.
+  const std::size_t last = shown.rfind('\r', shown.size() - 2);
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(shown.back(), '\r');
+  EXPECT_EQ(shown.find_first_not_of(' ', last + 1), shown.size() - 1) << shown;
+  EXPECT_EQ(out_.rfind("slurox: the last output time was reached\n", 0), 0u) << out_;
+
+  ASSERT_EQ(slurox_on_terminal("run case.toml -o out --force --quiet", shown), 0);
+  EXPECT_EQ(shown, "");
 }
 
 }  // namespace

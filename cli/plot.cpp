@@ -1,0 +1,419 @@
+#include "cli/plot.h"
+
+#include <plplot/plstream.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+// Under LeakSanitizer: the font and module loaders below PLplot keep caches
+// for the life of the process, which are no leaks of this program. The
+// sanitizer's runtime looks the hook up by name, so it must stay visible.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libltdl.so\nleak:libpango\nleak:libcairo.so\n";
+}
+
+namespace slurox::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// cmap0 entries: the background, the frame and text, the grid, the steady
+// state, then one colour per series.
+constexpr PLINT kBackground = 0;
+constexpr PLINT kForeground = 1;
+constexpr PLINT kGrid = 2;
+constexpr PLINT kSteady = 3;
+constexpr PLINT kFirstSeries = 4;
+
+constexpr PLINT kSolidLine = 1;
+constexpr PLINT kDashedLine = 3;
+constexpr PLFLT kSeriesWidth = 2.0;
+constexpr PLFLT kTextScale = 0.85;
+// A legend of more entries takes a second column, in smaller text; beyond
+// two columns it shows every k-th output and the last.
+constexpr std::size_t kLegendRows = 18;
+constexpr std::size_t kLegendEntries = 2 * kLegendRows;
+// The points of a line and their sample in the legend: a filled circle.
+constexpr const char* kPointGlyph = "\u25CF";
+
+// The series colours run through these, earliest output first.
+constexpr std::array<std::array<int, 3>, 6> kRamp{{{49, 54, 149},
+                                                   {69, 117, 180},
+                                                   {90, 174, 97},
+                                                   {230, 145, 56},
+                                                   {215, 48, 39},
+                                                   {120, 0, 30}}};
+
+std::array<int, 3> ramp_colour(std::size_t k, std::size_t n) {
+  const double x = n > 1 ? static_cast<double>(k) / static_cast<double>(n - 1) : 0.0;
+  const double at = x * static_cast<double>(kRamp.size() - 1);
+  const std::size_t i = std::min(static_cast<std::size_t>(at), kRamp.size() - 2);
+  const double f = at - static_cast<double>(i);
+  std::array<int, 3> c{};
+  for (std::size_t j = 0; j < 3; ++j) {
+    c[j] = static_cast<int>(std::lround(kRamp[i][j] + f * (kRamp[i + 1][j] - kRamp[i][j])));
+  }
+  return c;
+}
+
+// PLplot's error handlers are process-wide; the lock makes them, and the
+// library's other global state, one figure's at a time.
+std::mutex& drawing_lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::string& reported_error() {
+  static std::string message;
+  return message;
+}
+void on_plplot_error(const char* message) {
+  if (reported_error().empty()) reported_error() = message;
+}
+// A fatal error of PLplot ends the process after this handler; its value is
+// the exit status.
+int on_plplot_exit(const char* message) {
+  std::cerr << "slurox: the plotting library failed: " << message << "\n";
+  std::cerr.flush();
+  return 1;
+}
+
+bool device_available(const char* device) {
+  std::array<const char*, 128> menu{};
+  std::array<const char*, 128> names{};
+  const char** m = menu.data();
+  const char** d = names.data();
+  int count = static_cast<int>(names.size());
+  plgDevs(&m, &d, &count);
+  for (int i = 0; i < count; ++i) {
+    if (std::string_view(names[static_cast<std::size_t>(i)]) == device) return true;
+  }
+  return false;
+}
+
+std::string time_label(double t) {
+  char text[48];
+  std::snprintf(text, sizeof text, "t = %.4g", t);
+  return text;
+}
+
+struct Range {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
+
+  void add(double v) {
+    if (std::isfinite(v)) {
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  }
+  bool empty() const { return low > high; }
+  // With a margin on both sides; a single value gets a span around it.
+  std::pair<double, double> padded(double fraction) const {
+    double span = high - low;
+    if (!(span > 0.0)) span = std::max(std::fabs(low), 1.0);
+    return {low - fraction * span, high + fraction * span};
+  }
+};
+
+struct Series {
+  std::vector<PLFLT> x, y;
+  std::string label;
+  PLINT colour = kForeground;
+  PLINT style = kSolidLine;
+  bool points = false;  // a circle at every point, besides the line
+  bool in_legend = true;
+};
+
+// Leaves out of the legend all but every k-th of the time series (the first
+// and the last kept) when there are more than the legend holds.
+void thin_legend(std::vector<Series>& series, std::size_t time_series) {
+  if (series.size() <= kLegendEntries || time_series < 2) return;
+  const std::size_t room = kLegendEntries - (series.size() - time_series) - 1;
+  const std::size_t step = (time_series - 2) / room + 1;
+  for (std::size_t k = 0; k < time_series; ++k) {
+    series[k].in_legend = k % step == 0 || k == time_series - 1;
+  }
+}
+
+std::size_t legend_columns(const std::vector<Series>& series) {
+  const auto shown = static_cast<std::size_t>(
+      std::count_if(series.begin(), series.end(), [](const Series& s) { return s.in_legend; }));
+  return shown > kLegendRows ? 2 : 1;
+}
+
+// One output file drawn by one PLplot stream.
+class Figure {
+ public:
+  Figure(const fs::path& file, ImageFormat format, std::size_t series_colours)
+      : lock_(drawing_lock()) {
+    const char* device = format == ImageFormat::Svg ? "svg" : "pngcairo";
+    plsexit(on_plplot_exit);  // also for a library that finds no device at all
+    if (!device_available(device)) {
+      throw PlotError(std::string("PLplot has no \"") + device + "\" device on this machine" +
+                      (format == ImageFormat::Png ? " (install plplot-driver-cairo)" : ""));
+    }
+    // PLplot asks on the terminal for another name when it cannot open the
+    // file; find out first.
+    if (!std::ofstream(file, std::ios::binary | std::ios::trunc)) {
+      throw PlotError("cannot write " + file.string());
+    }
+    reported_error().clear();
+    plsabort(on_plplot_error);
+
+    stream_.sdev(device);
+    stream_.sfnam(file.string().c_str());
+    stream_.spage(0.0, 0.0, kPngWidth, kPngHeight, 0, 0);
+    stream_.scmap0n(static_cast<PLINT>(kFirstSeries + std::max<std::size_t>(series_colours, 1)));
+    stream_.scol0(kBackground, 255, 255, 255);
+    stream_.scol0(kForeground, 0, 0, 0);
+    stream_.scol0(kGrid, 215, 215, 215);
+    stream_.scol0(kSteady, 0, 0, 0);
+    for (std::size_t k = 0; k < series_colours; ++k) {
+      const auto c = ramp_colour(k, series_colours);
+      stream_.scol0(kFirstSeries + static_cast<PLINT>(k), c[0], c[1], c[2]);
+    }
+    stream_.init();
+    stream_.adv(0);
+    stream_.schr(0.0, kTextScale);
+  }
+
+  // The frame, with a grid and the axis labels. log_x: x holds log10 values.
+  void frame(std::pair<double, double> x, std::pair<double, double> y, bool log_x,
+             const char* x_label, const char* y_label, const char* title,
+             std::size_t legend_columns) {
+    stream_.vpor(0.09, legend_columns > 1 ? 0.64 : 0.74, 0.11, 0.92);
+    stream_.wind(x.first, x.second, y.first, y.second);
+    stream_.col0(kGrid);
+    stream_.width(1.0);
+    stream_.box(log_x ? "gl" : "g", 0.0, 0, "g", 0.0, 0);
+    stream_.col0(kForeground);
+    stream_.box(log_x ? "bcnstl" : "bcnst", 0.0, 0, "bcnstv", 0.0, 0);
+    stream_.lab(x_label, y_label, title);
+  }
+
+  void draw(const Series& s) {
+    if (s.x.empty()) return;
+    stream_.col0(s.colour);
+    stream_.lsty(s.style);
+    stream_.width(kSeriesWidth);
+    stream_.line(static_cast<PLINT>(s.x.size()), s.x.data(), s.y.data());
+    if (s.points) {
+      stream_.lsty(kSolidLine);
+      stream_.schr(0.0, 0.45);
+      stream_.string(static_cast<PLINT>(s.x.size()), s.x.data(), s.y.data(), kPointGlyph);
+      stream_.schr(0.0, kTextScale);
+    }
+    stream_.lsty(kSolidLine);
+    stream_.width(1.0);
+  }
+
+  // The legend, outside the frame on the right.
+  void legend(const std::vector<Series>& all) {
+    std::vector<const Series*> series;
+    for (const Series& s : all) {
+      if (s.in_legend) series.push_back(&s);
+    }
+    const auto n = static_cast<PLINT>(series.size());
+    if (n == 0) return;
+    const auto columns = static_cast<PLINT>(legend_columns(all));
+    const PLINT rows = (n + columns - 1) / columns;
+    const PLFLT text_scale = columns == 1 ? 0.8 : 0.65;
+    std::vector<PLINT> options, colours, styles, symbol_numbers;
+    std::vector<PLFLT> widths, symbol_scales;
+    std::vector<const char*> texts, symbols;
+    for (const Series* entry : series) {
+      const Series& s = *entry;
+      options.push_back(PL_LEGEND_LINE | (s.points ? PL_LEGEND_SYMBOL : 0));
+      colours.push_back(s.colour);
+      styles.push_back(s.style);
+      widths.push_back(kSeriesWidth);
+      symbol_numbers.push_back(s.points ? 1 : 0);
+      symbol_scales.push_back(0.55);
+      texts.push_back(s.label.c_str());
+      symbols.push_back(kPointGlyph);
+    }
+    const std::vector<PLINT> text_colours(series.size(), kForeground);
+    PLFLT width = 0.0;
+    PLFLT height = 0.0;
+    stream_.legend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
+                   PL_POSITION_OUTSIDE | PL_POSITION_RIGHT, 0.02, 0.0, 0.05, kBackground,
+                   kForeground, kSolidLine, rows, columns, n, options.data(), 0.8, text_scale, 2.0, 0.0, text_colours.data(), texts.data(), nullptr, nullptr, nullptr,
+                   nullptr, colours.data(), styles.data(), widths.data(), colours.data(),
+                   symbol_scales.data(), symbol_numbers.data(), symbols.data());
+  }
+
+  // Ends the page and the stream's file; an error PLplot reported becomes a
+  // PlotError.
+  void finish(const fs::path& file) {
+    stream_.eop();
+    plsabort(nullptr);
+    if (!reported_error().empty()) {
+      throw PlotError("PLplot could not draw " + file.string() + ": " + reported_error());
+    }
+  }
+
+ private:
+  std::lock_guard<std::mutex> lock_;
+  plstream stream_;
+};
+
+std::vector<Series> profile_series(const RunRecords& run) {
+  std::vector<Series> series;
+  const auto& listings = run.profiles.listings;
+  for (std::size_t k = 0; k < listings.size(); ++k) {
+    Series s;
+    s.label = time_label(listings[k].time);
+    s.colour = kFirstSeries + static_cast<PLINT>(k);
+    for (const ListingRow& row : listings[k].rows) {
+      if (std::isfinite(row.void_ratio) && std::isfinite(row.elevation)) {
+        s.x.push_back(row.void_ratio);
+        s.y.push_back(row.elevation);
+      }
+    }
+    series.push_back(std::move(s));
+  }
+  const std::vector<ProfilePoint> steady = run.profiles.steady_state();
+  if (!steady.empty()) {
+    Series s;
+    s.label = "steady state";
+    s.colour = kSteady;
+    s.style = kDashedLine;
+    for (const ProfilePoint& p : steady) {
+      if (std::isfinite(p.void_ratio) && std::isfinite(p.elevation)) {
+        s.x.push_back(p.void_ratio);
+        s.y.push_back(p.elevation);
+      }
+    }
+    series.push_back(std::move(s));
+  }
+  thin_legend(series, listings.size());
+  return series;
+}
+
+std::optional<double> steady_height(const RunRecords& run) {
+  const std::vector<ProfilePoint> steady = run.profiles.steady_state();
+  if (steady.empty() || !std::isfinite(steady.front().elevation)) return std::nullopt;
+  return steady.front().elevation;  // the top node comes first
+}
+
+void check_written(const fs::path& file) {
+  std::error_code error;
+  if (fs::file_size(file, error) == 0 || error) {
+    throw PlotError("PLplot wrote nothing to " + file.string());
+  }
+}
+
+}  // namespace
+
+bool has_height_points(const RunRecords& run) {
+  return std::any_of(run.series.rows.begin(), run.series.rows.end(), [](const TimeSeriesRow& r) {
+    return r.time > 0.0 && std::isfinite(r.time) && std::isfinite(r.height);
+  });
+}
+
+void draw_profiles(const RunRecords& run, const fs::path& file, ImageFormat format) {
+  const std::vector<Series> series = profile_series(run);
+  Range x;
+  Range y;
+  for (const Series& s : series) {
+    for (double v : s.x) x.add(v);
+    for (double v : s.y) y.add(v);
+  }
+  if (x.empty()) throw PlotError("the run has no listed void ratio to draw");
+  y.add(0.0);  // the base
+  {
+    Figure figure(file, format, run.profiles.listings.size());
+    figure.frame(x.padded(0.05), y.padded(0.03), false, "void ratio e", "elevation (length)",
+                 "Void-ratio profiles", legend_columns(series));
+    for (const Series& s : series) figure.draw(s);
+    figure.legend(series);
+    figure.finish(file);
+  }  // the stream closes its file here
+  check_written(file);
+}
+
+void draw_height(const RunRecords& run, const fs::path& file, ImageFormat format) {
+  Series height;
+  height.label = "surface height";
+  height.colour = kFirstSeries;
+  height.points = true;
+  Range x;
+  Range y;
+  for (const TimeSeriesRow& row : run.series.rows) {
+    if (!(row.time > 0.0) || !std::isfinite(row.time) || !std::isfinite(row.height)) continue;
+    height.x.push_back(std::log10(row.time));
+    height.y.push_back(row.height);
+    x.add(height.x.back());
+    y.add(row.height);
+  }
+  if (x.empty()) throw PlotError("the run has no output after time 0 to draw on a log time axis");
+
+  std::vector<Series> series{height};
+  const auto steady = steady_height(run);
+  // Whole decades, so that the axis has at least two labelled ticks.
+  const double first = std::floor(x.low);
+  const double last = std::max(std::ceil(x.high), first + 1.0);
+  const double margin = 0.03 * (last - first);
+  const std::pair<double, double> x_range{first - margin, last + margin};
+  if (steady) {
+    y.add(*steady);
+    Series line;
+    line.label = "steady state";
+    line.colour = kSteady;
+    line.style = kDashedLine;
+    line.x = {x_range.first, x_range.second};
+    line.y = {*steady, *steady};
+    series.push_back(line);
+  }
+  {
+    Figure figure(file, format, 1);
+    figure.frame(x_range, y.padded(0.06), true, "time (log scale)", "height (length)",
+                 "Surface height", 1);
+    for (const Series& s : series) figure.draw(s);
+    figure.legend(series);
+    figure.finish(file);
+  }  // the stream closes its file here
+  check_written(file);
+}
+
+FigureFiles figure_files(const fs::path& name) {
+  std::error_code error;
+  if (fs::is_directory(name, error)) {
+    return {name / "profiles.svg", name / "profiles.png", name / "height.svg",
+            name / "height.png"};
+  }
+  const auto with = [&name](const char* suffix) {
+    fs::path file = name;
+    file += suffix;
+    return file;
+  };
+  return {with("-profiles.svg"), with("-profiles.png"), with("-height.svg"), with("-height.png")};
+}
+
+std::vector<fs::path> draw_figures(const RunRecords& run, const FigureFiles& files) {
+  std::vector<fs::path> written;
+  draw_profiles(run, files.profiles_svg, ImageFormat::Svg);
+  written.push_back(files.profiles_svg);
+  draw_profiles(run, files.profiles_png, ImageFormat::Png);
+  written.push_back(files.profiles_png);
+  if (has_height_points(run)) {
+    draw_height(run, files.height_svg, ImageFormat::Svg);
+    written.push_back(files.height_svg);
+    draw_height(run, files.height_png, ImageFormat::Png);
+    written.push_back(files.height_png);
+  }
+  return written;
+}
+
+}  // namespace slurox::cli

@@ -1,0 +1,58 @@
+#pragma once
+// The two figures engineers look at after a run, drawn with PLplot:
+//
+//   profiles  elevation against void ratio, one line per output time (colours
+//             running from the earliest to the latest), and the steady-state
+//             profile as a dashed black line when the run has one;
+//   height    the surface height against time on a logarithmic time axis,
+//             with the steady-state height as a dashed horizontal line.
+//             Outputs at a time of 0 or less cannot sit on a log axis and are
+//             left out of this figure.
+//
+// Each figure is written as SVG (PLplot's svg device) and PNG (its pngcairo
+// device, 1000 x 750 pixels), each file drawn by a stream of its own.
+// Quantities are in the units of the run's case ("length", "time").
+//
+// PLplot keeps process-wide state; the drawing functions take a lock, so that
+// two threads never draw at once. A missing device, an output file that
+// cannot be written, a run with nothing to draw, or an error that PLplot
+// reports throws PlotError.
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "cli/result_files.h"
+
+namespace slurox::cli {
+
+class PlotError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class ImageFormat { Svg, Png };
+
+// Width and height of the PNG images, in pixels.
+inline constexpr int kPngWidth = 1000;
+inline constexpr int kPngHeight = 750;
+
+void draw_profiles(const RunRecords& run, const std::filesystem::path& file, ImageFormat format);
+void draw_height(const RunRecords& run, const std::filesystem::path& file, ImageFormat format);
+
+// Whether the height figure has a point to draw: an output after time 0.
+bool has_height_points(const RunRecords& run);
+
+// The files of the figures of one run: NAME-profiles.svg, NAME-profiles.png,
+// NAME-height.svg, NAME-height.png for a prefix NAME; profiles.svg and so on
+// inside it when `name` is a directory.
+struct FigureFiles {
+  std::filesystem::path profiles_svg, profiles_png, height_svg, height_png;
+};
+FigureFiles figure_files(const std::filesystem::path& name);
+
+// Draws both figures in both formats; returns the files written. The height
+// figure is not drawn when it has no point (every output at time 0).
+std::vector<std::filesystem::path> draw_figures(const RunRecords& run, const FigureFiles& files);
+
+}  // namespace slurox::cli

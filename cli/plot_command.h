@@ -1,0 +1,30 @@
+#pragma once
+// `slurox plot DIR [-o NAME] [--run N]`: reads the result files of the run
+// folder DIR and draws its figures (cli/plot.h) as SVG and PNG files.
+//
+//   without -o        DIR/profiles.svg, DIR/profiles.png, DIR/height.svg, DIR/height.png
+//   -o NAME           NAME-profiles.svg, NAME-profiles.png, NAME-height.svg, NAME-height.png
+//   -o an existing directory: the four default names inside it
+//
+// A folder whose files hold several runs (a host that ran twice) is drawn for
+// its last run unless --run names another, counting from 1.
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+namespace slurox::cli {
+
+struct PlotRequest {
+  std::filesystem::path directory;
+  std::string output;  // empty for the default names inside the folder
+  int run = 0;         // 1 for the first run of the files; 0 for the last
+};
+
+// Writes the figures and lists the files written on `out`; problems go to
+// `err`. Returns the exit status: 0 when the figures were written, 1 when the
+// result files cannot be read or a figure cannot be drawn, 2 when DIR is not
+// a folder or --run names no run of it.
+int plot_command(const PlotRequest& request, std::ostream& out, std::ostream& err);
+
+}  // namespace slurox::cli

@@ -1,0 +1,118 @@
+#pragma once
+// Reads back the result files a run leaves in its folder: the void-ratio
+// listings of "vd.out" and the time series of "ts.out".
+//
+// A file may hold several runs: a host that calls the solver twice in one
+// process finds the records of the second run after those of the first. Each
+// run is returned on its own, in the order the runs were made.
+//
+//   "vd.out"  per run: the two steady-state flow records (only when the run
+//             found its steady state from a head at the base), then for every
+//             output a time record and a listing. The first listing of a run
+//             (at its starting time) also lists the steady-state profile.
+//   "ts.out"  per run: three heading records, one row per output, and the
+//             closing records (the solids height first).
+//
+// Numbers come back as written: four significant digits in the listings and
+// rows, fifteen in the closing records. A field written as asterisks (the
+// value did not fit) or as NaN reads as a quiet NaN, Inf as an infinity.
+// Records may end in CR LF or LF alone. A record that is none of the kinds
+// above, or out of place, throws ResultFileError naming the file, the line
+// and what was expected there.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace slurox::cli {
+
+class ResultFileError : public std::runtime_error {
+ public:
+  ResultFileError(std::string file, std::size_t line, const std::string& what);
+  const std::string& file() const { return file_; }
+  std::size_t line() const { return line_; }  // 1 for the first record, 0 for the file as a whole
+
+ private:
+  std::string file_;
+  std::size_t line_;
+};
+
+// One listed node of a listing, from "vd.out".
+struct ListingRow {
+  std::int32_t node = 0;       // the listing's label of the node, 1 at the base
+  double elevation = 0.0;
+  double void_ratio = 0.0;
+  double solid_content = 0.0;  // GS / (GS + e)
+  double water_pressure = 0.0;
+  // The initial listing: the steady-state elevation and void ratio listed in
+  // the same row. Ordinary listings: the crust's area factor (1 without crust).
+  double steady_elevation = 0.0;
+  double steady_void_ratio = 0.0;
+  double alpha = 1.0;
+};
+
+// The listing of one output: its rows from the top node down.
+struct Listing {
+  double time = 0.0;
+  bool initial = false;      // the listing at the starting time, with the steady-state columns
+  std::size_t line = 0;      // line of its time record
+  std::vector<ListingRow> rows;
+};
+
+struct ProfilePoint {
+  double elevation = 0.0;
+  double void_ratio = 0.0;
+};
+
+struct VdRun {
+  // The steady-state flow records: velocity and head lost through the column.
+  std::optional<double> steady_velocity;
+  std::optional<double> steady_head_loss;
+  std::vector<Listing> listings;
+
+  // The steady-state profile of the initial listing, from the top node down;
+  // empty when the run computed none (a continued run, an evaporating top,
+  // desiccation): its steady-state elevations are then all the same filler.
+  std::vector<ProfilePoint> steady_state() const;
+};
+
+// One row of "ts.out".
+struct TimeSeriesRow {
+  double time = 0.0;
+  double height = 0.0;          // top elevation of the column
+  double dry_density = 0.0;     // average dry density
+  double outflow_top = 0.0;     // cumulative water expelled through the top
+  double outflow_bottom = 0.0;  // and through the base
+  double crust_thickness = 0.0;
+};
+
+struct TsRun {
+  std::size_t line = 0;  // line of its first heading
+  std::vector<TimeSeriesRow> rows;
+  // The closing records; absent when the run stopped without them.
+  std::optional<double> solids_height;
+  std::optional<double> desiccation_start;
+  std::optional<double> self_weight_end;
+};
+
+std::vector<VdRun> parse_vd_out(std::string_view text, const std::string& file_name = "vd.out");
+std::vector<TsRun> parse_ts_out(std::string_view text, const std::string& file_name = "ts.out");
+
+// A run as both files tell it: one listing per time-series row.
+struct RunRecords {
+  VdRun profiles;
+  TsRun series;
+};
+
+// Reads DIR/vd.out and DIR/ts.out and pairs their runs. A run that stopped
+// before its first output (it left only the headings of "ts.out") is left
+// out. Throws ResultFileError when a file is missing, malformed, or when the
+// two files do not hold the same outputs.
+std::vector<RunRecords> read_run_folder(const std::filesystem::path& directory);
+
+}  // namespace slurox::cli

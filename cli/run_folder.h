@@ -1,0 +1,28 @@
+#pragma once
+// The folder a run writes into. A folder that already holds a run is not
+// written over unless the user says so: a mistyped command loses nothing.
+// Replacing a run removes the files a run writes and nothing else.
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace slurox::cli {
+
+// Every file `slurox run` writes into its folder: the files of the run, its
+// console records and the CSV tables.
+std::span<const std::string_view> run_file_names();
+
+// The files of a run found in folder (none when it does not exist). A
+// directory of one of these names is not a file of a run.
+std::vector<std::string> run_files_in(const std::filesystem::path& folder);
+
+// Makes folder ready for a run: creates it when missing; with replace, removes
+// the files of an earlier run. Returns an empty text on success, otherwise
+// what went wrong (nothing is removed when the folder holds a run and replace
+// is false).
+std::string prepare_run_folder(const std::filesystem::path& folder, bool replace);
+
+}  // namespace slurox::cli
