@@ -227,7 +227,7 @@ void read_paths(Section paths, Case& run_case) {
 
 // The combinations the run would refuse after writing its echo: refused here,
 // so that a case that cannot run writes nothing.
-void refuse_impossible_paths(Section paths, const Case& run_case) {
+void refuse_impossible_paths(Section paths, const Case& run_case, bool continued) {
   const RunInputs& in = run_case.inputs;
   const std::int32_t desiccation =
       in.desiccation_code > kNo ? run_case.desiccation_answer : in.desiccation_code;
@@ -240,6 +240,13 @@ void refuse_impossible_paths(Section paths, const Case& run_case) {
     paths.problem("staged_filling",
                   ": staged filling needs a surcharged top; an evaporating top (top = "
                   "\"evaporation\") is refused with it");
+  } else if (in.staged_filling_code == kYes && !continued) {
+    // The system gives no filling stage, so the first one begins and ends at
+    // the same time: a new layer would be a layer placed at once.
+    paths.problem("staged_filling",
+                  ": staged filling of a new layer needs a first filling stage, which this "
+                  "system does not give (a new layer is placed at once with H0): the run would "
+                  "refuse it; staged filling applies to a continued run");
   }
 }
 
@@ -343,7 +350,7 @@ Case parse_case(std::string_view toml_text, std::string_view source_name,
   read_time(section(root, "time", true, problems), in, problems);
   Section paths = section(root, "paths", false, problems);
   read_paths(paths, run_case);
-  refuse_impossible_paths(paths, run_case);
+  refuse_impossible_paths(paths, run_case, continued);
 
   if (problems.any()) throw CaseError(problems.take());
 

@@ -278,7 +278,10 @@ TEST(CaseFile, BadProfilesAreRefused) {
 }
 
 TEST(CaseFile, PathsGiveTheirCodesAndTheConsoleAnswers) {
+  // Staged filling on a continued run.
   std::vector<std::string> lines = good_lines();
+  lines.push_back("[continuation]");
+  lines.push_back("profile = [[0.0, 3.0], [1.0, 7.9]]");
   lines.push_back("[paths]");
   lines.push_back("staged_filling = \"yes\"");
   Case parsed = parse_case(join(lines), "case.toml");
@@ -325,6 +328,10 @@ TEST(CaseFile, PathsTheRunWouldRefuseAreRefusedHere) {
       {{"staged_filling = 1"},  // with an evaporating top, line 13 below
        "case.toml:20:18: [paths] staged_filling: staged filling needs a surcharged top; an "
        "evaporating top (top = \"evaporation\") is refused with it"},
+      {{"staged_filling = \"yes\""},
+       "case.toml:20:18: [paths] staged_filling: staged filling of a new layer needs a first "
+       "filling stage, which this system does not give (a new layer is placed at once with H0): "
+       "the run would refuse it; staged filling applies to a continued run"},
   };
   for (const Bad& bad : cases) {
     std::vector<std::string> lines = good_lines();
