@@ -46,7 +46,7 @@ dll=$build/src/SLUROX.dll
 hosts=$build/tests/windows
 reference_host=$build/reference/c_host
 mkdir -p "$build/reference"
-cc -std=c11 -O2 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -I"$root/include" \
+cc -std=c11 -O2 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -I"$root/include" -I"$root/tests" \
   tests/windows/c_host.c -ldl -lm -o "$reference_host"
 
 passed=0

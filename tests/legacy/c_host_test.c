@@ -14,49 +14,9 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "common/host_checks.h"
 #include "slurox/slurox.h"
 
-static int failures = 0;
-static int checks = 0;
-
-static void check(int ok, const char* what) {
-  ++checks;
-  if (!ok) {
-    ++failures;
-    fprintf(stderr, "FAILED: %s\n", what);
-  }
-}
-
-static int near(double a, double b, double relative) { return fabs(a - b) <= relative * fabs(b); }
-
-/* The whole of a file, NUL-terminated (files of text without NUL bytes), or
- * NULL when it does not exist. */
-static char* read_file(const char* name, long* size) {
-  FILE* f = fopen(name, "rb");
-  char* text;
-  long n;
-  if (f == NULL) return NULL;
-  fseek(f, 0, SEEK_END);
-  n = ftell(f);
-  fseek(f, 0, SEEK_SET);
-  text = malloc((size_t)n + 1);
-  if (text == NULL || fread(text, 1, (size_t)n, f) != (size_t)n) n = 0;
-  if (text != NULL) text[n] = '\0';
-  fclose(f);
-  if (size != NULL) *size = n;
-  return text;
-}
-
-static int count(const char* text, const char* part) {
-  int n = 0;
-  const char* at = text;
-  if (text == NULL) return -1;
-  while ((at = strstr(at, part)) != NULL) {
-    ++n;
-    at += strlen(part);
-  }
-  return n;
-}
 
 /* The host's storage: node arrays of the node capacity, 50 output times and
  * result arrays for NO = 50 (52 columns). */
@@ -138,7 +98,7 @@ int main(void) {
 
   /* Three columns of results: the start, 10 and the end at 100. */
   check(RTIME[0] == 0.0, "RTIME(1) is the starting time");
-  check(near(RTIME[1], 10.0, 1e-12) && near(RTIME[2], 100.0, 1e-12), "RTIME at the output times");
+  check(close_to(RTIME[1], 10.0, 1e-12) && close_to(RTIME[2], 100.0, 1e-12), "RTIME at the output times");
   check(RTIME[3] == -7.0 && RHEIGHT[3] == -7.0, "nothing beyond the last column");
   check(RHEIGHT[0] == 10.000000474974513, "RHEIGHT(1) is the top of the new column");
   check(RHEIGHT[1] < RHEIGHT[0] && RHEIGHT[2] < RHEIGHT[1], "the top settles");
@@ -152,7 +112,7 @@ int main(void) {
         rows_ok = 0;
       }
     }
-    if (!near(RVOID[r - 1], E0, 1e-14)) rows_ok = 0;
+    if (!close_to(RVOID[r - 1], E0, 1e-14)) rows_ok = 0;
   }
   check(rows_ok, "labels 51 down to 1 in every column, void ratios at most E0, E0 at the start");
   check(RELEV[0] == RHEIGHT[0] && RELEV[SLUROX_RESULT_ROWS - 1] == 0.0,
@@ -181,8 +141,8 @@ int main(void) {
 
   check(pairs == 501, "the first run left 501 nodes");
   /* The solids are those of the first column, so its height at E0 is too. */
-  check(near(H0, first_top, 1e-9), "H0 becomes the height at E0 of the given column");
-  check(RTIME[0] == 100.0 && near(RTIME[1], 200.0, 1e-12) && RTIME[2] == -7.0,
+  check(close_to(H0, first_top, 1e-9), "H0 becomes the height at E0 of the given column");
+  check(RTIME[0] == 100.0 && close_to(RTIME[1], 200.0, 1e-12) && RTIME[2] == -7.0,
         "RTIME of the continued run");
   check(RHEIGHT[0] == first_final_height, "the continued column keeps the given top");
   check(RHEIGHT[1] < RHEIGHT[0], "the continued column settles on");

@@ -28,6 +28,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/host_checks.h"
 #include "slurox/slurox.h"
 
 #if defined(_WIN32)
@@ -49,18 +50,6 @@ static struct {
   __typeof__(&tridag_) tridag;
 } lib;
 
-static int failures = 0;
-static int checks = 0;
-
-static void check(int ok, const char* what) {
-  ++checks;
-  if (!ok) {
-    ++failures;
-    fprintf(stderr, "FAILED: %s\n", what);
-  }
-}
-
-static int close_to(double a, double b, double relative) { return fabs(a - b) <= relative * fabs(b); }
 
 /* Every routine of the interface is found under its own, undecorated name. */
 static void* routine(void* library, const char* name) {
@@ -101,38 +90,12 @@ static void* load(const char* path) {
 
 /* ---- the files ------------------------------------------------------------ */
 
-static char* read_file(const char* name, long* size) {
-  FILE* f = fopen(name, "rb");
-  char* text;
-  long n;
-  if (f == NULL) return NULL;
-  fseek(f, 0, SEEK_END);
-  n = ftell(f);
-  fseek(f, 0, SEEK_SET);
-  text = malloc((size_t)n + 1);
-  if (text == NULL || fread(text, 1, (size_t)n, f) != (size_t)n) n = 0;
-  if (text != NULL) text[n] = '\0';
-  fclose(f);
-  if (size != NULL) *size = n;
-  return text;
-}
-
 static long file_size(const char* name) {
   long size = -1;
   free(read_file(name, &size));
   return size;
 }
 
-static int count(const char* text, const char* part) {
-  int n = 0;
-  const char* at = text;
-  if (text == NULL) return -1;
-  while ((at = strstr(at, part)) != NULL) {
-    ++n;
-    at += strlen(part);
-  }
-  return n;
-}
 
 /* ---- the host's storage and the arguments of a run ----------------------- */
 
