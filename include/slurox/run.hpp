@@ -83,6 +83,17 @@ struct RunInputs {
   std::array<double, 50> TBF{};
   std::array<double, 50> TEF{};
   std::array<double, 50> FRH{};
+
+  // ---- bounds and rules of the run ---------------------------------------
+  // Bound on the accepted steps of the whole run: far beyond any ordinary run
+  // (thousands of steps, some tens of thousands for the longest), so that a
+  // run that cannot finish stops with a message instead of filling a disk.
+  std::int32_t max_steps = 1000000;
+  // true keeps the rules of the legacy entry, whose files stay as they are;
+  // false is what the case file's runs use: a filling schedule places exactly
+  // what it asks, a pressure-head base and its steady state use the same water
+  // table, and the other corrections that real boundary values and stages need.
+  bool legacy_rules = true;
 };
 
 }  // namespace slurox

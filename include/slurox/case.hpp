@@ -1,0 +1,176 @@
+#pragma once
+// A consolidation case as a value: everything one run needs, in readable
+// names. It is what the TOML case file describes (docs/case-file.md gives every
+// key, its unit and default), and what a program or a binding builds in code.
+//
+// Units: any consistent set. Lengths in the unit of H0, stresses in the unit of
+// GW times a length, times in the unit of max_step and the output times,
+// velocities in length per time (the conductivity law k = C e^D gives one).
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace slurox {
+
+// Compression law e = A1 (sigma' + Z1)^B1 and conductivity law k = C e^D.
+struct Material {
+  double A1 = 0.0;  // > 0
+  double B1 = 0.0;  // < 0
+  double Z1 = 0.0;  // > 0, stress offset
+  double C = 0.0;   // > 0
+  double D = 0.0;
+  double GS = 0.0;  // specific gravity of the solids
+  double GW = 0.0;  // unit weight of water, > 0
+};
+
+struct Layer {
+  // Initial height of a new column. A continued run's column comes from its
+  // profile (H0 is then its height at E0, which the run reports); a staged run
+  // may start from an empty pond (H0 = 0).
+  double H0 = 0.0;
+  double ME = 0.0;  // minimum void ratio: a node reaching it ends the run
+};
+
+// The codes are those of the legacy entry.
+enum class TopBoundary : std::int32_t {
+  Evaporation = 1,  // a prescribed upward velocity (evaporation_rate)
+  Surcharge = 2,    // a stress on a drained top (surcharge)
+};
+enum class BottomBoundary : std::int32_t {
+  Impervious = 1,
+  PressureHead = 2,  // drained at the pressure head bottom_head
+  Pervious = 3,
+  Velocity = 4,  // a prescribed velocity (bottom_velocity)
+};
+
+struct Boundaries {
+  TopBoundary top = TopBoundary::Surcharge;
+  BottomBoundary bottom = BottomBoundary::Impervious;
+  double surcharge = 0.0;         // LT, a stress; read with a surcharged top
+  double evaporation_rate = 0.0;  // VT, upward positive; read with an evaporating top
+  double bottom_head = 0.0;       // HB, a length; read with a pressure-head base
+  // VB, upward positive: water leaving through the base is negative; read
+  // with a velocity base.
+  double bottom_velocity = 0.0;
+};
+
+struct Times {
+  double start = 0.0;         // real time of the initial state
+  double max_step = 0.0;      // largest time step, > 0
+  std::vector<double> output; // up to 50 output times, ascending, after start
+  // Bound on the accepted steps of a run: far beyond any ordinary run, so that
+  // a run that cannot finish stops instead of filling a disk.
+  std::int32_t max_steps = 1000000;
+};
+
+// One stage of a filling schedule: soil at E0 placed on top.
+struct FillingStage {
+  enum class Kind { Rate, Pause, Layer };
+  Kind kind = Kind::Rate;
+  double begin = 0.0;   // a layer: begin == end, the time it is placed
+  double end = 0.0;
+  double rate = 0.0;    // Rate: height placed per unit time
+  double height = 0.0;  // Layer: height placed at once
+};
+
+// The drying crust of a run with desiccation.
+struct Crust {
+  double A2 = 0.0;  // shrinkage law, of the form of A1, B1
+  double B2 = 0.0;
+  double a = 0.0;  // cracking function
+  double b = 0.0;
+  double c = 0.0;
+  double d = 0.0;
+  double ETA = 0.0;  // crack-wall loss
+  double CV = 0.0;   // crust void ratio
+};
+
+// 1 yes, 2 no; any code above 2 makes the run ask its console for the two
+// tolerances and the code to use (ConsoleAnswers).
+enum class Desiccation : std::int32_t { Yes = 1, No = 2, Ask = 3 };
+
+// What a run with a desiccation code above 2 reads from its console.
+struct ConsoleAnswers {
+  double rate_tolerance = 0.0;       // ERROR
+  double iteration_tolerance = 0.0;  // ERROR1
+  Desiccation desiccation = Desiccation::No;  // the code that replaces the one given
+};
+
+struct Paths {
+  Desiccation desiccation = Desiccation::No;
+  std::optional<ConsoleAnswers> answers;  // required when desiccation asks
+  std::optional<Crust> crust;             // required for a run with desiccation
+};
+
+// A point of a given starting profile, from the bottom up.
+struct ProfilePoint {
+  double elevation = 0.0;
+  double void_ratio = 0.0;  // e, not divided by E0
+};
+
+enum class Scheme { Legacy, Adaptive };
+
+struct Numerics {
+  Scheme scheme = Scheme::Legacy;
+  // The adaptive scheme: cells of the column and the tolerances of its time
+  // integration.
+  std::int32_t elements = 500;
+  double rtol = 1e-6;
+  double atol = 1e-10;
+};
+
+struct Case {
+  Material material;
+  Layer layer;
+  Boundaries boundaries;
+  Times times;
+  Paths paths;
+  // The filling schedule, in time order; a case with stages is a staged run.
+  std::vector<FillingStage> filling;
+  // A continued run starts from this profile (2 to 20000 points); empty for a
+  // new uniform slurry.
+  std::vector<ProfilePoint> profile;
+  // The folder of the earlier run the profile was read from, if any.
+  std::filesystem::path continued_from;
+  Numerics numerics;
+
+  bool continued() const { return !profile.empty(); }
+  bool is_staged() const { return !filling.empty(); }
+  bool has_desiccation() const {
+    const Desiccation code =
+        paths.desiccation == Desiccation::Yes || paths.desiccation == Desiccation::No
+            ? paths.desiccation
+            : (paths.answers ? paths.answers->desiccation : Desiccation::No);
+    return code == Desiccation::Yes;
+  }
+};
+
+// One problem of a case: where it is (file, line and column when the case came
+// from a file; 0 when not known), the key ("section.key"), the value found as
+// text, and what is wrong.
+struct CaseProblem {
+  std::string file;
+  std::int32_t line = 0;
+  std::int32_t column = 0;
+  std::string key;
+  std::string value;
+  std::string message;
+  // "FILE:LINE:COLUMN: [section] key = value: message", as the program prints it.
+  std::string text;
+};
+
+// A case that cannot be run, with every problem found.
+class CaseError : public std::runtime_error {
+ public:
+  explicit CaseError(std::vector<CaseProblem> problems);
+  const std::vector<CaseProblem>& problems() const { return problems_; }
+
+ private:
+  std::vector<CaseProblem> problems_;
+};
+
+}  // namespace slurox
