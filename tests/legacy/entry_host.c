@@ -13,7 +13,11 @@
  *   A1 B1 Z1 C D GS GW H0 top bottom ME start MAXDT
  *   ND  elevation(1..ND)  void-ratio(1..ND)
  *   desiccation staged  NO  time(1..NO)  continue
+ *
+ * A '#' starts a comment that runs to the end of its line, so that a stored
+ * case can say what it is for and name its values.
  */
+#include <ctype.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,8 +32,23 @@ static double RVOID[SLUROX_RESULT_ROWS * COLUMNS], RHEIGHT[COLUMNS], RTIME[COLUM
 
 static FILE* values;
 
+/* Moves past blanks, line ends and comments to the next value. */
+static void skip_to_value(void) {
+  int c;
+  while ((c = fgetc(values)) != EOF) {
+    if (c == '#') {
+      while ((c = fgetc(values)) != EOF && c != '\n') {
+      }
+    } else if (!isspace(c)) {
+      ungetc(c, values);
+      return;
+    }
+  }
+}
+
 static double real_value(void) {
   double x;
+  skip_to_value();
   if (fscanf(values, "%lf", &x) != 1) {
     fprintf(stderr, "entry_host: a real is missing\n");
     exit(100);
@@ -39,6 +58,7 @@ static double real_value(void) {
 
 static int32_t integer_value(void) {
   long x;
+  skip_to_value();
   if (fscanf(values, "%ld", &x) != 1) {
     fprintf(stderr, "entry_host: an integer is missing\n");
     exit(100);
