@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -534,15 +535,25 @@ TEST_F(CliRun, StopsOfTheRunGiveTheirStatusAndReason) {
   const std::string ts = read(dir_ / "out" / "ts.out");
   EXPECT_NE(ts.find(" THE TOTAL HEIGHT OF SOIL SOLID IS "), std::string::npos);
 
-  // A result file that cannot be created refuses the run: a folder named
-  // "input" is in the way (and is not a file of an earlier run).
+  // A folder where the run writes a file refuses the run before anything is
+  // written, and says so (not that the input was refused); --force removes
+  // no folder.
   c.ME = "0.5";
   write_case(c.toml());
-  fs::create_directories(dir_ / "blocked" / "input");
-  EXPECT_EQ(slurox("run case.toml --output-dir blocked --quiet"), 2);
-  EXPECT_NE(out_.find("stopped: the run refused its input (status 2)"), std::string::npos)
-      << out_;
-  EXPECT_NE(out_.find("    UNABLE TO OPEN THE FILE input"), std::string::npos) << out_;
+  for (const char* name : {"input", "vd.out", "summary.json"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir_ / "blocked");
+    fs::create_directories(dir_ / "blocked" / name);
+    EXPECT_EQ(slurox("run case.toml --output-dir blocked --quiet --force"), 2);
+    EXPECT_NE(err_.find("cannot run in the folder blocked: " + std::string(name) +
+                        " is a folder there, where the run writes a file of that name"),
+              std::string::npos)
+        << err_;
+    EXPECT_EQ(out_, "");
+    EXPECT_TRUE(fs::is_directory(dir_ / "blocked" / name));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "blocked"), fs::directory_iterator()),
+              1);
+  }
 }
 
 // On a terminal stderr shows one line redrawn in place, cleared before the
