@@ -186,6 +186,10 @@ class Figure {
       stream_.scol0(kFirstSeries + static_cast<PLINT>(k), c[0], c[1], c[2]);
     }
     stream_.init();
+    // Labels of up to six digits as they are: small depths and heights
+    // would otherwise be scaled by a factor written above the frame, out of
+    // the page.
+    stream_.syax(6, 0);
     stream_.adv(0);
     stream_.schr(0.0, kTextScale);
   }
@@ -194,14 +198,16 @@ class Figure {
   void frame(std::pair<double, double> x, std::pair<double, double> y, bool log_x,
              const char* x_label, const char* y_label, const char* title,
              std::size_t legend_columns) {
-    stream_.vpor(0.09, legend_columns > 1 ? 0.64 : 0.74, 0.11, 0.92);
+    stream_.vpor(0.11, legend_columns > 1 ? 0.64 : 0.74, 0.11, 0.92);
     stream_.wind(x.first, x.second, y.first, y.second);
     stream_.col0(kGrid);
     stream_.width(1.0);
     stream_.box(log_x ? "gl" : "g", 0.0, 0, "g", 0.0, 0);
     stream_.col0(kForeground);
     stream_.box(log_x ? "bcnstl" : "bcnst", 0.0, 0, "bcnstv", 0.0, 0);
-    stream_.lab(x_label, y_label, title);
+    stream_.lab(x_label, "", title);
+    // Further out than the library puts it: clear of labels of six digits.
+    stream_.mtex("l", 6.2, 0.5, 0.5, y_label);
   }
 
   void draw(const Series& s) {
@@ -320,7 +326,7 @@ constexpr double kSamplesPerDecade = 24.0;
 Series schedule_series(const std::vector<PlacedHeight>& corners, double base,
                        std::pair<double, double> x_range) {
   Series s;
-  s.label = "placed by the schedule";
+  s.label = "placed height";
   s.colour = kSchedule;
   if (corners.empty()) return s;
   const double left = std::pow(10.0, x_range.first);
