@@ -441,7 +441,9 @@ std::vector<PlacedHeight> parse_schedule_csv(std::string_view text, const std::s
     const auto time = number(record.substr(0, comma));
     const auto height =
         comma == std::string_view::npos ? std::nullopt : number(record.substr(comma + 1));
-    if (!time || !height) in.fail("a line of two numbers, time and placed height");
+    if (!time || !height || !std::isfinite(*time) || !std::isfinite(*height)) {
+      in.fail("a line of two finite numbers, time and placed height");
+    }
     in.take();
     corners.push_back({*time, *height});
   }

@@ -82,8 +82,9 @@ TEST(FillingSchedule, TheTableReadsBackExactly) {
 
   const std::pair<const char*, const char*> malformed[] = {
       {"time,height\n0,0\n", "schedule.csv:1: expected the header \"time,placed_height\""},
-      {"time,placed_height\n0,0\n5\n", "schedule.csv:3: expected a line of two numbers"},
-      {"time,placed_height\n0,zero\n", "schedule.csv:2: expected a line of two numbers"},
+      {"time,placed_height\n0,0\n5\n", "schedule.csv:3: expected a line of two finite numbers"},
+      {"time,placed_height\n0,zero\n", "schedule.csv:2: expected a line of two finite numbers"},
+      {"time,placed_height\n0,0\n1,nan\n", "schedule.csv:3: expected a line of two finite"},
   };
   for (const auto& [text, message] : malformed) {
     try {

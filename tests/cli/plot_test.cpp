@@ -523,7 +523,7 @@ TEST_F(Plot, BrokenFilesAreNamed) {
        append("tc.out", HandRun::crack_headings()),
        "tc.out: holds 2 runs and "},
       {"a schedule of one number", append("schedule.csv", "12\n"),
-       "schedule.csv:3: expected a line of two numbers"},
+       "schedule.csv:3: expected a line of two finite numbers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
