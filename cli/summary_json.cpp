@@ -64,7 +64,8 @@ void write_summary_json(std::ostream& out, const RunResult& result, std::string_
   // stopped before its column was built.
   const bool built = result.NNODE > 0;
   const auto column = [built](double x) { return built ? std::optional<double>(x) : std::nullopt; };
-  const double final_height = built ? result.ZNODE[static_cast<std::size_t>(result.NNODE) - 1] : 0.0;
+  const double final_height =
+      built ? result.ZNODE[static_cast<std::size_t>(result.NNODE) - 1] : 0.0;
   out << "{\n"
       << "  \"ending\": " << json_string(ending_word(result.ending)) << ",\n"
       << "  \"status\": " << result.status << ",\n"

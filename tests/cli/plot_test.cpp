@@ -175,7 +175,8 @@ struct HandRun {
   std::string schedule;                           // the text of schedule.csv
 
   static std::string crack_headings() {
-    return heading("              CRACK     SOIL     TOTAL     CRACK     FLUID SIDE-WALL SIMULATED") +
+    return heading("              CRACK     SOIL     TOTAL     CRACK"
+                   "     FLUID SIDE-WALL SIMULATED") +
            heading("   -TIME-    -DEPTH-  -HEIGHT-  -VOLUME-  -VOLUME-  -VOLUME- -LOSS-  -RATE-");
   }
   // A heading: a free-form record, one blank before its text.
