@@ -26,6 +26,13 @@ void write_timeseries_csv(std::ostream& out, const ResultStore& results) {
   }
 }
 
+void write_schedule_csv(std::ostream& out, const std::vector<PlacedHeight>& corners) {
+  out << "time,placed_height\n";
+  for (const PlacedHeight& corner : corners) {
+    out << number_text(corner.time) << ',' << number_text(corner.height) << '\n';
+  }
+}
+
 bool write_csv_files(const std::filesystem::path& directory, const ResultStore& results) {
   std::ofstream profiles(directory / "profiles.csv", std::ios::binary | std::ios::trunc);
   write_profiles_csv(profiles, results);
@@ -34,6 +41,15 @@ bool write_csv_files(const std::filesystem::path& directory, const ResultStore& 
   profiles.close();
   timeseries.close();
   return profiles.good() && timeseries.good();
+}
+
+bool write_schedule_file(const std::filesystem::path& directory,
+                         const std::vector<PlacedHeight>& corners) {
+  if (corners.empty()) return true;
+  std::ofstream file(directory / "schedule.csv", std::ios::binary | std::ios::trunc);
+  write_schedule_csv(file, corners);
+  file.close();
+  return file.good();
 }
 
 }  // namespace slurox::cli

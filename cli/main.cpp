@@ -11,7 +11,8 @@
 // Exit status: 0 for an end of run; the run's status for a stop (2 refused
 // input, 3 numerical failure, 4 minimum void ratio); 2 for a case file, a
 // folder or a command line that cannot be run; 1 when the results could not
-// be written.
+// be written (a full disk: said first, on stdout and stderr, before the
+// summary).
 
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -29,11 +31,13 @@
 #include "cli/case_file.h"
 #include "cli/console_tail.h"
 #include "cli/csv_export.h"
+#include "cli/filling_schedule.h"
 #include "cli/plot_command.h"
 #include "cli/progress_line.h"
 #include "cli/report.h"
 #include "cli/result_store.h"
 #include "cli/run_folder.h"
+#include "cli/summary_json.h"
 #include "slurox/session.hpp"
 
 namespace {
@@ -67,6 +71,12 @@ int check_case(const fs::path& case_path) {
   std::cout << case_path.string() << ": a valid case\n";
   slurox::cli::write_case_description(std::cout, run_case);
   return 0;
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  const std::size_t last = text.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
 // The real time of the last output, or the start when there is none.
@@ -105,6 +115,9 @@ int run_case_file(const fs::path& case_path, RunOptions options) {
   std::istringstream console_input(run_case.console_answers);
 
   slurox::cli::ResultStore results(run_case.inputs.NO);
+  // Before the run, which rewrites some of its inputs.
+  const std::vector<slurox::cli::PlacedHeight> schedule =
+      slurox::cli::placed_heights(run_case.inputs);
   slurox::RunInputs inputs = run_case.run_inputs();
   std::optional<slurox::cli::ProgressLine> progress;
   if (!options.quiet && ::isatty(STDERR_FILENO) == 1) {
@@ -118,17 +131,38 @@ int run_case_file(const fs::path& case_path, RunOptions options) {
   console_log.flush();
   if (progress) progress->clear();
 
-  bool written = slurox::cli::write_csv_files(directory, results);
-  if (!console_log) {
-    std::cerr << "slurox: cannot write " << (directory / "console.log").string() << "\n";
-    written = false;
+  // Until the run gives the reason of its stop, its last console line does.
+  const std::vector<std::string> last_lines = console_buffer.last_lines();
+  const std::string stop_message =
+      result.status == 0 || last_lines.empty() ? std::string() : trimmed(last_lines.back());
+
+  // What could not be written, the run's own files first.
+  std::string unwritten = result.write_error;
+  const auto unless = [&unwritten](bool written, const char* what) {
+    if (!written) unwritten += (unwritten.empty() ? "cannot write " : ", ") + std::string(what);
+  };
+  unless(console_log.good(), "console.log");
+  unless(slurox::cli::write_csv_files(directory, results), "the CSV tables");
+  unless(slurox::cli::write_schedule_file(directory, schedule), "schedule.csv");
+  // summary.json says it too: a script must not take the run's figures for
+  // those of its files.
+  std::string summary_message = stop_message;
+  if (!unwritten.empty()) {
+    summary_message += (summary_message.empty() ? "" : "; ") +
+                       ("the results could not be written (" + unwritten + ")");
   }
-  slurox::cli::write_run_summary(std::cout, result, directory, console_buffer.last_lines());
+  unless(slurox::cli::write_summary_file(directory, result, summary_message), "summary.json");
+  // Said first, so that nobody reads the summary below as a sound result.
+  if (!unwritten.empty()) {
+    const std::string line = "slurox: the results could not be written in " +
+                             directory.string() + " (" + unwritten + "): its files are incomplete";
+    std::cout << line << "\n";
+    std::cout.flush();
+    std::cerr << line << "\n";
+  }
+  slurox::cli::write_run_summary(std::cout, result, directory, last_lines);
   std::cout.flush();
-  if (!written) {
-    std::cerr << "slurox: cannot write the results in " << directory.string() << "\n";
-    if (result.status == 0) return kWriteFailure;
-  }
+  if (!unwritten.empty() && result.status == 0) return kWriteFailure;
   return result.status;
 }
 
@@ -146,8 +180,9 @@ int main(int argc, char** argv) {
 
   CLI::App* run = app.add_subcommand(
       "run",
-      "Run a case file: the result files and console.log (the run's console records) go to the "
-      "folder, a progress line to a terminal, a summary to stdout at the end");
+      "Run a case file: the result files, console.log (the run's console records), the CSV "
+      "tables and summary.json go to the folder, a progress line to a terminal, a summary to "
+      "stdout at the end");
   run->add_option("case", case_path, "The case file (TOML)")->required();
   run->add_option("-o,--output-dir", output_dir,
                   "Folder for the result files, created when missing (default: NAME-results "
@@ -164,14 +199,17 @@ int main(int argc, char** argv) {
   CLI::App* plot = app.add_subcommand(
       "plot",
       "Draw the results of a run folder: the void-ratio profiles (elevation against void ratio, "
-      "one line per output time, with the steady state) and the surface height against time on "
-      "a log axis (outputs at time 0 or less left out), each as SVG and PNG (exit status 1 when "
-      "the result files cannot be read or a figure cannot be drawn)");
+      "one line per output time, with the steady state), the surface height against time on a "
+      "log axis (outputs at time 0 or less left out; with the height placed by the filling "
+      "schedule of a staged run) and, for a desiccation run, the crust thickness and crack "
+      "depth against time, each as SVG and PNG (exit status 1 when the result files cannot be "
+      "read or a figure cannot be drawn)");
   plot->add_option("dir", plot_dir, "The run folder (holding vd.out and ts.out)")->required();
   plot->add_option("-o,--output", plot_request.output,
                    "Name of the figures: NAME-profiles.svg, NAME-profiles.png, NAME-height.svg, "
-                   "NAME-height.png; a folder NAME gets profiles.svg, profiles.png, height.svg, "
-                   "height.png (default: those four in DIR)");
+                   "NAME-height.png (and NAME-crust.svg, NAME-crust.png); a folder NAME gets "
+                   "profiles.svg, profiles.png, height.svg, height.png (crust.svg, crust.png) "
+                   "(default: those in DIR)");
   plot->add_option("--run", plot_request.run,
                    "Which run to draw when the files hold several, from 1 (default: the last)")
       ->check(CLI::PositiveNumber);

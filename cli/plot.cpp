@@ -29,12 +29,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // cmap0 entries: the background, the frame and text, the grid, the steady
-// state, then one colour per series.
+// state, the filling schedule, then one colour per series.
 constexpr PLINT kBackground = 0;
 constexpr PLINT kForeground = 1;
 constexpr PLINT kGrid = 2;
 constexpr PLINT kSteady = 3;
-constexpr PLINT kFirstSeries = 4;
+constexpr PLINT kSchedule = 4;
+constexpr PLINT kFirstSeries = 5;
 
 constexpr PLINT kSolidLine = 1;
 constexpr PLINT kDashedLine = 3;
@@ -179,11 +180,16 @@ class Figure {
     stream_.scol0(kForeground, 0, 0, 0);
     stream_.scol0(kGrid, 215, 215, 215);
     stream_.scol0(kSteady, 0, 0, 0);
+    stream_.scol0(kSchedule, 120, 120, 120);
     for (std::size_t k = 0; k < series_colours; ++k) {
       const auto c = ramp_colour(k, series_colours);
       stream_.scol0(kFirstSeries + static_cast<PLINT>(k), c[0], c[1], c[2]);
     }
     stream_.init();
+    // Labels of up to six digits as they are: small depths and heights
+    // would otherwise be scaled by a factor written above the frame, out of
+    // the page.
+    stream_.syax(6, 0);
     stream_.adv(0);
     stream_.schr(0.0, kTextScale);
   }
@@ -192,14 +198,16 @@ class Figure {
   void frame(std::pair<double, double> x, std::pair<double, double> y, bool log_x,
              const char* x_label, const char* y_label, const char* title,
              std::size_t legend_columns) {
-    stream_.vpor(0.09, legend_columns > 1 ? 0.64 : 0.74, 0.11, 0.92);
+    stream_.vpor(0.11, legend_columns > 1 ? 0.64 : 0.74, 0.11, 0.92);
     stream_.wind(x.first, x.second, y.first, y.second);
     stream_.col0(kGrid);
     stream_.width(1.0);
     stream_.box(log_x ? "gl" : "g", 0.0, 0, "g", 0.0, 0);
     stream_.col0(kForeground);
     stream_.box(log_x ? "bcnstl" : "bcnst", 0.0, 0, "bcnstv", 0.0, 0);
-    stream_.lab(x_label, y_label, title);
+    stream_.lab(x_label, "", title);
+    // Further out than the library puts it: clear of labels of six digits.
+    stream_.mtex("l", 6.2, 0.5, 0.5, y_label);
   }
 
   void draw(const Series& s) {
@@ -307,6 +315,61 @@ std::optional<double> steady_height(const RunRecords& run) {
   return steady.front().elevation;  // the top node comes first
 }
 
+// Points of a line sampled on a log time axis: a straight piece in time is
+// a curve there.
+constexpr double kSamplesPerDecade = 24.0;
+
+// The placed height of the schedule on the log time axis between the times
+// 10^x_range: the corners in the range, linear pieces between them sampled
+// along the axis, the height after the last corner held to the right edge.
+// Heights are those placed on top of `base`, the starting column's top.
+Series schedule_series(const std::vector<PlacedHeight>& corners, double base,
+                       std::pair<double, double> x_range) {
+  Series s;
+  s.label = "placed height";
+  s.colour = kSchedule;
+  if (corners.empty()) return s;
+  const double left = std::pow(10.0, x_range.first);
+  const double right = std::pow(10.0, x_range.second);
+  const auto add = [&s, base](double t, double placed) {
+    s.x.push_back(std::log10(t));
+    s.y.push_back(base + placed);
+  };
+  std::vector<PlacedHeight> path = corners;
+  if (path.back().time < right) path.push_back({right, path.back().height});
+  for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+    const PlacedHeight& a = path[k];
+    const PlacedHeight& b = path[k + 1];
+    if (!(b.time > left) || !(a.time < right)) {
+      continue;  // outside the axis (a layer at its edge included)
+    }
+    if (a.time == b.time) {  // a layer placed at once: a step up
+      add(a.time, a.height);
+      add(b.time, b.height);
+      continue;
+    }
+    const double from = std::max(a.time, left);
+    const double to = std::min(b.time, right);
+    const double decades = std::log10(to) - std::log10(from);
+    const auto pieces = static_cast<int>(std::max(1.0, std::ceil(decades * kSamplesPerDecade)));
+    for (int i = 0; i <= pieces; ++i) {
+      const double t =
+          i == pieces ? to : std::pow(10.0, std::log10(from) + decades * i / pieces);
+      add(t, a.height + (b.height - a.height) * ((t - a.time) / (b.time - a.time)));
+    }
+  }
+  return s;
+}
+
+// Whole decades around the times, so that the axis has at least two
+// labelled ticks, with a small margin.
+std::pair<double, double> log_time_axis(const Range& x) {
+  const double first = std::floor(x.low);
+  const double last = std::max(std::ceil(x.high), first + 1.0);
+  const double margin = 0.03 * (last - first);
+  return {first - margin, last + margin};
+}
+
 void check_written(const fs::path& file) {
   std::error_code error;
   if (fs::file_size(file, error) == 0 || error) {
@@ -361,11 +424,13 @@ void draw_height(const RunRecords& run, const fs::path& file, ImageFormat format
 
   std::vector<Series> series{height};
   const auto steady = steady_height(run);
-  // Whole decades, so that the axis has at least two labelled ticks.
-  const double first = std::floor(x.low);
-  const double last = std::max(std::ceil(x.high), first + 1.0);
-  const double margin = 0.03 * (last - first);
-  const std::pair<double, double> x_range{first - margin, last + margin};
+  const std::pair<double, double> x_range = log_time_axis(x);
+  if (!run.schedule.empty()) {
+    // On the top of the starting column: the first row is the start.
+    Series placed = schedule_series(run.schedule, run.series.rows.front().height, x_range);
+    for (double v : placed.y) y.add(v);
+    if (!placed.x.empty()) series.push_back(std::move(placed));
+  }
   if (steady) {
     y.add(*steady);
     Series line;
@@ -387,18 +452,66 @@ void draw_height(const RunRecords& run, const fs::path& file, ImageFormat format
   check_written(file);
 }
 
+bool has_crust_points(const RunRecords& run) {
+  const auto after_start = [](double time, double value) {
+    return time > 0.0 && std::isfinite(time) && std::isfinite(value);
+  };
+  if (run.cracks.empty()) return false;
+  return std::any_of(run.cracks.begin(), run.cracks.end(),
+                     [&](const CrackRow& r) { return after_start(r.time, r.crack_depth); }) ||
+         std::any_of(run.series.rows.begin(), run.series.rows.end(), [&](const TimeSeriesRow& r) {
+           return after_start(r.time, r.crust_thickness);
+         });
+}
+
+void draw_crust(const RunRecords& run, const fs::path& file, ImageFormat format) {
+  Series crust;
+  crust.label = "crust thickness";
+  crust.colour = kFirstSeries;
+  crust.points = true;
+  Series crack;
+  crack.label = "crack depth";
+  crack.colour = kFirstSeries + 1;
+  crack.points = true;
+  Range x;
+  Range y;
+  const auto add = [&x, &y](Series& s, double time, double value) {
+    if (!(time > 0.0) || !std::isfinite(time) || !std::isfinite(value)) return;
+    s.x.push_back(std::log10(time));
+    s.y.push_back(value);
+    x.add(s.x.back());
+    y.add(value);
+  };
+  for (const TimeSeriesRow& row : run.series.rows) add(crust, row.time, row.crust_thickness);
+  for (const CrackRow& row : run.cracks) add(crack, row.time, row.crack_depth);
+  if (x.empty()) throw PlotError("the run has no crust record after time 0 to draw");
+  y.add(0.0);  // the top
+  const std::vector<Series> series{crust, crack};
+  {
+    Figure figure(file, format, 2);
+    figure.frame(log_time_axis(x), y.padded(0.06), true, "time (log scale)",
+                 "depth below the top (length)",
+                 "Drying crust", 1);
+    for (const Series& s : series) figure.draw(s);
+    figure.legend(series);
+    figure.finish(file);
+  }  // the stream closes its file here
+  check_written(file);
+}
+
 FigureFiles figure_files(const fs::path& name) {
   std::error_code error;
   if (fs::is_directory(name, error)) {
     return {name / "profiles.svg", name / "profiles.png", name / "height.svg",
-            name / "height.png"};
+            name / "height.png",   name / "crust.svg",    name / "crust.png"};
   }
   const auto with = [&name](const char* suffix) {
     fs::path file = name;
     file += suffix;
     return file;
   };
-  return {with("-profiles.svg"), with("-profiles.png"), with("-height.svg"), with("-height.png")};
+  return {with("-profiles.svg"), with("-profiles.png"), with("-height.svg"),
+          with("-height.png"),   with("-crust.svg"),    with("-crust.png")};
 }
 
 std::vector<fs::path> draw_figures(const RunRecords& run, const FigureFiles& files) {
@@ -412,6 +525,12 @@ std::vector<fs::path> draw_figures(const RunRecords& run, const FigureFiles& fil
     written.push_back(files.height_svg);
     draw_height(run, files.height_png, ImageFormat::Png);
     written.push_back(files.height_png);
+  }
+  if (has_crust_points(run)) {
+    draw_crust(run, files.crust_svg, ImageFormat::Svg);
+    written.push_back(files.crust_svg);
+    draw_crust(run, files.crust_png, ImageFormat::Png);
+    written.push_back(files.crust_png);
   }
   return written;
 }

@@ -5,9 +5,14 @@
 //             running from the earliest to the latest), and the steady-state
 //             profile as a dashed black line when the run has one;
 //   height    the surface height against time on a logarithmic time axis,
-//             with the steady-state height as a dashed horizontal line.
-//             Outputs at a time of 0 or less cannot sit on a log axis and are
-//             left out of this figure.
+//             with the steady-state height as a dashed horizontal line and,
+//             for a staged run, the height its filling schedule has placed
+//             on the starting column (the top the column would have if
+//             nothing consolidated after the start). Outputs at a time of 0
+//             or less cannot sit on a log axis and are left out of this
+//             figure.
+//   crust     a desiccation run only: the crust thickness of "ts.out" and the
+//             crack depth of "tc.out" against time, on the same log axis.
 //
 // Each figure is written as SVG (PLplot's svg device) and PNG (its pngcairo
 // device, 1000 x 750 pixels), each file drawn by a stream of its own.
@@ -39,20 +44,25 @@ inline constexpr int kPngHeight = 750;
 
 void draw_profiles(const RunRecords& run, const std::filesystem::path& file, ImageFormat format);
 void draw_height(const RunRecords& run, const std::filesystem::path& file, ImageFormat format);
+void draw_crust(const RunRecords& run, const std::filesystem::path& file, ImageFormat format);
 
 // Whether the height figure has a point to draw: an output after time 0.
 bool has_height_points(const RunRecords& run);
+// Whether the run is a desiccation run (it has crack records) with a point of
+// its crust after time 0.
+bool has_crust_points(const RunRecords& run);
 
 // The files of the figures of one run: NAME-profiles.svg, NAME-profiles.png,
-// NAME-height.svg, NAME-height.png for a prefix NAME; profiles.svg and so on
-// inside it when `name` is a directory.
+// NAME-height.svg, NAME-height.png, NAME-crust.svg, NAME-crust.png for a
+// prefix NAME; profiles.svg and so on inside it when `name` is a directory.
 struct FigureFiles {
-  std::filesystem::path profiles_svg, profiles_png, height_svg, height_png;
+  std::filesystem::path profiles_svg, profiles_png, height_svg, height_png, crust_svg, crust_png;
 };
 FigureFiles figure_files(const std::filesystem::path& name);
 
-// Draws both figures in both formats; returns the files written. The height
-// figure is not drawn when it has no point (every output at time 0).
+// Draws the figures in both formats; returns the files written. The height
+// figure is not drawn when it has no point (every output at time 0), the
+// crust figure only for a desiccation run with a point after time 0.
 std::vector<std::filesystem::path> draw_figures(const RunRecords& run, const FigureFiles& files);
 
 }  // namespace slurox::cli

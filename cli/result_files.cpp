@@ -5,7 +5,9 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <ios>
 #include <limits>
+#include <system_error>
 #include <utility>
 #include <variant>
 
@@ -36,6 +38,11 @@ constexpr std::string_view kSeriesHeadings[] = {
     "                        AVERAGE   CUMULATED  CUMULATED",
     "              SOIL        DRY      OUTFLOW    OUTFLOW          CRUST",
     "  -TIME-    -HEIGHT-   -DENSITY-    -TOP-     -BOTTOM-      -THINKNESS-"};
+// The headings of "tc.out", each written as two items.
+constexpr std::string_view kCrackHeadings[] = {
+    "              CRACK     SOIL     TOTAL     CRACK     FLUID SIDE-WALL SIMULATED",
+    "   -TIME-    -DEPTH-  -HEIGHT-  -VOLUME-  -VOLUME-  -VOLUME- -LOSS-  -RATE-"};
+constexpr std::string_view kScheduleHeader = "time,placed_height";
 // The closing records of "ts.out", leading blanks included.
 constexpr std::string_view kSolidsHeight = " THE TOTAL HEIGHT OF SOIL SOLID IS ";
 constexpr std::string_view kDesiccationStart = "  THE DESSICATION PROCESS START AT : ";
@@ -43,13 +50,15 @@ constexpr std::string_view kSelfWeightEnd =
     "  TIME WHEN THE SELF-WEIGHT CONSOLIDATION ENDS AT BOTTOM : ";
 
 // Field widths: a label I4 and E12.4 values in the listings, E11.4 in the
-// time-series rows.
+// time-series rows, F10.4 (and F10.7) in the crack records.
 constexpr std::size_t kLabelWidth = 4;
 constexpr std::size_t kListingWidth = 12;
 constexpr std::size_t kSeriesWidth = 11;
+constexpr std::size_t kCrackWidth = 10;
 constexpr std::size_t kInitialValues = 6;
 constexpr std::size_t kOrdinaryValues = 5;
 constexpr std::size_t kSeriesValues = 6;
+constexpr std::size_t kCrackValues = 8;
 
 std::string_view trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -306,10 +315,47 @@ TsRun read_series_run(Records& in) {
   return run;
 }
 
-std::string read_file(const std::filesystem::path& path) {
+// ---- tc.out -------------------------------------------------------------
+
+TcRun read_crack_run(Records& in) {
+  TcRun run;
+  run.line = in.line();
+  for (std::string_view h : kCrackHeadings) in.heading(h, "the crack records' heading");
+  while (!in.done() && !is_heading(in.peek(), kCrackHeadings[0])) {
+    const auto v = row_fields(in.peek(), 0, kCrackValues, kCrackWidth, nullptr);
+    if (!v) in.fail("a crack record (7F10.4, F10.7) or the heading of the next run");
+    in.take();
+    const std::vector<double>& f = *v;
+    run.rows.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
+  }
+  return run;
+}
+
+// ---- reading the folder ---------------------------------------------------
+
+namespace fs = std::filesystem;
+
+// The text of a result file. A folder of that name says so: it is no file of
+// a run, whatever made it.
+std::string read_file(const fs::path& path) {
+  std::error_code error;
+  if (fs::is_directory(path, error)) {
+    throw ResultFileError(path.string(), 0, "is a folder, not a result file");
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) throw ResultFileError(path.string(), 0, "cannot be read (is this a run folder?)");
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  try {
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  } catch (const std::ios_base::failure& failure) {
+    throw ResultFileError(path.string(), 0, std::string("cannot be read: ") + failure.what());
+  }
+}
+
+// The text of a file a folder need not hold; none when it is missing.
+std::optional<std::string> read_optional_file(const fs::path& path) {
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(path, error))) return std::nullopt;
+  return read_file(path);
 }
 
 // Times written with four significant digits in both files.
@@ -375,20 +421,63 @@ std::vector<TsRun> parse_ts_out(std::string_view text, const std::string& file_n
   return runs;
 }
 
+std::vector<TcRun> parse_tc_out(std::string_view text, const std::string& file_name) {
+  Records in(text, file_name);
+  std::vector<TcRun> runs;
+  while (!in.done()) runs.push_back(read_crack_run(in));
+  return runs;
+}
+
+std::vector<PlacedHeight> parse_schedule_csv(std::string_view text, const std::string& file_name) {
+  Records in(text, file_name);
+  if (in.done() || trim_end(in.peek()) != kScheduleHeader) {
+    in.fail("the header \"" + std::string(kScheduleHeader) + "\"");
+  }
+  in.take();
+  std::vector<PlacedHeight> corners;
+  while (!in.done()) {
+    const std::string_view record = in.peek();
+    const std::size_t comma = record.find(',');
+    const auto time = number(record.substr(0, comma));
+    const auto height =
+        comma == std::string_view::npos ? std::nullopt : number(record.substr(comma + 1));
+    if (!time || !height || !std::isfinite(*time) || !std::isfinite(*height)) {
+      in.fail("a line of two finite numbers, time and placed height");
+    }
+    in.take();
+    corners.push_back({*time, *height});
+  }
+  return corners;
+}
+
 // The two files are paired output by output: every row of "ts.out" has its
 // listing in "vd.out", in the same order, so the runs of "ts.out" (whose
 // headings mark them without doubt) say where each run of "vd.out" ends.
-std::vector<RunRecords> read_run_folder(const std::filesystem::path& directory) {
+std::vector<RunRecords> read_run_folder(const fs::path& directory) {
   const std::string vd_name = (directory / "vd.out").string();
   const std::string ts_name = (directory / "ts.out").string();
   std::vector<VdItem> items = read_vd_items(read_file(directory / "vd.out"), vd_name);
   std::vector<TsRun> series = parse_ts_out(read_file(directory / "ts.out"), ts_name);
 
+  const std::string tc_name = (directory / "tc.out").string();
+  std::vector<TcRun> cracks;
+  if (const auto text = read_optional_file(directory / "tc.out")) {
+    cracks = parse_tc_out(*text, tc_name);
+    if (cracks.size() != series.size()) {
+      throw ResultFileError(tc_name, 0,
+                            "holds " + std::to_string(cracks.size()) + " runs and " + ts_name +
+                                " " + std::to_string(series.size()) +
+                                ": they are not the files of the same runs");
+    }
+  }
+
   std::vector<RunRecords> runs;
   std::size_t next = 0;
-  for (TsRun& ts : series) {
+  for (std::size_t r = 0; r < series.size(); ++r) {
+    TsRun& ts = series[r];
     if (ts.rows.empty()) continue;  // stopped before its first output
     RunRecords run;
+    if (!cracks.empty()) run.cracks = std::move(cracks[r].rows);
     // Steady-state records of runs that stopped before an output come first;
     // the last ones belong to this run.
     while (next < items.size() && std::holds_alternative<SteadyFlow>(items[next])) {
@@ -424,6 +513,10 @@ std::vector<RunRecords> read_run_folder(const std::filesystem::path& directory) 
     const auto* listing = std::get_if<Listing>(&items[next]);
     throw ResultFileError(vd_name, listing != nullptr ? listing->line : 0,
                           "holds more listings than " + ts_name + " has rows");
+  }
+  const fs::path schedule = directory / "schedule.csv";
+  if (const auto text = read_optional_file(schedule); text && !runs.empty()) {
+    runs.back().schedule = parse_schedule_csv(*text, schedule.string());
   }
   return runs;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reads back the result files a run leaves in its folder: the void-ratio
-// listings of "vd.out" and the time series of "ts.out".
+// listings of "vd.out", the time series of "ts.out", the crack records of
+// "tc.out" and the filling schedule of "schedule.csv".
 //
 // A file may hold several runs: a host that calls the solver twice in one
 // process finds the records of the second run after those of the first. Each
@@ -12,9 +13,14 @@
 //             (at its starting time) also lists the steady-state profile.
 //   "ts.out"  per run: three heading records, one row per output, and the
 //             closing records (the solids height first).
+//   "tc.out"  per run: two heading records, then the crack records of a
+//             desiccation run (none for any other run).
+//   "schedule.csv"  the program's record of a staged run's schedule: a header
+//             "time,placed_height", then one corner per line.
 //
 // Numbers come back as written: four significant digits in the listings and
-// rows, fifteen in the closing records. A field written as asterisks (the
+// rows, fifteen in the closing records, four decimals in the crack records
+// (the rate seven). A field written as asterisks (the
 // value did not fit) or as NaN reads as a quiet NaN, Inf as an infinity.
 // Records may end in CR LF or LF alone. A record that is none of the kinds
 // above, or out of place, throws ResultFileError naming the file, the line
@@ -28,6 +34,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/filling_schedule.h"
 
 namespace slurox::cli {
 
@@ -100,19 +108,46 @@ struct TsRun {
   std::optional<double> self_weight_end;
 };
 
+// One record of "tc.out": a crack record of a desiccation run (when the
+// crack tip moved down, at an output time, at the end of the run).
+struct CrackRow {
+  double time = 0.0;
+  double crack_depth = 0.0;    // from the top down to the crack tip; 0 without a crack
+  double height = 0.0;         // top elevation
+  double soil_volume = 0.0;    // per unit plan area: the height without the cracks
+  double crack_volume = 0.0;   // per unit plan area
+  double fluid_volume = 0.0;
+  double side_wall_loss = 0.0;
+  double rate = 0.0;
+};
+
+struct TcRun {
+  std::size_t line = 0;  // line of its first heading
+  std::vector<CrackRow> rows;
+};
+
 std::vector<VdRun> parse_vd_out(std::string_view text, const std::string& file_name = "vd.out");
 std::vector<TsRun> parse_ts_out(std::string_view text, const std::string& file_name = "ts.out");
+std::vector<TcRun> parse_tc_out(std::string_view text, const std::string& file_name = "tc.out");
+std::vector<PlacedHeight> parse_schedule_csv(std::string_view text,
+                                             const std::string& file_name = "schedule.csv");
 
-// A run as both files tell it: one listing per time-series row.
+// A run as the files tell it: one listing per time-series row, the crack
+// records of a desiccation run, the schedule of a staged run.
 struct RunRecords {
   VdRun profiles;
   TsRun series;
+  std::vector<CrackRow> cracks;        // empty unless a desiccation run
+  std::vector<PlacedHeight> schedule;  // empty unless a staged run's folder
 };
 
-// Reads DIR/vd.out and DIR/ts.out and pairs their runs. A run that stopped
-// before its first output (it left only the headings of "ts.out") is left
-// out. Throws ResultFileError when a file is missing, malformed, or when the
-// two files do not hold the same outputs.
+// Reads DIR/vd.out and DIR/ts.out and pairs their runs; the runs of
+// DIR/tc.out go with those of "ts.out" one for one, and DIR/schedule.csv,
+// which only the program writes (one run per folder), with the last run.
+// Both of these may be missing. A run that stopped before its first output
+// (it left only the headings of "ts.out") is left out. Throws
+// ResultFileError when vd.out or ts.out is missing, when a file is a folder
+// or malformed, or when the files do not hold the same runs and outputs.
 std::vector<RunRecords> read_run_folder(const std::filesystem::path& directory);
 
 }  // namespace slurox::cli

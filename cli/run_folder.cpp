@@ -10,11 +10,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // With the figures `slurox plot` draws by default: left in place, they would
-// show results the new files no longer hold.
-constexpr std::array<std::string_view, 13> kRunFiles{
-    "input",        "vd.out",         "heights.out",  "voids.out",  "ts.out",
-    "tc.out",       "console.log",    "profiles.csv", "timeseries.csv",
-    "profiles.svg", "profiles.png",   "height.svg",   "height.png"};
+// show results the new files no longer hold (and so would the schedule of an
+// earlier staged run).
+constexpr std::array<std::string_view, 17> kRunFiles{
+    "input",        "vd.out",       "heights.out",    "voids.out",    "ts.out",
+    "tc.out",       "console.log",  "profiles.csv",   "timeseries.csv",
+    "schedule.csv", "summary.json", "profiles.svg",   "profiles.png", "height.svg",
+    "height.png",   "crust.svg",    "crust.png"};
+// The first of them are those the run itself writes.
+constexpr std::size_t kWrittenByRun = 11;
 
 std::string listed(const std::vector<std::string>& names) {
   std::string text;
@@ -41,6 +45,18 @@ std::string prepare_run_folder(const fs::path& folder, bool replace) {
   const fs::file_status status = fs::status(folder, error);
   if (fs::exists(status) && !fs::is_directory(status)) {
     return "cannot use " + folder.string() + " as the run's folder: it is a file";
+  }
+  std::vector<std::string> folders_in_the_way;
+  for (std::string_view name : std::span(kRunFiles).first(kWrittenByRun)) {
+    if (fs::is_directory(fs::symlink_status(folder / name, error))) {
+      folders_in_the_way.emplace_back(name);
+    }
+  }
+  if (!folders_in_the_way.empty()) {
+    const bool one = folders_in_the_way.size() == 1;
+    return "cannot run in the folder " + folder.string() + ": " + listed(folders_in_the_way) +
+           (one ? " is a folder" : " are folders") + " there, where the run writes " +
+           (one ? "a file" : "files") + " of that name";
   }
   const std::vector<std::string> earlier = run_files_in(folder);
   if (!earlier.empty() && !replace) {

@@ -12,7 +12,8 @@
 namespace slurox::cli {
 
 // Every file `slurox run` writes into its folder: the files of the run, its
-// console records and the CSV tables.
+// console records, the CSV tables, summary.json and the figures of `slurox
+// plot`.
 std::span<const std::string_view> run_file_names();
 
 // The files of a run found in folder (none when it does not exist). A
@@ -22,7 +23,8 @@ std::vector<std::string> run_files_in(const std::filesystem::path& folder);
 // Makes folder ready for a run: creates it when missing; with replace, removes
 // the files of an earlier run. Returns an empty text on success, otherwise
 // what went wrong (nothing is removed when the folder holds a run and replace
-// is false).
+// is false, or when a folder has the name of a file of the run: the run could
+// not write that file, and a folder is never removed).
 std::string prepare_run_folder(const std::filesystem::path& folder, bool replace);
 
 }  // namespace slurox::cli

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "slurox/run.hpp"
 #include "slurox/slurox.h"
@@ -92,6 +93,11 @@ struct RunResult {
   std::int32_t NNODE = 0;
   std::span<const double> ZNODE;   // elevations, SLUROX_NODE_CAPACITY entries
   std::span<const double> ERATIO;  // normalised void ratios e/E0, same extent
+  // Empty when every file of the session took what the run wrote; otherwise
+  // which of them could not be written ("cannot write vd.out, ts.out"): a
+  // full disk, for one. The figures above are then those of the run, but
+  // its files do not hold them.
+  std::string write_error;
 };
 
 // Watches a run step by step, for example to show its progress. on_step is

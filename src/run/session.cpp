@@ -1,6 +1,8 @@
 #include "slurox/session.hpp"
 
 #include <ostream>
+#include <string>
+#include <utility>
 
 #include "platform/console.h"
 #include "run/dialogue.h"
@@ -30,6 +32,24 @@ struct Session::State {
   output::PostproStorage listing;
   run::SessionFiles files;
 };
+
+namespace {
+
+// The session's files that could not take what was written to them, as the
+// run's write error; empty when every one did. A file stays open between the
+// runs of a session, so one that failed fails every later run too.
+std::string unwritten_files(const run::SessionFiles& files) {
+  const std::pair<const std::ofstream*, const char*> named[] = {
+      {&files.input, "input"}, {&files.vd, "vd.out"}, {&files.heights, "heights.out"},
+      {&files.voids, "voids.out"}, {&files.ts, "ts.out"}, {&files.tc, "tc.out"}};
+  std::string names;
+  for (const auto& [file, name] : named) {
+    if (file->is_open() && file->fail()) names += (names.empty() ? "" : ", ") + std::string(name);
+  }
+  return names.empty() ? names : "cannot write " + names;
+}
+
+}  // namespace
 
 namespace run {
 SessionFiles& files_of(Session& session) { return session.state_->files; }
@@ -76,6 +96,7 @@ RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays, RunObserve
     result.ending = minimum_void ? RunEnding::MinimumVoidRatio : RunEnding::Stopped;
   }
   flush();
+  result.write_error = unwritten_files(s.files);
 
   result.steps = s.loop.steps;
   result.solves = s.loop.solves;

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -201,7 +203,7 @@ class CliRun : public ::testing::Test {
   }
 
   fs::path dir_;
-  std::string out_, err_;
+  std::string out_, err_, header_;
 };
 
 // The figure the summary gives after `label`, or NaN when it has no such line.
@@ -283,9 +285,10 @@ TEST_F(CliRun, RunWritesTheResultFilesAndTables) {
 
   const fs::path out = dir_ / "out";
   for (const char* name : {"input", "vd.out", "ts.out", "tc.out", "heights.out", "voids.out",
-                           "console.log", "profiles.csv", "timeseries.csv"}) {
+                           "console.log", "profiles.csv", "timeseries.csv", "summary.json"}) {
     EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
   }
+  EXPECT_FALSE(fs::exists(out / "schedule.csv"));  // not a staged run
 
   std::string header;
   const auto series = csv_rows(out / "timeseries.csv", header);
@@ -389,11 +392,29 @@ TEST_F(CliRun, SummaryGivesTheFiguresOfTheFiles) {
       EXPECT_NEAR(top, 1.0000000474974513 - field(1), 0.05 * top);
     }
 
+    // summary.json: the same figures, every digit of them.
+    const auto json = nlohmann::json::parse(read(dir_ / "out" / "summary.json"));
+    EXPECT_EQ(json["ending"], "last_output_time");
+    EXPECT_EQ(json["status"], 0);
+    EXPECT_EQ(json["message"], "");
+    EXPECT_TRUE(agree(json["final_time"].get<double>(), 17, summary_value(out_, "final time"), 6));
+    // The run ended at its last output: its final top is the height listed there.
+    const auto series = csv_rows(dir_ / "out" / "timeseries.csv", header_);
+    ASSERT_FALSE(series.empty());
+    EXPECT_EQ(json["final_height"].get<double>(), series.back()[1]);
+    EXPECT_TRUE(agree(json["solids_height"].get<double>(), 17, solids, 15));
+    EXPECT_TRUE(agree(json["top_outflow"].get<double>(), 17, top, 6));
+    EXPECT_TRUE(agree(json["bottom_outflow"].get<double>(), 17, base, 6));
+    EXPECT_EQ(json["steps"].get<double>(), summary_value(out_, "steps"));
+    EXPECT_GE(json["solves"].get<int>(), json["steps"].get<int>());  // a solve or more a step
+
     const double steady = summary_value(out_, "steady-state height");
     if (!c.steady) {
       EXPECT_TRUE(std::isnan(steady)) << out_;
+      EXPECT_TRUE(json["steady_state_height"].is_null());
       continue;
     }
+    EXPECT_TRUE(agree(json["steady_state_height"].get<double>(), 17, steady, 6));
     // The top row of the initial listing: I4 then E12.4 fields, the sixth the steady elevation.
     const std::vector<std::string> vd = lines_of(read(dir_ / "out" / "vd.out"));
     std::size_t first_row = 0;
@@ -453,8 +474,9 @@ TEST_F(CliRun, FolderHoldingARunIsReplacedOnlyWithForce) {
   EXPECT_TRUE(fs::is_directory(out / "plots"));
 
   // One file of a run is enough to hold one; a folder of other files is not.
-  const std::pair<const char*, int> folders[] = {{"console.log", 2}, {"vd.out", 2},
-                                                 {"notes.txt", 0}};
+  const std::pair<const char*, int> folders[] = {
+      {"console.log", 2}, {"vd.out", 2}, {"summary.json", 2}, {"schedule.csv", 2},
+      {"notes.txt", 0}};
   for (const auto& [name, status] : folders) {
     fs::remove_all(dir_ / "other");
     fs::create_directories(dir_ / "other");
@@ -533,16 +555,31 @@ TEST_F(CliRun, StopsOfTheRunGiveTheirStatusAndReason) {
   EXPECT_EQ(csv_rows(dir_ / "out" / "timeseries.csv", header).size(), 2u);
   const std::string ts = read(dir_ / "out" / "ts.out");
   EXPECT_NE(ts.find(" THE TOTAL HEIGHT OF SOIL SOLID IS "), std::string::npos);
+  const auto json = nlohmann::json::parse(read(dir_ / "out" / "summary.json"));
+  EXPECT_EQ(json["ending"], "minimum_void_ratio");
+  EXPECT_EQ(json["status"], 4);
+  EXPECT_NE(json["message"].get<std::string>().find("MINIMUM VOID RATIO"), std::string::npos)
+      << json["message"];
 
-  // A result file that cannot be created refuses the run: a folder named
-  // "input" is in the way (and is not a file of an earlier run).
+  // A folder where the run writes a file refuses the run before anything is
+  // written, and says so (not that the input was refused); --force removes
+  // no folder.
   c.ME = "0.5";
   write_case(c.toml());
-  fs::create_directories(dir_ / "blocked" / "input");
-  EXPECT_EQ(slurox("run case.toml --output-dir blocked --quiet"), 2);
-  EXPECT_NE(out_.find("stopped: the run refused its input (status 2)"), std::string::npos)
-      << out_;
-  EXPECT_NE(out_.find("    UNABLE TO OPEN THE FILE input"), std::string::npos) << out_;
+  for (const char* name : {"input", "vd.out", "summary.json"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir_ / "blocked");
+    fs::create_directories(dir_ / "blocked" / name);
+    EXPECT_EQ(slurox("run case.toml --output-dir blocked --quiet --force"), 2);
+    EXPECT_NE(err_.find("cannot run in the folder blocked: " + std::string(name) +
+                        " is a folder there, where the run writes a file of that name"),
+              std::string::npos)
+        << err_;
+    EXPECT_EQ(out_, "");
+    EXPECT_TRUE(fs::is_directory(dir_ / "blocked" / name));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "blocked"), fs::directory_iterator()),
+              1);
+  }
 }
 
 // On a terminal stderr shows one line redrawn in place, cleared before the

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,47 @@ SvgContent read_svg(const fs::path& file) {
   return content;
 }
 
+// The polylines of an SVG with their stroke colour and their points, in
+// device coordinates.
+struct Polyline {
+  std::string stroke;
+  std::vector<std::pair<double, double>> points;
+};
+
+std::vector<Polyline> polylines(const fs::path& file) {
+  const std::string svg = read_bytes(file);
+  std::vector<Polyline> lines;
+  const std::regex element("<polyline([^>]*)>");
+  const std::regex stroke("stroke=\"([^\"]*)\"");
+  const std::regex points("points=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
+       it != std::sregex_iterator(); ++it) {
+    const std::string attributes = (*it)[1];
+    std::smatch found;
+    Polyline line;
+    if (std::regex_search(attributes, found, stroke)) line.stroke = found[1];
+    if (std::regex_search(attributes, found, points)) {
+      std::istringstream list(found[1].str());
+      double x = 0.0;
+      double y = 0.0;
+      char comma = 0;
+      while (list >> x >> comma >> y) line.points.emplace_back(x, y);
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// The polyline of that colour with the most points: a series, not its
+// sample in the legend.
+Polyline longest(const std::vector<Polyline>& lines, const std::string& stroke) {
+  Polyline best;
+  for (const Polyline& line : lines) {
+    if (line.stroke == stroke && line.points.size() > best.points.size()) best = line;
+  }
+  return best;
+}
+
 // Polylines of exactly `points` points.
 std::size_t lines_with(const SvgContent& svg, std::size_t points) {
   const auto it = svg.polylines_by_points.find(points);
@@ -113,6 +156,86 @@ slurox::RunInputs small_slurry() {
   return in;
 }
 
+// A number in a C format, for the records of a run's files.
+std::string formatted(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// A run folder written by hand in the layouts of the run's files: a listing
+// of three nodes per output in vd.out (no steady state), a row per output in
+// ts.out with its crust thickness, the crack records of tc.out (a desiccation
+// run has some), and schedule.csv when it is given.
+struct HandRun {
+  std::vector<double> times{0.0, 1000.0, 3000.0, 5000.0};  // the first is the start
+  std::vector<double> heights{0.5, 2.2, 2.0, 2.7};
+  std::vector<double> crust{0.0, 0.0, 0.0, 0.0};
+  std::vector<std::pair<double, double>> cracks;  // time and crack depth of each record
+  std::string schedule;                           // the text of schedule.csv
+
+  static std::string crack_headings() {
+    return heading("              CRACK     SOIL     TOTAL     CRACK"
+                   "     FLUID SIDE-WALL SIMULATED") +
+           heading("   -TIME-    -DEPTH-  -HEIGHT-  -VOLUME-  -VOLUME-  -VOLUME- -LOSS-  -RATE-");
+  }
+  // A heading: a free-form record, one blank before its text.
+  static std::string heading(const char* text) { return std::string(" ") + text + "\r\n"; }
+
+  void write(const fs::path& folder) const {
+    fs::create_directories(folder);
+    std::string vd;
+    std::string ts =
+        heading("                        AVERAGE   CUMULATED  CUMULATED") +
+        heading("              SOIL        DRY      OUTFLOW    OUTFLOW          CRUST\t") +
+        heading("  -TIME-    -HEIGHT-   -DENSITY-    -TOP-     -BOTTOM-      -THINKNESS-");
+    for (std::size_t k = 0; k < times.size(); ++k) {
+      vd += "TIME = " + formatted("%15.4G", times[k]) + "\r\n";
+      if (k == 0) {
+        vd += heading("                 INITIAL STATE                         STEADY STATE") +
+              heading("                     VOID       SOLID      WATER                    VOID") +
+              heading("-NODE--ELEVATION-   -RATIO-   -CONTENT-  -PRESSURE-  -ELEVATION-   -RATIO-");
+      } else {
+        vd += heading("                    VOID        SOLID      WATER        ALPHA") +
+              heading("-NODE--ELEVATION-  -RATIO-    -CONTENT-  -PRESSURE-    -VALUES-");
+      }
+      for (int node = 3; node >= 1; --node) {
+        vd += formatted("%4.0f", node) + formatted("%12.4E", heights[k] * (node - 1) / 2.0) +
+              formatted("%12.4E", 5.0 - node) + formatted("%12.4E", 0.5) +
+              formatted("%12.4E", 0.0) + formatted("%12.4E", k == 0 ? 0.0 : 1.0);
+        if (k == 0) vd += formatted("%12.4E", 0.0);  // the steady void ratio
+        vd += "\r\n";
+      }
+      ts += formatted("%11.4E", times[k]) + formatted("%11.4E", heights[k]) +
+            formatted("%11.4E", 1.5) + formatted("%11.4E", 0.0) + formatted("%11.4E", 0.0) +
+            formatted("%11.4E", crust[k]) + "\r\n";
+    }
+    ts += " THE TOTAL HEIGHT OF SOIL SOLID IS   0.111111111111111E+00\r\n";
+    std::string tc = crack_headings();
+    for (const auto& [time, depth] : cracks) {
+      tc += formatted("%10.4f", time) + formatted("%10.4f", depth);
+      for (int k = 0; k < 5; ++k) tc += formatted("%10.4f", 0.25);
+      tc += formatted("%10.7f", 1e-3) + "\r\n";
+    }
+    std::ofstream(folder / "vd.out", std::ios::binary) << vd;
+    std::ofstream(folder / "ts.out", std::ios::binary) << ts;
+    std::ofstream(folder / "tc.out", std::ios::binary) << tc;
+    if (!schedule.empty()) std::ofstream(folder / "schedule.csv", std::ios::binary) << schedule;
+  }
+};
+
+// A desiccation run by hand: crack records of a tip moving down, at outputs
+// and at the end, and a crust in the rows of ts.out.
+HandRun drying_run() {
+  HandRun run;
+  run.times = {0.0, 10.0, 50.0, 100.0};
+  run.heights = {1.0, 0.98, 0.95, 0.9};
+  run.crust = {0.0, 0.01, 0.03, 0.04};
+  run.cracks = {{20.0, 0.05}, {30.0, 0.08}, {50.0, 0.12}, {70.0, 0.15}, {100.0, 0.2},
+                {100.0, 0.2}};
+  return run;
+}
+
 class Plot : public ::testing::Test {
  protected:
   // A run of the small slurry: the start and three output times.
@@ -135,6 +258,9 @@ TEST_F(Plot, DrawsOneLinePerOutputAndTheSteadyState) {
   for (const char* name : {"profiles.svg", "profiles.png", "height.svg", "height.png"}) {
     EXPECT_NE(out_.find((folder() / name).string()), std::string::npos) << name << "\n" << out_;
   }
+  // No desiccation: no crust figure; not staged: no schedule.
+  EXPECT_FALSE(fs::exists(folder() / "crust.svg"));
+  EXPECT_EQ(out_.find("crust"), std::string::npos) << out_;
 
   const SvgContent profiles = read_svg(folder() / "profiles.svg");
   // Each listing is one solid line through its 51 listed nodes; the steady
@@ -151,6 +277,7 @@ TEST_F(Plot, DrawsOneLinePerOutputAndTheSteadyState) {
   for (const char* label : {"surface height", "steady state", "time (log scale)"}) {
     EXPECT_TRUE(has_text(height, label)) << label;
   }
+  EXPECT_FALSE(has_text(height, "placed height"));
 
   for (const char* name : {"profiles.png", "height.png"}) {
     const auto [width, height_px] = png_size(folder() / name);
@@ -239,6 +366,179 @@ TEST_F(Plot, ProblemsGiveAMessageAndAStatus) {
   EXPECT_EQ(slurox_cli(dir, out_, scratch_.path()), 1);
   EXPECT_NE(out_.find("vd.out:"), std::string::npos) << out_;
   EXPECT_NE(out_.find(": expected a time record with a number"), std::string::npos) << out_;
+}
+
+// The placed height of a pond filled 0-2000 at 1e-3, paused to 4000 and then
+// given a layer of 1.0, drawn on the top of the starting column (0.5): read
+// back through the axes that the surface height's points give, every point
+// of the line lies on 0.5 + the placed height, linear in time, up by 1.0 at
+// 4000 and held to the right edge.
+TEST_F(Plot, AStagedRunShowsTheHeightItsScheduleHasPlaced) {
+  HandRun run;
+  run.schedule = "time,placed_height\n0,0\n2000,2\n4000,2\n4000,3\n";
+  const fs::path staged = scratch_.path() / "staged";
+  run.write(staged);
+  ASSERT_EQ(slurox_cli("plot '" + staged.string() + "'", out_, scratch_.path()), 0) << out_;
+  EXPECT_TRUE(has_text(read_svg(staged / "height.svg"), "placed height"));
+
+  const std::vector<Polyline> lines = polylines(staged / "height.svg");
+  const auto surface = std::find_if(lines.begin(), lines.end(),
+                                    [](const Polyline& l) { return l.points.size() == 3; });
+  ASSERT_NE(surface, lines.end());
+  // Device to world: log10 time across, height up, from the outputs at 1000 and 5000.
+  const auto& p = surface->points;
+  const double x0 = std::log10(1000.0);
+  const double x1 = std::log10(5000.0);
+  const auto time_at = [&](double dx) {
+    return std::pow(10.0, x0 + (dx - p[0].first) / (p[2].first - p[0].first) * (x1 - x0));
+  };
+  const auto height_at = [&](double dy) {
+    return 2.2 + (dy - p[0].second) / (p[2].second - p[0].second) * (2.7 - 2.2);
+  };
+  ASSERT_NEAR(time_at(p[1].first), 3000.0, 1.0);
+  ASSERT_NEAR(height_at(p[1].second), 2.0, 1e-3);
+
+  Polyline placed;
+  for (const Polyline& l : lines) {
+    if (l.points.size() > placed.points.size()) placed = l;
+  }
+  ASSERT_GT(placed.points.size(), 10u);
+  const auto schedule = [](double t) { return t < 2000.0 ? t * 1e-3 : t < 4000.0 ? 2.0 : 3.0; };
+  bool stepped = false;
+  double low = 1e300;
+  double high = 0.0;
+  double highest = 0.0;
+  for (std::size_t k = 0; k < placed.points.size(); ++k) {
+    const double t = time_at(placed.points[k].first);
+    const double h = height_at(placed.points[k].second);
+    low = std::min(low, t);
+    high = std::max(high, t);
+    highest = std::max(highest, h);
+    const bool at_layer = std::fabs(t - 4000.0) < 1.0;
+    if (at_layer) {
+      EXPECT_TRUE(std::fabs(h - 2.5) < 1e-3 || std::fabs(h - 3.5) < 1e-3) << k << ": " << h;
+    } else {
+      EXPECT_NEAR(h, 0.5 + schedule(t), 1e-3) << "t = " << t;
+    }
+    if (k > 0 && at_layer && std::fabs(h - height_at(placed.points[k - 1].second) - 1.0) < 1e-3) {
+      stepped = true;
+    }
+  }
+  EXPECT_TRUE(stepped);
+  EXPECT_LT(low, 1000.0);   // from the left edge of the axis
+  EXPECT_GT(high, 5000.0);  // to its right edge
+  EXPECT_NEAR(highest, 3.5, 1e-3);  // inside the frame: the axis makes room for it
+
+  // Without its schedule the same run has no such line.
+  fs::remove(staged / "schedule.csv");
+  ASSERT_EQ(slurox_cli("plot '" + staged.string() + "'", out_, scratch_.path()), 0) << out_;
+  EXPECT_FALSE(has_text(read_svg(staged / "height.svg"), "placed height"));
+  EXPECT_EQ(lines_with(read_svg(staged / "height.svg"), placed.points.size()), 0u);
+}
+
+// The crust figure of a desiccation run: the crust thickness of each output
+// after the start (three) and the crack depth of each crack record (six).
+TEST_F(Plot, ADesiccationRunGetsACrustFigure) {
+  const fs::path drying = scratch_.path() / "drying";
+  drying_run().write(drying);
+  ASSERT_EQ(slurox_cli("plot '" + drying.string() + "'", out_, scratch_.path()), 0) << out_;
+  for (const char* name : {"crust.svg", "crust.png"}) {
+    EXPECT_NE(out_.find((drying / name).string()), std::string::npos) << name << "\n" << out_;
+  }
+  const SvgContent crust = read_svg(drying / "crust.svg");
+  EXPECT_EQ(lines_with(crust, 3), 1u);
+  EXPECT_EQ(lines_with(crust, 6), 1u);
+  for (const char* label : {"crust thickness", "crack depth", "Drying crust", "time (log scale)",
+                            "depth below the top (length)"}) {
+    EXPECT_TRUE(has_text(crust, label)) << label;
+  }
+  const auto [width, height] = png_size(drying / "crust.png");
+  EXPECT_EQ(width, static_cast<std::uint32_t>(slurox::cli::kPngWidth));
+  EXPECT_EQ(height, static_cast<std::uint32_t>(slurox::cli::kPngHeight));
+
+  const fs::path name = scratch_.path() / "figures" / "dry";
+  ASSERT_EQ(slurox_cli("plot '" + drying.string() + "' -o '" + name.string() + "'", out_,
+                       scratch_.path()),
+            0)
+      << out_;
+  EXPECT_EQ(lines_with(read_svg(scratch_.path() / "figures" / "dry-crust.svg"), 6), 1u);
+  EXPECT_NE(png_size(scratch_.path() / "figures" / "dry-crust.png").first, 0u);
+}
+
+// A real desiccation run (a 1 m column drying through its top until it
+// cracks): one point of crack depth per record of its tc.out.
+TEST_F(Plot, TheCrustFigureOfARunHasEveryCrackRecord) {
+  slurox::RunInputs in = slurox::test::quick_inputs();
+  in.H0 = 1.0;
+  in.top_code = 1;
+  in.desiccation_code = 1;
+  in.VT = 0.005;
+  in.A2 = 4.0;
+  in.B2 = -0.3;
+  in.a = 1.0;
+  in.b = 1.0;
+  in.c = 0.1;
+  in.d = 0.4;
+  slurox::test::set_output_times(in, {5.0, 8.0, 10.0});
+  ASSERT_EQ(run_.run(in).status, 0) << run_.console();
+  const std::vector<std::string> tc = run_.records("tc.out");
+  ASSERT_GT(tc.size(), 2u);
+  std::size_t records = 0;
+  for (std::size_t k = 2; k < tc.size(); ++k) {
+    records += std::stod(tc[k].substr(0, 10)) > 0.0 ? 1 : 0;
+  }
+  // More than the points of the frame and the legend's box (four and five).
+  ASSERT_GT(records, 5u);
+  ASSERT_EQ(slurox_cli("plot '" + folder().string() + "'", out_, scratch_.path()), 0) << out_;
+  EXPECT_EQ(lines_with(read_svg(folder() / "crust.svg"), records), 1u);
+}
+
+// A file of the folder that is a folder, malformed or from other runs is
+// named with what is wrong with it.
+TEST_F(Plot, BrokenFilesAreNamed) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    const char* message;
+  };
+  const auto folder_for = [](const char* file) {
+    return [file](const fs::path& dir) {
+      fs::remove(dir / file);
+      fs::create_directories(dir / file);
+    };
+  };
+  const auto append = [](const char* file, std::string text) {
+    return [file, text](const fs::path& dir) {
+      std::ofstream(dir / file, std::ios::binary | std::ios::app) << text;
+    };
+  };
+  const Case cases[] = {
+      {"vd.out a folder", folder_for("vd.out"), "vd.out: is a folder, not a result file"},
+      {"ts.out a folder", folder_for("ts.out"), "ts.out: is a folder, not a result file"},
+      {"tc.out a folder", folder_for("tc.out"), "tc.out: is a folder, not a result file"},
+      {"schedule.csv a folder", folder_for("schedule.csv"),
+       "schedule.csv: is a folder, not a result file"},
+      {"a record that is no crack record", append("tc.out", "    0.5000 deep\r\n"),
+       "tc.out:9: expected a crack record (7F10.4, F10.7)"},
+      {"the crack records of a second run",
+       append("tc.out", HandRun::crack_headings()),
+       "tc.out: holds 2 runs and "},
+      {"a schedule of one number", append("schedule.csv", "12\n"),
+       "schedule.csv:3: expected a line of two finite numbers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = scratch_.path() / "broken";
+    fs::remove_all(dir);
+    HandRun run = drying_run();
+    run.schedule = "time,placed_height\n0,0\n";
+    run.write(dir);
+    c.spoil(dir);
+    EXPECT_EQ(slurox_cli("plot '" + dir.string() + "'", out_, scratch_.path()), 1);
+    EXPECT_NE(out_.find("slurox: cannot read the results: " + (dir / "").string() + c.message),
+              std::string::npos)
+        << out_;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+// summary.json read back with a JSON parser of its own (nlohmann's): the
+// members by name and in order, every number the double it was, figures that
+// are not finite or do not exist as null, the stop's message as given.
+
+#include "cli/summary_json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace slurox::cli {
+namespace {
+
+using nlohmann::ordered_json;
+
+// A column of three nodes whose top is at `top`.
+struct Column {
+  explicit Column(double top) : ZNODE{0.0, 0.5 * top, top}, ERATIO{1.0, 1.0, 1.0} {}
+  std::vector<double> ZNODE, ERATIO;
+};
+
+RunResult ended(RunEnding ending, const Column& column) {
+  RunResult result;
+  result.ending = ending;
+  result.steps = 1884;
+  result.solves = 11330;
+  result.final_time = 0.1 + 0.2;
+  result.steady_state_height = 1.0 / 3.0;
+  result.solids_height = 1.1205152265958753;
+  result.top_outflow = 74.0685320642392;
+  result.bottom_outflow = -2.5e-300;  // water leaving through the base
+  result.NNODE = 3;
+  result.ZNODE = column.ZNODE;
+  result.ERATIO = column.ERATIO;
+  return result;
+}
+
+std::string text_of(const RunResult& result, const std::string& message = "") {
+  std::ostringstream out;
+  write_summary_json(out, result, message);
+  return out.str();
+}
+
+TEST(SummaryJson, TheFiguresByNameReadBackExactly) {
+  const Column column(4.99940386312651);
+  const RunResult result = ended(RunEnding::SteadyState, column);
+  const std::string text = text_of(result);
+  const ordered_json summary = ordered_json::parse(text);
+
+  std::vector<std::string> names;
+  for (const auto& member : summary.items()) names.push_back(member.key());
+  EXPECT_EQ(names, (std::vector<std::string>{"ending", "status", "message", "final_time",
+                                             "final_height", "steady_state_height",
+                                             "solids_height", "top_outflow", "bottom_outflow",
+                                             "steps", "solves"}));
+  EXPECT_EQ(summary["ending"], "steady_state");
+  EXPECT_EQ(summary["status"], 0);
+  EXPECT_EQ(summary["message"], "");
+  EXPECT_EQ(summary["final_time"].get<double>(), 0.1 + 0.2);
+  EXPECT_EQ(summary["final_height"].get<double>(), 4.99940386312651);  // the top node
+  EXPECT_EQ(summary["steady_state_height"].get<double>(), 1.0 / 3.0);
+  EXPECT_EQ(summary["solids_height"].get<double>(), 1.1205152265958753);
+  EXPECT_EQ(summary["top_outflow"].get<double>(), 74.0685320642392);
+  // As the summary shows it: the water leaving through the base, positive.
+  EXPECT_EQ(summary["bottom_outflow"].get<double>(), 2.5e-300);
+  EXPECT_EQ(summary["steps"], 1884);
+  EXPECT_EQ(summary["solves"], 11330);
+  // The shortest texts that read back: 17 digits where they are needed, 15
+  // where they do (a shortest-digit search is needed for the latter).
+  EXPECT_NE(text.find("\"final_time\": 0.30000000000000004,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"top_outflow\": 74.0685320642392,"), std::string::npos) << text;
+
+  // No water through the base reads 0, not -0.
+  RunResult dry = result;
+  dry.bottom_outflow = 0.0;
+  EXPECT_NE(text_of(dry).find("\"bottom_outflow\": 0,"), std::string::npos) << text_of(dry);
+}
+
+TEST(SummaryJson, MissingAndNonFiniteFiguresAreNull) {
+  const Column column(2.0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+
+  RunResult broken = ended(RunEnding::Stopped, column);
+  broken.status = SLUROX_STATUS_NUMERICAL_FAILURE;
+  broken.steady_state_height.reset();
+  broken.solids_height = nan;
+  broken.top_outflow = inf;
+  broken.bottom_outflow = inf;  // shown as minus infinity
+  const ordered_json summary = ordered_json::parse(text_of(broken));
+  EXPECT_EQ(summary["ending"], "stopped");
+  EXPECT_EQ(summary["status"], 3);
+  for (const char* name : {"steady_state_height", "solids_height", "top_outflow",
+                           "bottom_outflow"}) {
+    EXPECT_TRUE(summary[name].is_null()) << name;
+  }
+  EXPECT_EQ(summary["final_height"].get<double>(), 2.0);
+
+  // Stopped before the column was built: none of its figures.
+  RunResult early;
+  early.status = SLUROX_STATUS_REFUSED_INPUT;
+  early.steady_state_height = 1.0;
+  const ordered_json refused = ordered_json::parse(text_of(early, "cannot open vd.out"));
+  for (const char* name : {"final_time", "final_height", "steady_state_height", "solids_height",
+                           "top_outflow", "bottom_outflow"}) {
+    EXPECT_TRUE(refused[name].is_null()) << name;
+  }
+  EXPECT_EQ(refused["steps"], 0);
+  EXPECT_EQ(refused["message"], "cannot open vd.out");
+}
+
+TEST(SummaryJson, TheMessageIsAnyText) {
+  const Column column(1.0);
+  const RunResult result = ended(RunEnding::MinimumVoidRatio, column);
+  for (const std::string message :
+       {std::string("REACH THE MINIMUM VOID RATIO AT NODE 1"), std::string("a \"quoted\" \\ word"),
+        std::string("two\r\nlines\tand a bell \x07 and \x1f"), std::string("e \xE2\x89\xA5 ME")}) {
+    const ordered_json summary = ordered_json::parse(text_of(result, message));
+    EXPECT_EQ(summary["message"], message);
+  }
+}
+
+TEST(SummaryJson, EveryEndingHasItsWord) {
+  const std::pair<RunEnding, const char*> words[] = {
+      {RunEnding::LastOutputTime, "last_output_time"},
+      {RunEnding::SteadyState, "steady_state"},
+      {RunEnding::QuietSteps, "quiet_steps"},
+      {RunEnding::NoOutputTime, "no_output_time"},
+      {RunEnding::IntervalsExhausted, "intervals_exhausted"},
+      {RunEnding::Runaway, "runaway"},
+      {RunEnding::MinimumVoidRatio, "minimum_void_ratio"},
+      {RunEnding::Stopped, "stopped"}};
+  const Column column(1.0);
+  for (const auto& [ending, word] : words) {
+    EXPECT_EQ(ordered_json::parse(text_of(ended(ending, column)))["ending"], word);
+  }
+}
+
+}  // namespace
+}  // namespace slurox::cli
