@@ -433,7 +433,7 @@ TEST(CaseFile, BundledExamplesAreValid) {
     EXPECT_NO_THROW(read_case(entry.path())) << entry.path();
     ++read;
   }
-  EXPECT_GE(read, 3u);
+  EXPECT_GE(read, 7u);
   const Case slurry = read_case(examples / "tailings_slurry.toml");
   EXPECT_FALSE(slurry.continued());
   EXPECT_EQ(slurry.layer.H0, 10.0);
