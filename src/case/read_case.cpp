@@ -251,13 +251,14 @@ FillingStage read_stage(Section s) {
   return stage;
 }
 
-// The schedule: [[filling]] tables, or an array of inline tables.
+// The schedule: [[filling]] tables, or an array of inline tables (an empty
+// one is no schedule).
 void read_filling(const toml::table& root, Problems& problems, std::vector<FillingStage>& filling) {
   const toml::node* node = root.get("filling");
   if (!node) return;
   problems.remember("filling", node->source());
   const toml::array* stages = node->as_array();
-  if (!stages || !stages->is_array_of_tables()) {
+  if (!stages || (!stages->empty() && !stages->is_array_of_tables())) {
     problems.at(node->source(), "filling", "", "",
                 "filling: expected the stages of a schedule, [[filling]] tables such as "
                 "{ begin = 0.0, end = 100.0, rate = 0.01 }, found " +
@@ -333,7 +334,10 @@ Case parse_case(std::string_view text, std::string_view name,
   report_unknown_sections(root, problems);
   read_material(section(root, "material", Need::Required, problems), c.material);
   read_filling(root, problems, c.filling);
-  const bool staged = root.contains("filling");
+  // A schedule makes H0 optional, even one with problems, so that they are
+  // not joined by a missing H0; an empty one is none.
+  const toml::array* schedule = root["filling"].as_array();
+  const bool staged = root.contains("filling") && !(schedule && schedule->empty());
 
   Section continuation = section(root, "continuation", Need::Optional, problems);
   std::optional<double> earlier_stop;
