@@ -1,24 +1,28 @@
 #include "cli/case_description.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
 
+#include "case/case_inputs.h"
 #include "cli/number_text.h"
 
 namespace slurox::cli {
 namespace {
 
-std::string top_words(std::int32_t code) {
-  return code == 1 ? "evaporation (zero rate)" : "surcharge (no load)";
+std::string top_words(const RunInputs& in) {
+  if (in.top_code == 1) return "evaporation at the rate VT = " + number_text(in.VT);
+  return "surcharge LT = " + number_text(in.LT) + (in.LT == 0.0 ? " (no load)" : "");
 }
 
-std::string bottom_words(std::int32_t code) {
-  switch (code) {
+std::string bottom_words(const RunInputs& in) {
+  switch (in.bottom_code) {
     case 1: return "impervious";
-    case 2: return "pressure-head (zero head)";
+    case 2: return "pressure-head, HB = " + number_text(in.HB);
     case 3: return "pervious";
-    case 4: return "velocity (zero velocity: impervious)";
+    case 4:
+      return "velocity VB = " + number_text(in.VB) + (in.VB == 0.0 ? " (impervious)" : "");
     default: break;
   }
   return "unknown";
@@ -37,15 +41,40 @@ class Lines {
          << std::string(name.size() < 20 ? 20 - name.size() : 1, ' ') << text << "\n";
   }
   void value(int number, std::string_view name, double x) { value(number, name, number_text(x)); }
+  // A value of the run beyond the 26 of the legacy entry.
+  void more(std::string_view name, const std::string& text) { value("", name, text); }
 
  private:
   std::ostream& out_;
 };
 
+void write_stages(Lines& line, const Case& run_case) {
+  if (run_case.filling.empty()) return;
+  std::size_t n = 0;
+  for (const FillingStage& stage : run_case.filling) {
+    const std::string name = "stage " + std::to_string(++n);
+    switch (stage.kind) {
+      case FillingStage::Kind::Rate:
+        line.more(name, "from " + number_text(stage.begin) + " to " + number_text(stage.end) +
+                            " at the rate " + number_text(stage.rate) + " (" +
+                            number_text((stage.end - stage.begin) * stage.rate) + " at E0)");
+        break;
+      case FillingStage::Kind::Pause:
+        line.more(name, "pause from " + number_text(stage.begin) + " to " + number_text(stage.end));
+        break;
+      case FillingStage::Kind::Layer:
+        line.more(name, "a layer of " + number_text(stage.height) + " at E0, placed at " +
+                            number_text(stage.begin));
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 void write_case_description(std::ostream& out, const Case& run_case) {
-  const RunInputs& in = run_case.inputs;
+  const case_file::CaseInputs case_inputs = case_file::inputs_of(run_case);
+  const RunInputs& in = case_inputs.inputs;
   Lines line(out);
   out << "The run's 26 values:\n";
   line.value(1, "A1", in.A1);
@@ -56,8 +85,8 @@ void write_case_description(std::ostream& out, const Case& run_case) {
   line.value(6, "GS", in.GS);
   line.value(7, "GW", in.GW);
   line.value(8, "H0", in.H0);
-  line.value(9, "top code", std::to_string(in.top_code) + "  " + top_words(in.top_code));
-  line.value(10, "bottom code", std::to_string(in.bottom_code) + "  " + bottom_words(in.bottom_code));
+  line.value(9, "top code", std::to_string(in.top_code) + "  " + top_words(in));
+  line.value(10, "bottom code", std::to_string(in.bottom_code) + "  " + bottom_words(in));
   line.value(11, "ME", in.ME);
   line.value(12, "starting time", in.starting_time);
   line.value(13, "MAXDT", in.MAXDT);
@@ -66,20 +95,21 @@ void write_case_description(std::ostream& out, const Case& run_case) {
     const std::string from = run_case.continued_from.empty()
                                  ? "the case's profile"
                                  : "the end of " + (run_case.continued_from / "input").string();
-    line.value(15, "ZNODE", number_text(run_case.elevation.front()) + " to " +
-                                number_text(run_case.elevation.back()) + " (bottom up, from " +
+    line.value(15, "ZNODE", number_text(case_inputs.elevation.front()) + " to " +
+                                number_text(case_inputs.elevation.back()) + " (bottom up, from " +
                                 from + ")");
-    line.value(16, "ERATIO", "void ratios " + number_text(run_case.void_ratio.front()) + " at the "
-                             "bottom to " + number_text(run_case.void_ratio.back()) + " at the top");
+    line.value(16, "ERATIO", "void ratios " + number_text(case_inputs.void_ratio.front()) +
+                                 " at the bottom to " +
+                                 number_text(case_inputs.void_ratio.back()) + " at the top");
   } else {
     line.value(15, "ZNODE", "(set up by the run)");
     line.value(16, "ERATIO", "(set up by the run)");
   }
   std::string desiccation = std::to_string(in.desiccation_code) + "  ";
-  if (in.desiccation_code > 2) {
-    desiccation += "ask the console: ERROR, ERROR1 and the code " +
-                   std::to_string(run_case.desiccation_answer) + " (" +
-                   yes_no(run_case.desiccation_answer) + ")";
+  if (in.desiccation_code > 2 && run_case.paths.answers) {
+    const auto answer = static_cast<std::int32_t>(run_case.paths.answers->desiccation);
+    desiccation += "ask the console: ERROR, ERROR1 and the code " + std::to_string(answer) + " (" +
+                   yes_no(answer) + ")";
   } else {
     desiccation += yes_no(in.desiccation_code);
   }
@@ -94,9 +124,34 @@ void write_case_description(std::ostream& out, const Case& run_case) {
                                       (in.continue_code == 1 ? "continue from the given pairs"
                                                              : "new uniform slurry at E0"));
   line.value("22-26", "RNODE..RTIME", "result arrays for " + std::to_string(in.NO + 2) + " outputs");
-  if (!run_case.console_answers.empty()) {
+
+  out << "Boundary values:\n";
+  line.more("LT (surcharge)", number_text(in.LT));
+  line.more("VT (evaporation)", number_text(in.VT));
+  line.more("HB (base head)", number_text(in.HB));
+  line.more("VB (base velocity)", number_text(in.VB));
+  if (in.NS > 0) {
+    out << "Filling schedule, NS = " << in.NS << " stages:\n";
+    write_stages(line, run_case);
+  }
+  if (run_case.paths.crust) {
+    out << "Drying crust:\n";
+    line.more("A2, B2", number_text(in.A2) + ", " + number_text(in.B2));
+    line.more("a, b, c, d", number_text(in.a) + ", " + number_text(in.b) + ", " +
+                                number_text(in.c) + ", " + number_text(in.d));
+    line.more("ETA", number_text(in.ETA));
+    line.more("CV", number_text(in.CV));
+  }
+  out << "Bounds and numerics:\n";
+  line.more("max_steps", std::to_string(in.max_steps));
+  const Numerics& numerics = run_case.numerics;
+  line.more("scheme", numerics.scheme == Scheme::Legacy ? "legacy" : "adaptive");
+  line.more("elements", std::to_string(numerics.elements) + " (adaptive scheme)");
+  line.more("rtol, atol", number_text(numerics.rtol) + ", " + number_text(numerics.atol) +
+                              " (adaptive scheme)");
+  if (!case_inputs.console_answers.empty()) {
     out << "Console input of the run:\n";
-    std::string answers = run_case.console_answers;
+    const std::string& answers = case_inputs.console_answers;
     for (std::size_t start = 0; start < answers.size();) {
       const std::size_t end = answers.find('\n', start);
       out << "    " << answers.substr(start, end - start) << "\n";

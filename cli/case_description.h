@@ -3,7 +3,7 @@
 
 #include <iosfwd>
 
-#include "cli/case_file.h"
+#include "slurox/case.hpp"
 
 namespace slurox::cli {
 

@@ -27,8 +27,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "case/case_inputs.h"
 #include "cli/case_description.h"
-#include "cli/case_file.h"
 #include "cli/console_tail.h"
 #include "cli/csv_export.h"
 #include "cli/filling_schedule.h"
@@ -38,6 +38,7 @@
 #include "cli/result_store.h"
 #include "cli/run_folder.h"
 #include "cli/summary_json.h"
+#include "slurox/case.hpp"
 #include "slurox/session.hpp"
 
 namespace {
@@ -49,15 +50,16 @@ constexpr int kWriteFailure = 1;
 constexpr std::size_t kKeptConsoleLines = 4;
 
 namespace fs = std::filesystem;
-using slurox::cli::Case;
-using slurox::cli::CaseError;
+using slurox::Case;
+using slurox::CaseError;
 
+// Reads the case and checks it (read_case runs the one check of a case).
 bool load(const fs::path& case_path, Case& run_case) {
   try {
-    run_case = slurox::cli::read_case_file(case_path);
+    run_case = slurox::read_case(case_path);
     return true;
   } catch (const CaseError& error) {
-    for (const std::string& problem : error.problems()) std::cerr << problem << "\n";
+    for (const slurox::CaseProblem& problem : error.problems()) std::cerr << problem.text << "\n";
     const std::size_t count = error.problems().size();
     std::cerr << "slurox: " << count << " problem" << (count == 1 ? "" : "s")
               << " in the case file " << case_path.string() << "\n";
@@ -112,13 +114,13 @@ int run_case_file(const fs::path& case_path, RunOptions options) {
   slurox::cli::ConsoleTail console_buffer(console_log.rdbuf(), kKeptConsoleLines);
   std::ostream console(&console_buffer);
   // What the run asks its console comes from the case: it never waits on the terminal.
-  std::istringstream console_input(run_case.console_answers);
+  slurox::case_file::CaseInputs case_inputs = slurox::case_file::inputs_of(run_case);
+  std::istringstream console_input(case_inputs.console_answers);
 
-  slurox::cli::ResultStore results(run_case.inputs.NO);
+  slurox::RunInputs& inputs = case_inputs.inputs;
+  slurox::cli::ResultStore results(inputs.NO);
   // Before the run, which rewrites some of its inputs.
-  const std::vector<slurox::cli::PlacedHeight> schedule =
-      slurox::cli::placed_heights(run_case.inputs);
-  slurox::RunInputs inputs = run_case.run_inputs();
+  const std::vector<slurox::cli::PlacedHeight> schedule = slurox::cli::placed_heights(inputs);
   std::optional<slurox::cli::ProgressLine> progress;
   if (!options.quiet && ::isatty(STDERR_FILENO) == 1) {
     progress.emplace(std::cerr, inputs.starting_time, last_output_time(inputs));

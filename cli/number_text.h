@@ -1,16 +1,11 @@
 #pragma once
 // Numbers in the program's own texts (messages, CSV tables): the shortest
-// text that reads back as the same double, so nothing is lost or padded.
+// text that reads back as the same double, as the case's problems show them.
 
-#include <charconv>
-#include <string>
+#include "case/number_text.h"
 
 namespace slurox::cli {
 
-inline std::string number_text(double x) {
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-  return std::string(buffer, end);
-}
+using case_file::number_text;
 
 }  // namespace slurox::cli

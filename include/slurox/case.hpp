@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace slurox {
@@ -29,8 +30,11 @@ struct Material {
 
 struct Layer {
   // Initial height of a new column. A continued run's column comes from its
-  // profile (H0 is then its height at E0, which the run reports); a staged run
-  // may start from an empty pond (H0 = 0).
+  // profile (H0 is then its height at E0, which the run reports); there H0 is
+  // the height the layer was placed at, from which a pervious or pressure-head
+  // base takes its water level, and 0 stands for the height of the profile
+  // (top less bottom elevation). A staged run may start from an empty pond
+  // (H0 = 0) when its first stage places soil at a rate.
   double H0 = 0.0;
   double ME = 0.0;  // minimum void ratio: a node reaching it ends the run
 };
@@ -89,8 +93,9 @@ struct Crust {
   double CV = 0.0;   // crust void ratio
 };
 
-// 1 yes, 2 no; any code above 2 makes the run ask its console for the two
-// tolerances and the code to use (ConsoleAnswers).
+// 1 yes, 2 no; any code above 2 (Ask, or a larger code cast to the type, as
+// the case file allows) makes the run ask its console for the two tolerances
+// and the code to use (ConsoleAnswers).
 enum class Desiccation : std::int32_t { Yes = 1, No = 2, Ask = 3 };
 
 // What a run with a desiccation code above 2 reads from its console.
@@ -163,7 +168,8 @@ struct CaseProblem {
   std::string text;
 };
 
-// A case that cannot be run, with every problem found.
+// A case that cannot be run, with every problem found; what() is the text of
+// the first.
 class CaseError : public std::runtime_error {
  public:
   explicit CaseError(std::vector<CaseProblem> problems);
@@ -172,5 +178,30 @@ class CaseError : public std::runtime_error {
  private:
   std::vector<CaseProblem> problems_;
 };
+
+// The largest case file read_case reads: a case of 20000 profile points takes
+// well under a mebibyte.
+inline constexpr std::uintmax_t kMaxCaseFileBytes = 16u * 1024u * 1024u;
+
+// Reads a TOML case file (docs/case-file.md). A folder given as continue_from
+// is taken relative to the file's folder. Throws CaseError with every problem
+// of the file, placed at its line and column, and those check_case finds;
+// a file that cannot be read (missing, a folder, above kMaxCaseFileBytes) is a
+// CaseError too.
+Case read_case(const std::filesystem::path& path);
+
+// The same from the text of a case file; `name` opens the text of every
+// problem, and continue_from folders are taken relative to base_folder.
+Case parse_case(std::string_view text, std::string_view name,
+                const std::filesystem::path& base_folder = {});
+
+// The one validation of a case, whether read from a file or built in code:
+// every value in its range, the values that go together (E0 = A1 Z1^B1 and
+// K0 = C E0^D finite, ME below E0, a schedule in time order and on a
+// surcharged top, the crust constants of a run with desiccation, ...), and
+// everything else the run would refuse once it has begun writing its files.
+// A case without problems gets an empty list. The problems carry no place
+// (file, line and column are empty): their text begins "[section] key".
+std::vector<CaseProblem> check_case(const Case& c);
 
 }  // namespace slurox

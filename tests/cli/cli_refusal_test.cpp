@@ -1,5 +1,6 @@
 // Cases the program refuses: each mistake gives its message on stderr, exit
-// status 2 and no result folder.
+// status 2 and no result folder, from `check` as from `run`: the run refuses
+// nothing that the check passes.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -39,10 +40,12 @@ class CliRefusal : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  int run_case(const std::string& text) {
+  int run_case(const std::string& text, const std::string& command_word = "run") {
     std::ofstream(dir_ / "case.toml") << text;
-    const std::string command = "cd '" + dir_.string() + "' && '" SLUROX_CLI_PATH
-                                "' run case.toml -o out > stdout.txt 2> stderr.txt";
+    const std::string command = "cd '" + dir_.string() + "' && '" SLUROX_CLI_PATH "' " +
+                                command_word + " case.toml" +
+                                (command_word == "run" ? " -o out" : "") +
+                                " > stdout.txt 2> stderr.txt";
     const int status = std::system(command.c_str());
     std::ifstream file(dir_ / "stderr.txt");
     std::ostringstream text_read;
@@ -72,16 +75,42 @@ TEST_F(CliRefusal, EachMistakeIsNamedAndNothingIsWritten) {
       {"max_step = 1.0", "max_step = \"one\"", "case.toml:16:12: [time] max_step: expected a "
                                                "number > 0 (largest time step), found a string"},
       {"[time]", "[paths]\ndesiccation = \"yes\"\n[time]",
-       "case.toml:16:15: [paths] desiccation: the desiccation path needs crust constants"},
+       "case.toml:16:15: [paths] desiccation: the desiccation path needs the constants of the "
+       "drying crust"},
+      // E0 = A1 Z1^B1 overflows although A1 is in range: the run would write
+      // its echo before it found out.
+      {"A1 = 5.0", "A1 = 1.5e308", "case.toml:2:6: [material] A1 = 1.5e+308: with Z1 = 0.1 and "
+                                   "B1 = -0.2 the void ratio at zero effective stress E0 = A1 "
+                                   "Z1^B1 = inf is not a finite number > 0"},
+      // An earlier run whose echo file holds a void ratio that is not a number.
+      {"[time]", "[continuation]\ncontinue_from = \"earlier\"\n[time]",
+       "case.toml:16:17: [continuation] continue_from, point 2 from the bottom of "},
+      {"[time]", "[continuation]\ncontinue_from = \"earlier\"\n[time]",
+       " earlier/input: void ratio nan is out of range: expected a number > 0"},
       {"[time]", "[continuation]\nprofile = [[0.0, 3.0]]\n[time]",
        "case.toml:16:11: [continuation] profile holds 1 pairs"},
       {"[time]", "[times]\n[time]", "case.toml:15:2: unknown section [times]"},
   };
+  fs::create_directories(dir_ / "earlier");
+  std::ofstream(dir_ / "earlier" / "input")
+      << "    7.9     1.0\r\n    nan     0.5\r\n    3.0     0.0\r\n"
+         " 1.0\t\tFINAL HEIGHT OF SOIL\r\n 20.\t\tSTOPPING TIME\r\n";
   for (const Bad& bad : cases) {
-    EXPECT_EQ(run_case(good_case(bad.replaced, bad.by)), 2) << bad.message;
-    EXPECT_NE(err_.find(bad.message), std::string::npos) << bad.message << "\n" << err_;
-    EXPECT_FALSE(fs::exists(dir_ / "out")) << bad.message;
+    for (const char* command : {"check", "run"}) {
+      EXPECT_EQ(run_case(good_case(bad.replaced, bad.by), command), 2) << bad.message;
+      EXPECT_NE(err_.find(bad.message), std::string::npos) << bad.message << "\n" << err_;
+      EXPECT_FALSE(fs::exists(dir_ / "out")) << bad.message;
+    }
   }
+  // A case path that is a folder is named as one.
+  fs::create_directories(dir_ / "folder.toml");
+  std::system(("cd '" + dir_.string() + "' && '" SLUROX_CLI_PATH
+               "' check folder.toml > stdout.txt 2> stderr.txt").c_str());
+  std::ifstream folder_err(dir_ / "stderr.txt");
+  std::ostringstream folder_text;
+  folder_text << folder_err.rdbuf();
+  EXPECT_EQ(folder_text.str(), "folder.toml: is a folder, not a case file\n"
+                               "slurox: 1 problem in the case file folder.toml\n");
   // The good case itself runs.
   EXPECT_EQ(run_case(good_case("", "")), 0) << err_;
   EXPECT_TRUE(fs::exists(dir_ / "out" / "vd.out"));

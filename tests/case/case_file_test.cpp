@@ -1,8 +1,8 @@
-// The case file: a good case becomes the run's inputs (codes, output times,
+// The case file: a good case becomes the case's values (codes, output times,
 // the given profile of a continued run), and every kind of bad input is
 // reported with the place in the file, the key and what was expected.
 
-#include "cli/case_file.h"
+#include "slurox/case.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace slurox::cli {
+namespace slurox {
 namespace {
 
 // A good case, one key a line, so that a test can name the line it changes.
@@ -61,37 +61,36 @@ std::vector<std::string> problems_of(const std::string& text) {
   try {
     parse_case(text, "case.toml");
   } catch (const CaseError& error) {
-    return error.problems();
+    std::vector<std::string> texts;
+    for (const CaseProblem& problem : error.problems()) texts.push_back(problem.text);
+    return texts;
   }
   ADD_FAILURE() << "the case was accepted";
   return {};
 }
 
-TEST(CaseFile, GoodCaseGivesTheRunInputs) {
+TEST(CaseFile, GoodCaseGivesItsValues) {
   const Case parsed = parse_case(join(good_lines()), "case.toml");
-  const RunInputs& in = parsed.inputs;
-  EXPECT_EQ(in.A1, 5.0);
-  EXPECT_EQ(in.B1, -0.2);
-  EXPECT_EQ(in.Z1, 0.1);
-  EXPECT_EQ(in.C, 1.0e-5);
-  EXPECT_EQ(in.D, 4.0);
-  EXPECT_EQ(in.GS, 2.65);
-  EXPECT_EQ(in.GW, 9.81);
-  EXPECT_EQ(in.H0, 10.0);
-  EXPECT_EQ(in.ME, 0.5);
-  EXPECT_EQ(in.top_code, 2);
-  EXPECT_EQ(in.bottom_code, 1);
-  EXPECT_EQ(in.starting_time, 2.0);
-  EXPECT_EQ(in.MAXDT, 5.0);
-  ASSERT_EQ(in.NO, 3);
-  EXPECT_EQ(in.OPT[0], 10.0);
-  EXPECT_EQ(in.OPT[1], 30.0);
-  EXPECT_EQ(in.OPT[2], 100.0);
-  EXPECT_EQ(in.continue_code, 2);
-  EXPECT_EQ(in.ND, 0);
-  EXPECT_EQ(in.desiccation_code, 2);
-  EXPECT_EQ(in.staged_filling_code, 2);
+  EXPECT_EQ(parsed.material.A1, 5.0);
+  EXPECT_EQ(parsed.material.B1, -0.2);
+  EXPECT_EQ(parsed.material.Z1, 0.1);
+  EXPECT_EQ(parsed.material.C, 1.0e-5);
+  EXPECT_EQ(parsed.material.D, 4.0);
+  EXPECT_EQ(parsed.material.GS, 2.65);
+  EXPECT_EQ(parsed.material.GW, 9.81);
+  EXPECT_EQ(parsed.layer.H0, 10.0);
+  EXPECT_EQ(parsed.layer.ME, 0.5);
+  EXPECT_EQ(parsed.boundaries.top, TopBoundary::Surcharge);
+  EXPECT_EQ(parsed.boundaries.bottom, BottomBoundary::Impervious);
+  EXPECT_EQ(parsed.times.start, 2.0);
+  EXPECT_EQ(parsed.times.max_step, 5.0);
+  EXPECT_EQ(parsed.times.output, (std::vector<double>{10.0, 30.0, 100.0}));
+  EXPECT_EQ(parsed.times.max_steps, 1000000);
+  EXPECT_EQ(parsed.paths.desiccation, Desiccation::No);
+  EXPECT_FALSE(parsed.paths.crust);
   EXPECT_FALSE(parsed.continued());
+  EXPECT_FALSE(parsed.is_staged());
+  EXPECT_EQ(parsed.numerics.scheme, Scheme::Legacy);
 }
 
 TEST(CaseFile, BoundaryWordsAndNumbersGiveTheirCodes) {
@@ -108,8 +107,8 @@ TEST(CaseFile, BoundaryWordsAndNumbersGiveTheirCodes) {
   };
   for (const Word& word : words) {
     const Case parsed = parse_case(with_line(word.line, word.text), "case.toml");
-    EXPECT_EQ(parsed.inputs.top_code, word.top_code) << word.text;
-    EXPECT_EQ(parsed.inputs.bottom_code, word.bottom_code) << word.text;
+    EXPECT_EQ(static_cast<std::int32_t>(parsed.boundaries.top), word.top_code) << word.text;
+    EXPECT_EQ(static_cast<std::int32_t>(parsed.boundaries.bottom), word.bottom_code) << word.text;
   }
 }
 
@@ -118,8 +117,8 @@ TEST(CaseFile, StartDefaultsToZeroAndNoOutputTimeIsAllowed) {
   lines[15] = "";  // no start
   lines[17] = "output = []";
   const Case parsed = parse_case(join(lines), "case.toml");
-  EXPECT_EQ(parsed.inputs.starting_time, 0.0);
-  EXPECT_EQ(parsed.inputs.NO, 0);
+  EXPECT_EQ(parsed.times.start, 0.0);
+  EXPECT_TRUE(parsed.times.output.empty());
 }
 
 std::string continued_case(const std::string& column_lines) {
@@ -133,20 +132,14 @@ std::string continued_case(const std::string& column_lines) {
 TEST(CaseFile, ProfileMakesAContinuedRun) {
   const Case parsed = parse_case(continued_case(""), "case.toml");
   ASSERT_TRUE(parsed.continued());
-  EXPECT_EQ(parsed.inputs.continue_code, 1);
-  EXPECT_EQ(parsed.inputs.ND, 3);
-  // Without H0 the layer's height is that of the profile: 3.0 - 1.0.
-  EXPECT_EQ(parsed.inputs.H0, 2.0);
-
-  const RunInputs in = parsed.run_inputs();
-  ASSERT_EQ(in.given_ZNODE.size(), 3u);
-  ASSERT_EQ(in.given_ERATIO.size(), 3u);
-  EXPECT_EQ(in.given_ZNODE[0], 1.0);
-  EXPECT_EQ(in.given_ZNODE[2], 3.0);
-  EXPECT_EQ(in.given_ERATIO[1], 4.0);
-  EXPECT_EQ(in.given_ZNODE.data(), parsed.elevation.data());
-
-  EXPECT_EQ(parse_case(continued_case("H0 = 4.5"), "case.toml").inputs.H0, 4.5);
+  ASSERT_EQ(parsed.profile.size(), 3u);
+  EXPECT_EQ(parsed.profile[0].elevation, 1.0);
+  EXPECT_EQ(parsed.profile[2].elevation, 3.0);
+  EXPECT_EQ(parsed.profile[1].void_ratio, 4.0);
+  EXPECT_TRUE(parsed.continued_from.empty());
+  // Without H0 the layer's height is that of the profile (0 in the case).
+  EXPECT_EQ(parsed.layer.H0, 0.0);
+  EXPECT_EQ(parse_case(continued_case("H0 = 4.5"), "case.toml").layer.H0, 4.5);
 }
 
 TEST(CaseFile, EachKindOfBadInputIsNamedWithItsPlace) {
@@ -230,7 +223,7 @@ TEST(CaseFile, TooManyOutputTimesAreRefused) {
                 "case.toml:18:10: [time] output holds 51 times: at most 50 are allowed"});
   times = "output = [";
   for (int i = 1; i <= 50; ++i) times += std::to_string(10 * i) + (i < 50 ? ", " : "]");
-  EXPECT_EQ(parse_case(with_line(18, times), "case.toml").inputs.NO, 50);
+  EXPECT_EQ(parse_case(with_line(18, times), "case.toml").times.output.size(), 50u);
 }
 
 TEST(CaseFile, BadProfilesAreRefused) {
@@ -277,45 +270,28 @@ TEST(CaseFile, BadProfilesAreRefused) {
                                      "a profile needs 2 to 20000"});
 }
 
-TEST(CaseFile, PathsGiveTheirCodesAndTheConsoleAnswers) {
-  // Staged filling on a continued run.
+TEST(CaseFile, DesiccationCodeAboveTwoTakesTheConsoleAnswers) {
   std::vector<std::string> lines = good_lines();
-  lines.push_back("[continuation]");
-  lines.push_back("profile = [[0.0, 3.0], [1.0, 7.9]]");
   lines.push_back("[paths]");
-  lines.push_back("staged_filling = \"yes\"");
-  Case parsed = parse_case(join(lines), "case.toml");
-  EXPECT_EQ(parsed.inputs.staged_filling_code, 1);
-  EXPECT_EQ(parsed.inputs.desiccation_code, 2);
-  EXPECT_TRUE(parsed.console_answers.empty());
-
-  // A desiccation code of 3 or more asks the console for ERROR, ERROR1 and a
-  // new code: the case answers, one record per line, each number exact.
-  lines.back() = "desiccation = 7";
+  lines.push_back("desiccation = 7");
   lines.push_back("rate_tolerance = 1.0e-12");
   lines.push_back("iteration_tolerance = 0.1");
   lines.push_back("desiccation_answer = \"no\"");
-  parsed = parse_case(join(lines), "case.toml");
-  EXPECT_EQ(parsed.inputs.desiccation_code, 7);
-  EXPECT_EQ(parsed.desiccation_answer, 2);
-  EXPECT_EQ(parsed.console_answers, "1e-12\n0.1\n2\n");
+  const Case parsed = parse_case(join(lines), "case.toml");
+  EXPECT_EQ(static_cast<std::int32_t>(parsed.paths.desiccation), 7);
+  ASSERT_TRUE(parsed.paths.answers);
+  EXPECT_EQ(parsed.paths.answers->rate_tolerance, 1.0e-12);
+  EXPECT_EQ(parsed.paths.answers->iteration_tolerance, 0.1);
+  EXPECT_EQ(parsed.paths.answers->desiccation, Desiccation::No);
+  EXPECT_FALSE(parsed.has_desiccation());
 }
 
-TEST(CaseFile, PathsTheRunWouldRefuseAreRefusedHere) {
+TEST(CaseFile, PathKeysAreReadOnlyWithTheirCode) {
   struct Bad {
     std::vector<std::string> paths;
     std::string problem;
   };
   const Bad cases[] = {
-      {{"desiccation = \"yes\""},
-       "case.toml:20:15: [paths] desiccation: the desiccation path needs crust constants "
-       "(shrinkage law and cracking function), which this system fixes at zero: the run would "
-       "refuse it"},
-      {{"desiccation = 3", "rate_tolerance = 1e-20", "iteration_tolerance = 1e-20",
-        "desiccation_answer = 1"},
-       "case.toml:23:22: [paths] desiccation_answer: the desiccation path needs crust constants "
-       "(shrinkage law and cracking function), which this system fixes at zero: the run would "
-       "refuse it"},
       {{"desiccation = 3", "rate_tolerance = 1e-20", "desiccation_answer = 2"},
        "case.toml:19:1: [paths] lacks the key iteration_tolerance: expected a number > 0 "
        "(ERROR1, the convergence tolerance of the iteration)"},
@@ -325,21 +301,94 @@ TEST(CaseFile, PathsTheRunWouldRefuseAreRefusedHere) {
       {{"desiccation = 0"},
        "case.toml:20:15: [paths] desiccation = 0 is not a code of it: expected one of \"yes\", "
        "\"no\" or a code 1, 2 or above"},
-      {{"staged_filling = 1"},  // with an evaporating top, line 13 below
-       "case.toml:20:18: [paths] staged_filling: staged filling needs a surcharged top; an "
-       "evaporating top (top = \"evaporation\") is refused with it"},
-      {{"staged_filling = \"yes\""},
-       "case.toml:20:18: [paths] staged_filling: staged filling of a new layer needs a first "
-       "filling stage, which this system does not give (a new layer is placed at once with H0): "
-       "the run would refuse it; staged filling applies to a continued run"},
+      {{"desiccation = 3", "rate_tolerance = 1e-20", "iteration_tolerance = 1e-20",
+        "desiccation_answer = 1"},
+       "case.toml:23:22: [paths] desiccation_answer: the desiccation path needs the constants "
+       "of the drying crust (shrinkage law, cracking function, crack-wall loss): give them in "
+       "the section [crust]"},
   };
   for (const Bad& bad : cases) {
     std::vector<std::string> lines = good_lines();
-    if (bad.paths.front() == "staged_filling = 1") lines[12] = "top = \"evaporation\"";
     lines.push_back("[paths]");
     lines.insert(lines.end(), bad.paths.begin(), bad.paths.end());
     EXPECT_EQ(problems_of(join(lines)), std::vector<std::string>{bad.problem}) << bad.problem;
   }
+}
+
+// Every key the loads, the schedule, the crust and the numerics add, read
+// into the case.
+TEST(CaseFile, NewKeysGiveTheirValues) {
+  std::vector<std::string> lines = good_lines();
+  lines[13] = "bottom = \"velocity\"\nbottom_velocity = -0.001";
+  lines[15] = "";  // the schedule begins at the start, 0
+  lines.push_back("max_steps = 2500");
+  lines.push_back("[[filling]]\nbegin = 0.0\nend = 20.0\nrate = 0.25");
+  lines.push_back("[[filling]]\nbegin = 20.0\nend = 50.0");
+  lines.push_back("[[filling]]\nat = 60\nheight = 1.5");
+  lines.push_back("[numerics]\nscheme = \"legacy\"\nelements = 64\nrtol = 1e-5\natol = 1e-9");
+  const Case parsed = parse_case(join(lines), "case.toml");
+  EXPECT_EQ(parsed.boundaries.bottom, BottomBoundary::Velocity);
+  EXPECT_EQ(parsed.boundaries.bottom_velocity, -0.001);
+  EXPECT_EQ(parsed.times.max_steps, 2500);
+  ASSERT_EQ(parsed.filling.size(), 3u);
+  EXPECT_EQ(parsed.filling[0].kind, FillingStage::Kind::Rate);
+  EXPECT_EQ(parsed.filling[0].begin, 0.0);
+  EXPECT_EQ(parsed.filling[0].end, 20.0);
+  EXPECT_EQ(parsed.filling[0].rate, 0.25);
+  EXPECT_EQ(parsed.filling[1].kind, FillingStage::Kind::Pause);
+  EXPECT_EQ(parsed.filling[1].begin, 20.0);
+  EXPECT_EQ(parsed.filling[1].end, 50.0);
+  EXPECT_EQ(parsed.filling[2].kind, FillingStage::Kind::Layer);
+  EXPECT_EQ(parsed.filling[2].begin, 60.0);
+  EXPECT_EQ(parsed.filling[2].end, 60.0);
+  EXPECT_EQ(parsed.filling[2].height, 1.5);
+  EXPECT_EQ(parsed.numerics.elements, 64);
+  EXPECT_EQ(parsed.numerics.rtol, 1e-5);
+  EXPECT_EQ(parsed.numerics.atol, 1e-9);
+
+  lines = good_lines();
+  lines[12] = "top = \"surcharge\"\nsurcharge = 12.5";
+  lines[13] = "bottom = \"pressure-head\"\nbottom_head = -1.5";
+  const Case loaded = parse_case(join(lines), "case.toml");
+  EXPECT_EQ(loaded.boundaries.surcharge, 12.5);
+  EXPECT_EQ(loaded.boundaries.bottom_head, -1.5);
+  EXPECT_EQ(loaded.boundaries.evaporation_rate, 0.0);
+  EXPECT_EQ(loaded.boundaries.bottom_velocity, 0.0);
+}
+
+TEST(CaseFile, ScheduleAsAnArrayOfInlineTables) {
+  std::vector<std::string> lines = good_lines();
+  lines[9] = "";  // an empty pond
+  lines[15] = "";
+  // Before the first section, where a key belongs to no section.
+  lines.insert(lines.begin(),
+               "filling = [ { begin = 0.0, end = 5.0, rate = 0.1 }, { at = 8.0, height = 0.5 } ]");
+  const Case parsed = parse_case(join(lines), "case.toml");
+  ASSERT_EQ(parsed.filling.size(), 2u);
+  EXPECT_TRUE(parsed.is_staged());
+  EXPECT_EQ(parsed.layer.H0, 0.0);
+  EXPECT_EQ(parsed.filling[0].rate, 0.1);
+  EXPECT_EQ(parsed.filling[1].kind, FillingStage::Kind::Layer);
+}
+
+TEST(CaseFile, CrustGivesTheConstantsOfADryingRun) {
+  std::vector<std::string> lines = good_lines();
+  lines[12] = "top = \"evaporation\"\nevaporation_rate = 0.005";
+  lines.push_back("[paths]\ndesiccation = \"yes\"");
+  lines.push_back("[crust]\nA2 = 4.0\nB2 = -0.3\na = 1.0\nb = 1.0\nc = 0.1\nd = 0.4");
+  const Case parsed = parse_case(join(lines), "case.toml");
+  EXPECT_TRUE(parsed.has_desiccation());
+  EXPECT_EQ(parsed.boundaries.evaporation_rate, 0.005);
+  ASSERT_TRUE(parsed.paths.crust);
+  const Crust& k = *parsed.paths.crust;
+  EXPECT_EQ(k.A2, 4.0);
+  EXPECT_EQ(k.B2, -0.3);
+  EXPECT_EQ(k.a, 1.0);
+  EXPECT_EQ(k.b, 1.0);
+  EXPECT_EQ(k.c, 0.1);
+  EXPECT_EQ(k.d, 0.4);
+  EXPECT_EQ(k.ETA, 0.0);  // both default to 0
+  EXPECT_EQ(k.CV, 0.0);
 }
 
 TEST(CaseFile, EveryProblemIsReportedInTheOrderOfTheFile) {
@@ -356,26 +405,64 @@ TEST(CaseFile, EveryProblemIsReportedInTheOrderOfTheFile) {
   EXPECT_EQ(problems[3].rfind("case.toml:19:2: unknown section [output]", 0), 0u);
 }
 
-TEST(CaseFile, BundledExamplesAreValid) {
-  const std::filesystem::path examples = SLUROX_EXAMPLES_DIR;
-  const Case slurry = read_case_file(examples / "tailings_slurry.toml");
-  EXPECT_FALSE(slurry.continued());
-  EXPECT_EQ(slurry.inputs.H0, 10.0);
-  EXPECT_GT(slurry.inputs.NO, 3);
-  const Case continued = read_case_file(examples / "continued_run.toml");
-  EXPECT_TRUE(continued.continued());
-  EXPECT_EQ(continued.inputs.ND, static_cast<std::int32_t>(continued.elevation.size()));
+// A problem as a caller gets it: its place, key, value and reason apart.
+TEST(CaseFile, ProblemsAreStructured) {
+  try {
+    parse_case(with_line(11, "ME = 8"), "case.toml");
+    FAIL() << "accepted";
+  } catch (const CaseError& error) {
+    ASSERT_EQ(error.problems().size(), 1u);
+    const CaseProblem& p = error.problems()[0];
+    EXPECT_EQ(p.file, "case.toml");
+    EXPECT_EQ(p.line, 11);
+    EXPECT_EQ(p.column, 6);
+    EXPECT_EQ(p.key, "layer.ME");
+    EXPECT_EQ(p.value, "8");
+    EXPECT_EQ(p.message.rfind("is out of range: expected a number > 0 and below E0", 0), 0u)
+        << p.message;
+    EXPECT_EQ(p.text, "case.toml:11:6: [layer] ME = 8 " + p.message);
+    EXPECT_EQ(std::string(error.what()), p.text);
+  }
 }
 
-TEST(CaseFile, UnreadableFileIsACaseError) {
-  try {
-    read_case_file("/nonexistent/case.toml");
-    FAIL() << "a missing file was read";
-  } catch (const CaseError& error) {
-    EXPECT_EQ(error.problems(),
-              std::vector<std::string>{"/nonexistent/case.toml: cannot open the case file"});
+TEST(CaseFile, BundledExamplesAreValid) {
+  const std::filesystem::path examples = SLUROX_EXAMPLES_DIR;
+  std::size_t read = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+    if (entry.path().extension() != ".toml") continue;
+    EXPECT_NO_THROW(read_case(entry.path())) << entry.path();
+    ++read;
+  }
+  EXPECT_GE(read, 7u);
+  const Case slurry = read_case(examples / "tailings_slurry.toml");
+  EXPECT_FALSE(slurry.continued());
+  EXPECT_EQ(slurry.layer.H0, 10.0);
+  EXPECT_TRUE(read_case(examples / "continued_run.toml").continued());
+}
+
+TEST(CaseFile, FilesThatAreNoCaseFilesAreNamed) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  struct Unreadable {
+    std::filesystem::path path;
+    std::string problem;
+  };
+  const Unreadable cases[] = {
+      {"/nonexistent/case.toml", "/nonexistent/case.toml: cannot open the case file"},
+      {folder, folder.string() + ": is a folder, not a case file"},
+      // A device that never ends is read only to the bound.
+      {"/dev/zero", "/dev/zero: is larger than 16 MiB, more than a case file holds"},
+  };
+  for (const Unreadable& c : cases) {
+    try {
+      read_case(c.path);
+      ADD_FAILURE() << "read: " << c.path;
+    } catch (const CaseError& error) {
+      ASSERT_EQ(error.problems().size(), 1u);
+      EXPECT_EQ(error.problems()[0].text, c.problem);
+      EXPECT_EQ(error.problems()[0].file, c.path.string());
+    }
   }
 }
 
 }  // namespace
-}  // namespace slurox::cli
+}  // namespace slurox

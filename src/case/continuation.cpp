@@ -1,15 +1,15 @@
-#include "cli/continuation.h"
+#include "case/continuation.h"
 
-#include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <system_error>
+#include <utility>
 
-namespace slurox::cli {
+#include "case/bounded_file.h"
+
+namespace slurox::case_file {
 namespace {
 
 constexpr std::string_view kFinalHeight = "FINAL HEIGHT OF SOIL";
@@ -49,20 +49,21 @@ std::optional<double> titled_number(std::string_view line, std::string_view titl
 
 }  // namespace
 
-FinalColumn read_final_column(const std::filesystem::path& input_file) {
-  std::ifstream file(input_file, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot open " + input_file.string());
-
+FinalColumn parse_final_column(std::string_view text, std::string_view name) {
+  const std::string file(name);
   std::optional<FinalColumn> last;
   std::vector<std::pair<double, double>> block;  // the pair records since the last other record
   std::optional<FinalColumn> pending;            // a final column awaiting its stopping time
   std::size_t number = 0;
-  for (std::string line; std::getline(file, line);) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++number;
     if (pending) {
       const auto time = titled_number(line, kStoppingTime);
       if (!time) {
-        throw std::runtime_error(input_file.string() + ":" + std::to_string(number) +
+        throw std::runtime_error(file + ":" + std::to_string(number) +
                                  ": expected the stopping time after the final height");
       }
       pending->stopping_time = *time;
@@ -86,14 +87,27 @@ FinalColumn read_final_column(const std::filesystem::path& input_file) {
     }
     block.clear();
   }
-  if (pending) {
-    throw std::runtime_error(input_file.string() + ": the stopping time is missing at its end");
-  }
+  if (pending) throw std::runtime_error(file + ": the stopping time is missing at its end");
   if (!last) {
-    throw std::runtime_error(input_file.string() +
-                             " holds no final column (the run did not reach its end)");
+    throw std::runtime_error(file + " holds no final column (the run did not reach its end)");
   }
   return *last;
 }
 
-}  // namespace slurox::cli
+FinalColumn read_final_column(const std::filesystem::path& input_file) {
+  const std::string name = input_file.string();
+  BoundedText read = read_bounded_file(input_file, kMaxEchoFileBytes);
+  switch (read.status) {
+    case FileRead::Read: return parse_final_column(read.text, name);
+    case FileRead::CannotOpen: throw std::runtime_error("cannot open " + name);
+    case FileRead::Folder:
+      throw std::runtime_error(name + " is a folder, not the echo file of a run");
+    case FileRead::TooLarge:
+      throw std::runtime_error(name + " is larger than " + size_text(kMaxEchoFileBytes) +
+                               ": not the echo file of a run");
+    case FileRead::Failed: break;
+  }
+  throw std::runtime_error("cannot read " + name);
+}
+
+}  // namespace slurox::case_file

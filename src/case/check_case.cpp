@@ -1,0 +1,429 @@
+// The one validation of a case. It holds every refusal of the run's dialogue
+// and set-up that depends only on the case, so that a case it passes is never
+// refused after the run has begun writing its files, and the rules a case
+// file documents beyond them (a schedule in time order, values given only for
+// the boundaries that read them, the settings of the numerics).
+//
+// A value that is not finite was either given so or not read (the reader
+// reads a mistyped number as NaN): it gets its own problem, and the checks
+// that combine it with other values leave it alone.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "case/case_problems.h"
+#include "case/key_rules.h"
+#include "case/number_text.h"
+#include "material/constitutive.h"
+#include "material/real_power.h"
+#include "slurox/case.hpp"
+#include "slurox/slurox.h"
+
+namespace slurox {
+namespace {
+
+using namespace case_file;
+
+constexpr std::size_t kMaxOutputTimes = 50;  // OPT has 50 entries
+constexpr std::size_t kMaxStages = 50;       // so have TBF, TEF and FRH
+
+std::string key_of(std::string_view section, std::string_view name) {
+  return std::string(section) + "." + std::string(name);
+}
+
+class Check {
+ public:
+  explicit Check(const Case& c) : c_(c) {}
+
+  std::vector<CaseProblem> run() {
+    material();
+    layer();
+    boundaries();
+    times();
+    paths();
+    crust();
+    filling();
+    profile();
+    numerics();
+    return std::move(problems_);
+  }
+
+ private:
+  void add(std::string key, std::string value, const std::string& label, const std::string& tail) {
+    problems_.push_back(unplaced_problem(std::move(key), std::move(value), label, tail));
+  }
+
+  // "[section] key = x is out of range: expected ... (meaning)"; section and
+  // key name those of a filling stage when given.
+  bool number(const NumberKey& key, double x, const std::string& label_section = {},
+              const std::string& key_section = {}) {
+    if (in_range(x, key.range)) return true;
+    const std::string section = label_section.empty() ? std::string(key.section) : label_section;
+    const std::string prefix = key_section.empty() ? std::string(key.section) : key_section;
+    add(key_of(prefix, key.name), number_text(x),
+        key_label(section, key.name) + " = " + number_text(x),
+        " is out of range: expected " + expected_number(key.range) + " (" +
+            std::string(key.meaning) + ")");
+    return false;
+  }
+
+  bool integer(const IntegerKey& key, std::int64_t x) {
+    if (x >= key.lowest && x <= key.highest) return true;
+    add(key_of(key.section, key.name), std::to_string(x),
+        key_label(key.section, key.name) + " = " + std::to_string(x),
+        " is out of range: expected an integer from " + std::to_string(key.lowest) + " to " +
+            std::to_string(key.highest) + " (" + std::string(key.meaning) + ")");
+    return false;
+  }
+
+  void material() {
+    const Material& m = c_.material;
+    const bool A1 = number(keys::A1, m.A1);
+    const bool B1 = number(keys::B1, m.B1);
+    const bool Z1 = number(keys::Z1, m.Z1);
+    const bool C = number(keys::C, m.C);
+    const bool D = number(keys::D, m.D);
+    if (std::isfinite(m.GS) && m.GS < 1.0) {
+      // Solids lighter than water have no buoyant weight to consolidate
+      // under: the steady state of such a layer is not a number.
+      add("material.GS", number_text(m.GS), key_label("material", "GS") + " = " + number_text(m.GS),
+          " is out of range: expected a number >= 1 (specific gravity of the solids: solids "
+          "lighter than water float, and a layer of them does not settle under its own weight)");
+    } else {
+      number(keys::GS, m.GS);
+    }
+    number(keys::GW, m.GW);
+
+    // E0 and K0 scale every length and time of the run: they must be finite
+    // and positive, which an exponent can spoil for constants in range.
+    if (!(A1 && B1 && Z1)) return;
+    const double E0 = m.A1 * material::real_power(m.Z1, m.B1);
+    if (!(std::isfinite(E0) && E0 > 0.0)) {
+      add("material.A1", number_text(m.A1), key_label("material", "A1") + " = " + number_text(m.A1),
+          ": with Z1 = " + number_text(m.Z1) + " and B1 = " + number_text(m.B1) +
+              " the void ratio at zero effective stress E0 = A1 Z1^B1 = " + number_text(E0) +
+              " is not a finite number > 0: expected constants that give one");
+      return;
+    }
+    E0_ = E0;
+    if (!(C && D)) return;
+    const double K0 = m.C * material::real_power(E0, m.D);
+    if (!(std::isfinite(K0) && K0 > 0.0)) {
+      add("material.C", number_text(m.C), key_label("material", "C") + " = " + number_text(m.C),
+          ": with D = " + number_text(m.D) + " and E0 = " + number_text(E0) +
+              " the conductivity at E0, K0 = C E0^D = " + number_text(K0) +
+              ", is not a finite number > 0: expected constants that give one");
+    }
+  }
+
+  void layer() {
+    const Layer& l = c_.layer;
+    if (number(keys::ME, l.ME) && E0_ && !(l.ME < *E0_)) {
+      // A column starts at E0 at its top: a minimum at or above it stops the
+      // run at once.
+      add("layer.ME", number_text(l.ME), key_label("layer", "ME") + " = " + number_text(l.ME),
+          " is out of range: expected a number > 0 and below E0 = A1 Z1^B1 = " +
+              number_text(*E0_) + " (" + std::string(keys::ME.meaning) + ")");
+    }
+    if (c_.continued() && l.H0 == 0.0) return;  // the height of the profile
+    if (c_.is_staged() && l.H0 == 0.0) {
+      if (c_.filling.front().kind != FillingStage::Kind::Rate) {
+        add("layer.H0", "0", key_label("layer", "H0") + " = 0",
+            ": a pond that starts empty needs a first filling stage that places soil at a rate "
+            "(a pause or a layer first would leave nothing to start from)");
+      }
+      return;
+    }
+    number(keys::H0, l.H0);
+  }
+
+  void boundary_value(const NumberKey& key, double x, bool read, std::string_view side,
+                      std::string_view word, std::string_view actual) {
+    if (!number(key, x) || x == 0.0 || read) return;
+    add(key_of(key.section, key.name), number_text(x),
+        key_label(key.section, key.name) + " = " + number_text(x),
+        unused_boundary_value(side, word, actual));
+  }
+
+  void boundaries() {
+    const Boundaries& b = c_.boundaries;
+    const std::string_view top = boundary_word(b.top);
+    const std::string_view bottom = boundary_word(b.bottom);
+    if (top == "unknown") {
+      const auto code = std::to_string(static_cast<std::int32_t>(b.top));
+      add("boundaries.top", code, key_label("boundaries", "top") + " = " + code,
+          " is not a code of it: expected one of \"evaporation\", \"surcharge\" or a code 1, 2");
+    }
+    if (bottom == "unknown") {
+      const auto code = std::to_string(static_cast<std::int32_t>(b.bottom));
+      add("boundaries.bottom", code, key_label("boundaries", "bottom") + " = " + code,
+          " is not a code of it: expected one of \"impervious\", \"pressure-head\", "
+          "\"pervious\", \"velocity\" or a code 1, 2, 3, 4");
+    }
+    boundary_value(keys::surcharge, b.surcharge, b.top == TopBoundary::Surcharge, "top",
+                   "surcharge", top);
+    boundary_value(keys::evaporation_rate, b.evaporation_rate, b.top == TopBoundary::Evaporation,
+                   "top", "evaporation", top);
+    boundary_value(keys::bottom_head, b.bottom_head, b.bottom == BottomBoundary::PressureHead,
+                   "bottom", "pressure-head", bottom);
+    boundary_value(keys::bottom_velocity, b.bottom_velocity, b.bottom == BottomBoundary::Velocity,
+                   "bottom", "velocity", bottom);
+  }
+
+  void times() {
+    const Times& t = c_.times;
+    start_ok_ = number(keys::start, t.start);
+    number(keys::max_step, t.max_step);
+    integer(keys::max_steps, t.max_steps);
+    if (t.output.size() > kMaxOutputTimes) {
+      add("time.output", "", "",
+          "[time] output holds " + std::to_string(t.output.size()) + " times: at most " +
+              std::to_string(kMaxOutputTimes) + " are allowed");
+      return;
+    }
+    for (std::size_t i = 0; i < t.output.size(); ++i) {
+      const double x = t.output[i];
+      const std::string key = "time.output[" + std::to_string(i + 1) + "]";
+      const std::string label =
+          "[time] output, entry " + std::to_string(i + 1) + " = " + number_text(x);
+      if (!std::isfinite(x)) {
+        add(key, number_text(x), label, " is out of range: expected a finite number");
+      } else if (i == 0 && start_ok_ && !(x > t.start)) {
+        add(key, number_text(x), label,
+            ": output times must come after the start " + number_text(t.start));
+      } else if (i > 0 && std::isfinite(t.output[i - 1]) && !(x > t.output[i - 1])) {
+        add(key, number_text(x), label,
+            ": output times must ascend, and this one is not after entry " + std::to_string(i) +
+                " = " + number_text(t.output[i - 1]));
+      }
+    }
+  }
+
+  // The key that asks for desiccation: the code, or the answer that
+  // replaces a code above 2.
+  std::string desiccation_key() const {
+    return static_cast<std::int32_t>(c_.paths.desiccation) > 2 ? "desiccation_answer"
+                                                               : "desiccation";
+  }
+
+  void paths() {
+    const Paths& p = c_.paths;
+    const auto code = static_cast<std::int32_t>(p.desiccation);
+    if (code < 1) {
+      add("paths.desiccation", std::to_string(code),
+          key_label("paths", "desiccation") + " = " + std::to_string(code),
+          " is not a code of it: expected one of \"yes\", \"no\" or a code 1, 2 or above");
+    }
+    if (code > 2) {
+      if (!p.answers) {
+        add("paths.desiccation", std::to_string(code),
+            key_label("paths", "desiccation") + " = " + std::to_string(code),
+            ": a code of 3 or more makes the run ask its console for ERROR, ERROR1 and a new "
+            "code: expected rate_tolerance, iteration_tolerance and desiccation_answer");
+      } else {
+        number(keys::rate_tolerance, p.answers->rate_tolerance);
+        number(keys::iteration_tolerance, p.answers->iteration_tolerance);
+        const auto answer = static_cast<std::int32_t>(p.answers->desiccation);
+        if (answer != 1 && answer != 2) {
+          add("paths.desiccation_answer", std::to_string(answer),
+              key_label("paths", "desiccation_answer") + " = " + std::to_string(answer),
+              " is not a code of it: expected one of \"yes\", \"no\" or a code 1, 2");
+        }
+      }
+    }
+    if (c_.has_desiccation() && !p.crust) {
+      add("paths." + desiccation_key(), "yes", key_label("paths", desiccation_key()),
+          ": the desiccation path needs the constants of the drying crust (shrinkage law, "
+          "cracking function, crack-wall loss): give them in the section [crust]");
+    }
+    if (c_.has_desiccation() && c_.is_staged()) {
+      add("paths." + desiccation_key(), "yes", key_label("paths", desiccation_key()),
+          ": the desiccation path places no filling: a run with desiccation takes no [[filling]] "
+          "schedule");
+    }
+  }
+
+  void crust() {
+    if (!c_.paths.crust) return;
+    if (!c_.has_desiccation()) {
+      add("crust", "", "",
+          "[crust] is read only on a run with desiccation (desiccation = \"yes\" in [paths])");
+      return;
+    }
+    const Crust& k = *c_.paths.crust;
+    bool good = number(keys::A2, k.A2);
+    good = number(keys::B2, k.B2) && good;
+    good = number(keys::a, k.a) && good;
+    good = number(keys::b, k.b) && good;
+    good = number(keys::c, k.c) && good;
+    good = number(keys::d, k.d) && good;
+    number(keys::ETA, k.ETA);
+    number(keys::CV, k.CV);
+    if (!good) return;
+    // The crust void ratio under no stress; a power that underflows makes it
+    // infinite, and the run refuses a cracking function without a finite value.
+    const double unloaded = material::vc(0.0, k.d, k.a, k.b, k.c);
+    if (!std::isfinite(unloaded)) {
+      add("crust.a", number_text(k.a), key_label("crust", "a") + " = " + number_text(k.a),
+          ": with c = " + number_text(k.c) + " and d = " + number_text(k.d) +
+              " the cracking function at zero stress, 1/a^c + 1/d = " + number_text(unloaded) +
+              ", is not finite: expected constants that give a finite crust void ratio");
+    }
+  }
+
+  void stage_order(std::size_t i, const FillingStage& stage, const std::string& label,
+                   const std::string& key) {
+    const bool layer = stage.kind == FillingStage::Kind::Layer;
+    const std::string_view begin_name = layer ? "at" : "begin";
+    const std::string begin_label = key_label(label, begin_name) + " = " + number_text(stage.begin);
+    const std::string begin_key = key + "." + std::string(begin_name);
+    if (!std::isfinite(stage.begin)) return;
+    if (i == 0) {
+      if (start_ok_ && stage.begin < c_.times.start) {
+        add(begin_key, number_text(stage.begin), begin_label,
+            " is before the start " + number_text(c_.times.start) +
+                ": a stage begins at or after the start");
+      }
+      return;
+    }
+    const FillingStage& before = c_.filling[i - 1];
+    if (!std::isfinite(before.end)) return;
+    if (stage.begin < before.end) {
+      add(begin_key, number_text(stage.begin), begin_label,
+          " is before the end " + number_text(before.end) + " of stage " + std::to_string(i) +
+              ": stages come in time order and do not overlap");
+    } else if (layer && before.kind == FillingStage::Kind::Layer && stage.begin == before.begin) {
+      add(begin_key, number_text(stage.begin), begin_label,
+          " is the time of the layer of stage " + std::to_string(i) +
+              ": give the two as one layer of their heights");
+    }
+  }
+
+  void filling() {
+    if (c_.filling.empty()) return;
+    if (c_.filling.size() > kMaxStages) {
+      add("filling", "", "",
+          "[[filling]] holds " + std::to_string(c_.filling.size()) + " stages: at most " +
+              std::to_string(kMaxStages) + " are allowed");
+      return;
+    }
+    // The run takes a schedule only on a drained top free of load.
+    if (c_.boundaries.top == TopBoundary::Evaporation) {
+      add("filling", "", "[[filling]]",
+          ": a filling schedule needs a surcharged top; an evaporating top (top = "
+          "\"evaporation\") is refused with it");
+    } else if (c_.boundaries.surcharge != 0.0 && std::isfinite(c_.boundaries.surcharge)) {
+      add("boundaries.surcharge", number_text(c_.boundaries.surcharge),
+          key_label("boundaries", "surcharge") + " = " + number_text(c_.boundaries.surcharge),
+          ": a surcharge is refused with a filling schedule: the fill is placed on a top free "
+          "of load");
+    }
+    for (std::size_t i = 0; i < c_.filling.size(); ++i) {
+      const FillingStage& stage = c_.filling[i];
+      const std::string label = "filling " + std::to_string(i + 1);
+      const std::string key = "filling[" + std::to_string(i + 1) + "]";
+      switch (stage.kind) {
+        case FillingStage::Kind::Rate:
+        case FillingStage::Kind::Pause: {
+          const bool begin = number(keys::begin, stage.begin, label, key);
+          const bool end = number(keys::end, stage.end, label, key);
+          if (begin && end && !(stage.end > stage.begin)) {
+            add(key + ".end", number_text(stage.end),
+                key_label(label, "end") + " = " + number_text(stage.end),
+                " is not after begin = " + number_text(stage.begin) +
+                    ": a stage ends after it begins (a layer placed at once is { at, height })");
+          }
+          if (stage.kind == FillingStage::Kind::Rate) number(keys::rate, stage.rate, label, key);
+          break;
+        }
+        case FillingStage::Kind::Layer:
+          if (number(keys::at, stage.begin, label, key) && stage.end != stage.begin) {
+            add(key + ".at", number_text(stage.begin),
+                key_label(label, "at") + " = " + number_text(stage.begin),
+                ": a layer is placed at once: its end must be its time (begin), not " +
+                    number_text(stage.end));
+          }
+          number(keys::height, stage.height, label, key);
+          if (i == 0 && !c_.continued()) {
+            // The run refuses a new column whose first stage has no duration.
+            add(key, "", "[" + label + "]",
+                ": the schedule of a new layer cannot begin with a layer placed at once: give "
+                "its height as [layer] H0, or begin with a rate or a pause");
+          }
+          break;
+      }
+      stage_order(i, stage, label, key);
+    }
+  }
+
+  void profile() {
+    if (!c_.continued()) return;
+    const bool from_run = !c_.continued_from.empty();
+    const std::string key = from_run ? "continuation.continue_from" : "continuation.profile";
+    const std::string label = from_run ? "[continuation] continue_from" : "[continuation] profile";
+    const std::string pair_word = from_run ? ", point " : ", pair ";
+    const std::string where =
+        from_run ? " from the bottom of " + (c_.continued_from / "input").string() : "";
+    const std::vector<ProfilePoint>& points = c_.profile;
+    if (points.size() < 2 || points.size() > SLUROX_NODE_CAPACITY) {
+      add(key, "", label,
+          " holds " + std::to_string(points.size()) + " pairs: a profile needs 2 to " +
+              std::to_string(SLUROX_NODE_CAPACITY));
+      return;
+    }
+    bool order_told = false;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const std::string n = std::to_string(i + 1);
+      const std::string point_key = key + "[" + n + "]";
+      const std::string point_label = label + pair_word + n + where;
+      const ProfilePoint& p = points[i];
+      if (!std::isfinite(p.elevation)) {
+        add(point_key + ".elevation", number_text(p.elevation), point_label,
+            ": elevation " + number_text(p.elevation) + " is out of range: expected a finite number");
+      }
+      if (!in_range(p.void_ratio, Range::Positive)) {
+        add(point_key + ".void_ratio", number_text(p.void_ratio), point_label,
+            ": void ratio " + number_text(p.void_ratio) + " is out of range: expected a number > 0");
+      }
+      if (i == 0 || order_told) continue;
+      const double below = points[i - 1].elevation;
+      if (std::isfinite(below) && std::isfinite(p.elevation) && !(p.elevation > below)) {
+        add(key, number_text(p.elevation), point_label,
+            ": elevation " + number_text(p.elevation) + " is not above the elevation " +
+                number_text(below) + " of " + pair_word.substr(2) + std::to_string(i) +
+                ": elevations must increase from the bottom up");
+        order_told = true;
+      }
+    }
+  }
+
+  void numerics() {
+    const Numerics& n = c_.numerics;
+    if (n.scheme == Scheme::Adaptive) {
+      add("numerics.scheme", "adaptive", key_label("numerics", "scheme") + " = \"adaptive\"",
+          ": the adaptive scheme is not available yet: expected \"legacy\"");
+    } else if (n.scheme != Scheme::Legacy) {
+      add("numerics.scheme", "", key_label("numerics", "scheme"),
+          ": expected one of \"legacy\", \"adaptive\"");
+    }
+    integer(keys::elements, n.elements);
+    number(keys::rtol, n.rtol);
+    number(keys::atol, n.atol);
+  }
+
+  const Case& c_;
+  std::vector<CaseProblem> problems_;
+  std::optional<double> E0_;  // when the compression law gives one
+  bool start_ok_ = false;
+};
+
+}  // namespace
+
+std::vector<CaseProblem> check_case(const Case& c) { return Check(c).run(); }
+
+}  // namespace slurox

@@ -1,0 +1,376 @@
+// The case file: a TOML text that describes one run in readable names, read
+// into a slurox::Case.
+//
+//   [material]     A1 B1 Z1 C D GS GW                   (all required)
+//   [layer]        H0 ME           (H0 optional on a continued or staged run)
+//   [boundaries]   top = "surcharge" | "evaporation" | code
+//                  bottom = "impervious" | "pressure-head" | "pervious" | "velocity" | code
+//                  surcharge evaporation_rate bottom_head bottom_velocity
+//   [time]         start max_step output = [...] max_steps
+//   [paths]        desiccation (default "no"), the console answers of a
+//                  desiccation code of 3 or more, staged_filling (superseded)
+//   [crust]        A2 B2 a b c d ETA CV                 (with desiccation)
+//   [[filling]]    { begin, end, rate } | { begin, end } | { at, height }
+//   [numerics]     scheme elements rtol atol
+//   [continuation] profile = [[elevation, void ratio], ...] | continue_from = "DIR"
+//
+// docs/case-file.md documents every key. The reader judges the form of the
+// values; check_case judges the values, and its problems are placed at the
+// keys they name.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include <toml++/toml.h>
+
+#include "case/bounded_file.h"
+#include "case/case_keys.h"
+#include "case/continuation.h"
+#include "case/key_rules.h"
+#include "case/number_text.h"
+#include "slurox/case.hpp"
+#include "slurox/slurox.h"
+
+namespace slurox {
+
+namespace {
+
+using namespace case_file;
+
+constexpr std::string_view kSections[] = {"material", "layer",    "boundaries", "time",
+                                          "paths",    "crust",    "filling",    "numerics",
+                                          "continuation"};
+
+// Finds a section of the file; a missing required one is reported.
+Section section(const toml::table& root, std::string_view name, Need need, Problems& problems) {
+  const std::string key(name);
+  const toml::node* node = root.get(name);
+  if (!node) {
+    if (need == Need::Required) problems.at_file(key, "the section [" + key + "] is missing");
+    return Section(nullptr, key, problems);
+  }
+  if (!node->is_table()) {
+    problems.at(node->source(), key, "", "",
+                key + ": expected the section [" + key + "], found " + found(*node));
+    return Section(nullptr, key, problems);
+  }
+  return Section(node->as_table(), key, problems);
+}
+
+void report_unknown_sections(const toml::table& root, Problems& problems) {
+  for (auto&& [key, node] : root) {
+    if (std::find(std::begin(kSections), std::end(kSections), key.str()) != std::end(kSections)) {
+      continue;
+    }
+    problems.at(key.source(), std::string(key.str()), "", "",
+                "unknown " + std::string(node.is_table() ? "section [" : "key \"") +
+                    std::string(key.str()) + (node.is_table() ? "]" : "\"") +
+                    ": expected the sections [material], [layer], [boundaries], [time], "
+                    "[paths], [crust], [numerics], [continuation] and the stages [[filling]]");
+  }
+}
+
+void read_material(Section s, Material& m) {
+  m.A1 = s.number(keys::A1, Need::Required);
+  m.B1 = s.number(keys::B1, Need::Required);
+  m.Z1 = s.number(keys::Z1, Need::Required);
+  m.C = s.number(keys::C, Need::Required);
+  m.D = s.number(keys::D, Need::Required);
+  m.GS = s.number(keys::GS, Need::Required);
+  m.GW = s.number(keys::GW, Need::Required);
+  s.report_unknown({"A1", "B1", "Z1", "C", "D", "GS", "GW"});
+}
+
+// H0 is required for a new layer; a continued run defaults to the height of
+// its profile and a staged one may start empty, both H0 = 0 in the case.
+void read_layer(Section s, bool continued, bool staged, Layer& l) {
+  l.H0 = s.number(keys::H0, continued || staged ? Need::Optional : Need::Required, 0.0);
+  l.ME = s.number(keys::ME, Need::Required);
+  s.report_unknown({"H0", "ME"});
+}
+
+void read_boundaries(Section s, Boundaries& b) {
+  const auto top = s.code("top", "boundary condition at the top", {"evaporation", "surcharge"},
+                          {1, 2}, Need::Required);
+  if (top) b.top = static_cast<TopBoundary>(*top);
+  const auto bottom = s.code("bottom", "boundary condition at the bottom",
+                             {"impervious", "pressure-head", "pervious", "velocity"},
+                             {1, 2, 3, 4}, Need::Required);
+  if (bottom) b.bottom = static_cast<BottomBoundary>(*bottom);
+
+  // Each value goes with one boundary: given with another it is refused,
+  // whatever it is, since the run would never read it.
+  struct Value {
+    const NumberKey& key;
+    double Boundaries::*member;
+    std::string_view side;
+    std::string_view word;
+    bool read;
+    bool known;
+    std::string_view actual;
+  };
+  const Value values[] = {
+      {keys::surcharge, &Boundaries::surcharge, "top", "surcharge",
+       b.top == TopBoundary::Surcharge, top.has_value(), boundary_word(b.top)},
+      {keys::evaporation_rate, &Boundaries::evaporation_rate, "top", "evaporation",
+       b.top == TopBoundary::Evaporation, top.has_value(), boundary_word(b.top)},
+      {keys::bottom_head, &Boundaries::bottom_head, "bottom", "pressure-head",
+       b.bottom == BottomBoundary::PressureHead, bottom.has_value(), boundary_word(b.bottom)},
+      {keys::bottom_velocity, &Boundaries::bottom_velocity, "bottom", "velocity",
+       b.bottom == BottomBoundary::Velocity, bottom.has_value(), boundary_word(b.bottom)},
+  };
+  for (const Value& v : values) {
+    if (!s.has(v.key.name)) continue;
+    const double x = s.number(v.key, Need::Optional);
+    b.*v.member = x;
+    if (v.known && !v.read) {
+      s.problem(v.key.name, number_text(x), unused_boundary_value(v.side, v.word, v.actual));
+    }
+  }
+  s.report_unknown({"top", "bottom", "surcharge", "evaporation_rate", "bottom_head",
+                    "bottom_velocity"});
+}
+
+void read_time(Section s, std::optional<double> earlier_stop, Times& t) {
+  t.start = s.number(keys::start, Need::Optional, earlier_stop.value_or(0.0));
+  t.max_step = s.number(keys::max_step, Need::Required);
+  if (const auto output = s.numbers(keys::output)) t.output = *output;
+  if (const auto steps = s.integer(keys::max_steps)) t.max_steps = static_cast<std::int32_t>(*steps);
+  s.report_unknown({"start", "max_step", "output", "max_steps"});
+}
+
+constexpr std::int32_t kYes = 1;
+constexpr std::int32_t kNo = 2;
+
+// The paths: drying of the surface (desiccation), and the word of a staged
+// run, which its schedule now gives. A desiccation code of 3 or more makes
+// the run ask its console for the two tolerances and a new code: the keys
+// below answer it.
+void read_paths(Section s, bool staged, Paths& p) {
+  const auto desiccation = s.code("desiccation", "3-D desiccation of the surface", {"yes", "no"},
+                                  {kYes, kNo}, Need::Optional, true);
+  if (desiccation) p.desiccation = static_cast<Desiccation>(*desiccation);
+
+  // A schedule makes a staged run: the old switch may stay in a case as long
+  // as it agrees with the schedule.
+  if (const auto code = s.code("staged_filling", "staged filling on top", {"yes", "no"},
+                               {kYes, kNo}, Need::Optional)) {
+    if (*code == kYes && !staged) {
+      s.problem("staged_filling", "yes",
+                ": a staged run is given by its filling schedule: give the stages as "
+                "[[filling]] (the key alone places nothing)");
+    } else if (*code == kNo && staged) {
+      s.problem("staged_filling", "no",
+                ": says \"no\" while the [[filling]] schedule makes the run a staged one");
+    }
+  }
+
+  const char* const kAnswer = "desiccation_answer";
+  if (static_cast<std::int32_t>(p.desiccation) > kNo) {
+    ConsoleAnswers answers;
+    answers.rate_tolerance = s.number(keys::rate_tolerance, Need::Required);
+    answers.iteration_tolerance = s.number(keys::iteration_tolerance, Need::Required);
+    if (const auto x = s.code(kAnswer, "the desiccation code that replaces the one given",
+                              {"yes", "no"}, {kYes, kNo}, Need::Required)) {
+      answers.desiccation = static_cast<Desiccation>(*x);
+    }
+    p.answers = answers;
+  } else {
+    for (std::string_view key :
+         {keys::rate_tolerance.name, keys::iteration_tolerance.name, std::string_view(kAnswer)}) {
+      if (s.has(key)) {
+        s.problem(key, "", ": is read only with a desiccation code of 3 or more, which asks for it");
+      }
+    }
+  }
+  s.report_unknown({"desiccation", "staged_filling", "rate_tolerance", "iteration_tolerance",
+                    "desiccation_answer"});
+}
+
+void read_crust(Section s, Paths& p) {
+  if (!s.present()) return;
+  Crust k;
+  k.A2 = s.number(keys::A2, Need::Required);
+  k.B2 = s.number(keys::B2, Need::Required);
+  k.a = s.number(keys::a, Need::Required);
+  k.b = s.number(keys::b, Need::Required);
+  k.c = s.number(keys::c, Need::Required);
+  k.d = s.number(keys::d, Need::Required);
+  k.ETA = s.number(keys::ETA, Need::Optional, 0.0);
+  k.CV = s.number(keys::CV, Need::Optional, 0.0);
+  p.crust = k;
+  s.report_unknown({"A2", "B2", "a", "b", "c", "d", "ETA", "CV"});
+}
+
+void read_numerics(Section s, Numerics& n) {
+  if (const auto scheme = s.word("scheme", "the numerical scheme of the run",
+                                 {"legacy", "adaptive"}, Need::Optional)) {
+    n.scheme = *scheme == 0 ? Scheme::Legacy : Scheme::Adaptive;
+  }
+  if (const auto elements = s.integer(keys::elements)) {
+    n.elements = static_cast<std::int32_t>(*elements);
+  }
+  n.rtol = s.number(keys::rtol, Need::Optional, n.rtol);
+  n.atol = s.number(keys::atol, Need::Optional, n.atol);
+  s.report_unknown({"scheme", "elements", "rtol", "atol"});
+}
+
+// One stage of the schedule; its keys say which kind it is.
+FillingStage read_stage(Section s) {
+  FillingStage stage;
+  const bool layer_keys = s.has("at") || s.has("height");
+  const bool span_keys = s.has("begin") || s.has("end") || s.has("rate");
+  if (layer_keys && span_keys) {
+    s.section_problem(
+              ": a stage is { begin, end, rate } (a rate), { begin, end } (a pause) or "
+              "{ at, height } (a layer placed at once), not a mix of them");
+    stage.kind = FillingStage::Kind::Pause;
+    stage.begin = stage.end = kNotRead;
+    return stage;
+  }
+  if (layer_keys) {
+    stage.kind = FillingStage::Kind::Layer;
+    stage.begin = stage.end = s.number(keys::at, Need::Required);
+    stage.height = s.number(keys::height, Need::Required);
+    s.report_unknown({"at", "height"});
+    return stage;
+  }
+  stage.kind = s.has("rate") ? FillingStage::Kind::Rate : FillingStage::Kind::Pause;
+  stage.begin = s.number(keys::begin, Need::Required);
+  stage.end = s.number(keys::end, Need::Required);
+  if (stage.kind == FillingStage::Kind::Rate) stage.rate = s.number(keys::rate, Need::Required);
+  s.report_unknown({"begin", "end", "rate"});
+  return stage;
+}
+
+// The schedule: [[filling]] tables, or an array of inline tables (an empty
+// one is no schedule).
+void read_filling(const toml::table& root, Problems& problems, std::vector<FillingStage>& filling) {
+  const toml::node* node = root.get("filling");
+  if (!node) return;
+  problems.remember("filling", node->source());
+  const toml::array* stages = node->as_array();
+  if (!stages || (!stages->empty() && !stages->is_array_of_tables())) {
+    problems.at(node->source(), "filling", "", "",
+                "filling: expected the stages of a schedule, [[filling]] tables such as "
+                "{ begin = 0.0, end = 100.0, rate = 0.01 }, found " +
+                    (stages ? std::string("an array of other values") : found(*node)));
+    return;
+  }
+  for (std::size_t i = 0; i < stages->size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    filling.push_back(
+        read_stage(Section(stages->get(i)->as_table(), "filling " + n, "filling[" + n + "]",
+                           problems)));
+  }
+}
+
+// Stands for a profile that could not be read, so that the case stays a
+// continued one (and asks for no H0); its problems are those of the reader.
+void mark_unread_profile(Case& c) {
+  if (c.profile.empty()) c.profile.assign(2, ProfilePoint{kNotRead, kNotRead});
+}
+
+// A continued run: its column from `profile` or from the end of an earlier
+// run's echo file (`continue_from`, a folder relative to the case file's).
+// Returns the earlier run's stopping time, the default start of this one.
+std::optional<double> read_continuation(Section s, const std::filesystem::path& base, Case& c) {
+  const auto profile =
+      s.pairs("profile", "the column from the bottom up: elevation, void ratio e");
+  const auto from = s.text("continue_from", "folder of an earlier run");
+  s.report_unknown({"profile", "continue_from"});
+  if (s.has("profile") && s.has("continue_from")) {
+    s.problem("continue_from", "", ": give either profile or continue_from, not both");
+  } else if (!s.has("profile") && !s.has("continue_from")) {
+    s.problem("profile", "", ": the section needs profile or continue_from");
+  }
+  std::optional<double> earlier_stop;
+  if (profile) {
+    if (profile->empty()) {
+      s.problem("profile", "", " holds 0 pairs: a profile needs 2 to " +
+                                   std::to_string(SLUROX_NODE_CAPACITY));
+    }
+    for (const auto& [z, e] : *profile) c.profile.push_back({z, e});
+  } else if (from && !s.has("profile")) {
+    const std::filesystem::path folder = base / *from;
+    c.continued_from = folder;
+    try {
+      const FinalColumn column = read_final_column(folder / "input");
+      for (std::size_t i = 0; i < column.elevation.size(); ++i) {
+        c.profile.push_back({column.elevation[i], column.void_ratio[i]});
+      }
+      earlier_stop = column.stopping_time;
+    } catch (const std::runtime_error& error) {
+      s.problem("continue_from", *from, " = \"" + *from + "\": " + error.what());
+    }
+  }
+  mark_unread_profile(c);
+  return earlier_stop;
+}
+
+}  // namespace
+
+Case parse_case(std::string_view text, std::string_view name,
+                const std::filesystem::path& base_folder) {
+  Problems problems(name);
+  toml::table root;
+  try {
+    root = toml::parse(text, name);
+  } catch (const toml::parse_error& error) {
+    problems.at(error.source(), "", "", "",
+                "not a valid TOML file: " + std::string(error.description()));
+    throw CaseError(problems.take());
+  }
+
+  Case c;
+  report_unknown_sections(root, problems);
+  read_material(section(root, "material", Need::Required, problems), c.material);
+  read_filling(root, problems, c.filling);
+  // A schedule makes H0 optional, even one with problems, so that they are
+  // not joined by a missing H0; an empty one is none.
+  const toml::array* schedule = root["filling"].as_array();
+  const bool staged = root.contains("filling") && !(schedule && schedule->empty());
+
+  Section continuation = section(root, "continuation", Need::Optional, problems);
+  std::optional<double> earlier_stop;
+  if (continuation.present()) earlier_stop = read_continuation(continuation, base_folder, c);
+  read_layer(section(root, "layer", Need::Required, problems), continuation.present(), staged,
+             c.layer);
+  read_boundaries(section(root, "boundaries", Need::Required, problems), c.boundaries);
+  read_time(section(root, "time", Need::Required, problems), earlier_stop, c.times);
+  read_paths(section(root, "paths", Need::Optional, problems), staged, c.paths);
+  read_crust(section(root, "crust", Need::Optional, problems), c.paths);
+  read_numerics(section(root, "numerics", Need::Optional, problems), c.numerics);
+
+  for (CaseProblem& problem : check_case(c)) problems.add_checked(std::move(problem));
+  if (problems.any()) throw CaseError(problems.take());
+  return c;
+}
+
+Case read_case(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  BoundedText read = read_bounded_file(path, kMaxCaseFileBytes);
+  std::string reason;
+  switch (read.status) {
+    case FileRead::Read: return parse_case(read.text, name, path.parent_path());
+    case FileRead::CannotOpen: reason = "cannot open the case file"; break;
+    case FileRead::Folder: reason = "is a folder, not a case file"; break;
+    case FileRead::TooLarge:
+      reason = "is larger than " + size_text(kMaxCaseFileBytes) + ", more than a case file holds";
+      break;
+    case FileRead::Failed: reason = "cannot read the case file"; break;
+  }
+  CaseProblem problem = unplaced_problem("", "", "", reason);
+  place_problem(problem, name, 0, 0);
+  throw CaseError({std::move(problem)});
+}
+
+}  // namespace slurox
