@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,17 +53,25 @@ std::optional<double> titled_number(std::string_view line, std::string_view titl
 FinalColumn read_final_column(const std::filesystem::path& input_file) {
   std::ifstream file(input_file, std::ios::binary);
   if (!file) throw std::runtime_error("cannot open " + input_file.string());
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) throw std::runtime_error("cannot read " + input_file.string());
+  return read_final_column(text.view(), input_file.string());
+}
 
+FinalColumn read_final_column(std::string_view text, std::string_view source_name) {
+  const std::string name(source_name);
+  std::istringstream lines{std::string(text)};
   std::optional<FinalColumn> last;
   std::vector<std::pair<double, double>> block;  // the pair records since the last other record
   std::optional<FinalColumn> pending;            // a final column awaiting its stopping time
   std::size_t number = 0;
-  for (std::string line; std::getline(file, line);) {
+  for (std::string line; std::getline(lines, line);) {
     ++number;
     if (pending) {
       const auto time = titled_number(line, kStoppingTime);
       if (!time) {
-        throw std::runtime_error(input_file.string() + ":" + std::to_string(number) +
+        throw std::runtime_error(name + ":" + std::to_string(number) +
                                  ": expected the stopping time after the final height");
       }
       pending->stopping_time = *time;
@@ -87,11 +96,10 @@ FinalColumn read_final_column(const std::filesystem::path& input_file) {
     block.clear();
   }
   if (pending) {
-    throw std::runtime_error(input_file.string() + ": the stopping time is missing at its end");
+    throw std::runtime_error(name + ": the stopping time is missing at its end");
   }
   if (!last) {
-    throw std::runtime_error(input_file.string() +
-                             " holds no final column (the run did not reach its end)");
+    throw std::runtime_error(name + " holds no final column (the run did not reach its end)");
   }
   return *last;
 }

@@ -5,6 +5,7 @@
 // runs gives the last.
 
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace slurox::cli {
@@ -21,5 +22,8 @@ struct FinalColumn {
 // Throws std::runtime_error naming the file (and line) when it cannot be read
 // or holds no final column.
 FinalColumn read_final_column(const std::filesystem::path& input_file);
+// The same from the text of such a file; source_name stands for the file in
+// the messages.
+FinalColumn read_final_column(std::string_view text, std::string_view source_name);
 
 }  // namespace slurox::cli

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from nothing and runs every test: once in the
 # optimised configuration and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; then the fuzzers of the readers for a short
+# fixed time, and the Windows build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,4 +12,5 @@ for preset in default sanitize; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+bash scripts/fuzz.sh
 bash scripts/test-windows.sh
