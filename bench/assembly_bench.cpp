@@ -21,14 +21,14 @@
 #include "solver/bouncon.h"
 #include "solver/boundary_conditions.h"
 #include "solver/matcoe.h"
-#include "solver/one_based.h"
+#include "base/one_based.h"
 #include "solver/tridag.h"
 
 namespace {
 
 namespace mat = slurox::material;
 namespace solver = slurox::solver;
-using solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 
 // The console of the boundary rows; nothing is written in these cases.
 class NullBuffer : public std::streambuf {

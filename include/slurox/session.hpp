@@ -41,9 +41,6 @@ SessionFiles& files_of(Session& session);
 output::PostproStorage& listing_of(Session& session);
 }  // namespace run
 
-// Rows per output column of the listing matrices.
-inline constexpr int kResultRows = 51;
-
 // How a run ended.
 enum class RunEnding : std::int32_t {
   NoOutputTime,        // NO = 0: the starting profile only

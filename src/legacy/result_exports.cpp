@@ -75,7 +75,7 @@ SLUROX_API void postpro_(double* EVOID, const double* E0, const double* ERATIO,
     in.ECRUST = nodes(ECRUST);
     in.ME = *ME;
     in.ICRACKPREV = *ICRACKPREV;
-    const std::size_t cells = slurox::output::kListingRows * kColumns;
+    const std::size_t cells = slurox::kResultRows * kColumns;
     const slurox::output::HostResultArrays host{
         {RNODE, cells}, {RELEV, cells}, {RVOID, cells}, {RTIME, kColumns}, {RHEIGHT, kColumns}};
     slurox::output::postpro(slurox::run::listing_of(session), {console, files.vd, files.ts}, soil,

@@ -56,12 +56,12 @@ extern "C" SLUROX_API void SLUROX(double* A1, double* B1, double* Z1, double* C,
     in.desiccation_code = *desiccation_code;
     in.staged_filling_code = *staged_filling_code;
     in.NO = *NO;
-    std::copy_n(OPT, 50, in.OPT.begin());
+    std::copy_n(OPT, slurox::kTableCapacity, in.OPT.begin());
     in.continue_code = *continue_code;
 
     // The extents a host declares for the result arrays; an NO outside 0..50
     // is refused by the run before anything is stored.
-    const auto columns = static_cast<std::size_t>(std::clamp(*NO, 0, 50) + 2);
+    const auto columns = static_cast<std::size_t>(std::clamp(*NO, 0, slurox::kTableCapacity) + 2);
     const slurox::ResultArrays arrays{{RNODE, slurox::kResultRows * columns},
                                       {RELEV, slurox::kResultRows * columns},
                                       {RVOID, slurox::kResultRows * columns},

@@ -11,7 +11,6 @@
 namespace slurox::output {
 namespace {
 
-using solver::OneBased;
 
 constexpr FieldList kTimeRecord{"('TIME = ',G15.4)"};
 constexpr FieldList kInitialRow{"(I4,6E12.4)"};
@@ -58,8 +57,8 @@ void store(std::span<double> host, std::int64_t entry, double value) {
 // Row KROW of column KOUT of a host matrix; a row past the 51st would land in
 // the next column, so it is not stored.
 void store_row(std::span<double> host, std::int32_t KOUT, std::int32_t KROW, double value) {
-  if (KROW > kListingRows) return;
-  store(host, static_cast<std::int64_t>(KOUT - 1) * kListingRows + KROW, value);
+  if (KROW > kResultRows) return;
+  store(host, static_cast<std::int64_t>(KOUT - 1) * kResultRows + KROW, value);
 }
 
 void copy_column(const PostproInput& in, const material::SoilConstants& soil, Lists& lists,

@@ -25,22 +25,19 @@
 #include <vector>
 
 #include "material/soil_constants.h"
-#include "solver/one_based.h"
+#include "base/one_based.h"
 
 namespace slurox::output {
-
-// Rows per output column of the host's matrices RNODE, RELEV and RVOID.
-inline constexpr int kListingRows = 51;
 
 // What the listing keeps from one call to the next: allocated once by its
 // owner, rebuilt at every call for the nodes in use (entries beyond the column
 // keep older values, and ALPHAN keeps its value above the crack tip unless the
 // desiccation code rebuilds it).
 struct PostproStorage {
-  std::vector<double> ZLIST = std::vector<double>(solver::kNodeCapacity);   // elevations, compacted
-  std::vector<double> PWATER = std::vector<double>(solver::kNodeCapacity);  // pore-water pressure
-  std::vector<double> ALPHAN = std::vector<double>(solver::kNodeCapacity);  // crust geometry factor
-  std::vector<double> SOLIDC = std::vector<double>(solver::kNodeCapacity);  // solid content
+  std::vector<double> ZLIST = std::vector<double>(kNodeCapacity);   // elevations, compacted
+  std::vector<double> PWATER = std::vector<double>(kNodeCapacity);  // pore-water pressure
+  std::vector<double> ALPHAN = std::vector<double>(kNodeCapacity);  // crust geometry factor
+  std::vector<double> SOLIDC = std::vector<double>(kNodeCapacity);  // solid content
   std::int32_t KROW = 0;  // row of the current listing
   std::int32_t KOUT = 0;  // output column of the host's arrays; 1 at the starting time
   double HTOP = 0.0;      // the higher of the top water level and the top node

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "slurox/capacities.h"
+
 #include "material/soil_constants.h"
 #include "solver/boundary_conditions.h"
 
@@ -33,7 +35,7 @@ struct RunParameters {
   std::int32_t continue_code = 0;
 
   std::int32_t NO = 0;
-  std::array<double, 50> OPT{};  // entries NO+1 to 50 hold -1.0
+  std::array<double, kTableCapacity> OPT{};  // entries NO+1 to 50 hold -1.0
 
   double starting_time = 0.0;
   double MAXDT = 0.0;
@@ -42,9 +44,9 @@ struct RunParameters {
 
   // Filling stages; with staged filling, entries NS+1 to 50 hold -1.0.
   std::int32_t NS = 0;
-  std::array<double, 50> TBF{};
-  std::array<double, 50> TEF{};
-  std::array<double, 50> FRH{};
+  std::array<double, kTableCapacity> TBF{};
+  std::array<double, kTableCapacity> TEF{};
+  std::array<double, kTableCapacity> FRH{};
 };
 
 }  // namespace slurox::run

@@ -18,7 +18,7 @@
 #include "solver/boundmod.h"
 #include "solver/nodint.h"
 #include "solver/nodredis.h"
-#include "solver/one_based.h"
+#include "base/one_based.h"
 #include "solver/ssc.h"
 #include "solver/step.h"
 #include "solver/tridag.h"
@@ -27,13 +27,13 @@ namespace slurox::run {
 
 using NodeArray = std::vector<double>;
 inline NodeArray node_array(double value = 0.0) {
-  return NodeArray(solver::kNodeCapacity, value);
+  return NodeArray(kNodeCapacity, value);
 }
 
 // The column and the working arrays of the loop.
 struct SoilColumn {
   std::int32_t NNODE = 0;
-  std::int32_t NBASE = 51;
+  std::int32_t NBASE = kResultRows;  // the base grid has 10 NBASE - 9 nodes
   double ZBOT = 0.0;
   double HREF = 0.0;
   double HMAX = 0.0;
@@ -55,7 +55,7 @@ struct SavedColumn {
 
 struct LoopState {
   double TIME = 0.0, DT = 0.0, DTKEEP = 0.0, DTLAST = 0.0, DTMAX = 0.0, TSTART = 0.0;
-  std::array<double, 50> TOUT{}, TBFN{}, TEFN{};
+  std::array<double, kTableCapacity> TOUT{}, TBFN{}, TEFN{};
   std::int32_t IOUT = 1, KSTEP = 1, ITER = 0, REFLAG = 0, NFAST = 0, NQUIET = 0;
   double ERRPREV = 1.0, SUMDE = 0.0, SUMIT = 0.0, DIFFM = 0.0, ZTOPPREV = 0.0;
   double WBASE = 0.0, VTOP = 0.0, VBOT = 0.0, VTOP_START = 0.0, VBOT_START = 0.0;

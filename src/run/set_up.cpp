@@ -10,7 +10,7 @@
 #include "run/session_files.h"
 #include "slurox/run_stop.hpp"
 #include "solver/nodint.h"
-#include "solver/one_based.h"
+#include "base/one_based.h"
 #include "solver/ssc.h"
 
 namespace slurox::run {
@@ -18,11 +18,7 @@ namespace slurox::run {
 namespace {
 
 using output::write_free;
-using solver::kNodeCapacity;
-using solver::OneBased;
 
-// A new or continued column starts on the base grid of 10 NBASE - 9 nodes.
-constexpr std::int32_t kBaseNodes = 10 * 51 - 9;
 // ZSS of the nodes the steady state does not reach: the single-precision
 // value of 1e-20, which keeps the end test of the loop from firing.
 constexpr double kNoSteadyElevation = 9.999999682655225e-21;
@@ -133,7 +129,7 @@ void normalise_times(RunContext& run, double first_step) {
   const double HREF = run.column.HREF;
   loop.DT = first_step * K0 / HREF;
   loop.DTMAX = K0 * p.MAXDT / HREF;
-  for (std::size_t i = 0; i < 50; ++i) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kTableCapacity); ++i) {
     loop.TEFN[i] = p.TEF[i] * K0 / HREF;
     loop.TOUT[i] = p.OPT[i] * K0 / HREF;
     loop.TBFN[i] = p.TBF[i] * K0 / HREF;
@@ -216,7 +212,7 @@ void set_up(RunContext& run) {
 
   const bool staged = p.staged_filling_code == 1;
   col.HMAX = p.H0;
-  col.NBASE = 51;
+  col.NBASE = kResultRows;
   col.NNODE = kBaseNodes;
   col.ZBOT = 0.0;
   if (p.continue_code == 1) build_continued_column(run);

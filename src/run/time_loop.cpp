@@ -12,7 +12,7 @@
 #include "solver/boundmod.h"
 #include "solver/matcoe.h"
 #include "solver/nodredis.h"
-#include "solver/one_based.h"
+#include "base/one_based.h"
 #include "solver/step.h"
 #include "solver/tridag.h"
 
@@ -23,7 +23,6 @@ namespace {
 using output::FieldList;
 using output::write_free;
 using output::write_record;
-using solver::OneBased;
 
 constexpr FieldList kIterationLine{"(' ITERATION NO.= ',I3,'   ERROR LEVEL = ',G10.5)"};
 constexpr FieldList kTimeLine{

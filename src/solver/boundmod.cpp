@@ -7,7 +7,7 @@
 #include "material/constitutive.h"
 #include "output/record_writer.h"
 #include "slurox/run_stop.hpp"
-#include "solver/one_based.h"
+#include "base/one_based.h"
 
 namespace slurox::solver {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "material/constitutive.h"
-#include "solver/one_based.h"
+#include "base/one_based.h"
 
 namespace slurox::solver {
 

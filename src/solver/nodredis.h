@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "solver/one_based.h"
+#include "base/one_based.h"
 
 namespace slurox::solver {
 

@@ -21,7 +21,7 @@
 
 #include "material/soil_constants.h"
 #include "solver/boundary_conditions.h"
-#include "solver/one_based.h"
+#include "base/one_based.h"
 
 namespace slurox::solver {
 

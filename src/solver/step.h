@@ -15,12 +15,9 @@
 #include <span>
 #include <vector>
 
-#include "solver/one_based.h"
+#include "base/one_based.h"
 
 namespace slurox::solver {
-
-// Number of entries of a stage table.
-inline constexpr std::int32_t kStageCapacity = 50;
 
 // Work arrays of the rebuild, owned by the caller and reused from call to
 // call; every call that places a layer recomputes all of them.

@@ -16,7 +16,7 @@ namespace {
 
 namespace out = slurox::output;
 namespace mat = slurox::material;
-using slurox::solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 
 constexpr double kSentinel = -7.0;
 

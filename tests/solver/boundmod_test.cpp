@@ -14,7 +14,7 @@
 
 #include "material/constitutive.h"
 #include "slurox/run_stop.hpp"
-#include "solver/one_based.h"
+#include "base/one_based.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ namespace mat = slurox::material;
 using slurox::RunStop;
 using slurox::StopKind;
 using slurox::solver::boundmod;
-using slurox::solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 using slurox::solver::RefinementReport;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

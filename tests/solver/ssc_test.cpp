@@ -31,7 +31,7 @@ namespace out = slurox::output;
 using slurox::RunStop;
 using slurox::StopKind;
 using slurox::solver::BoundaryConditions;
-using slurox::solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 using slurox::solver::ssc;
 using slurox::solver::SscColumn;
 using slurox::solver::SscScratch;
