@@ -4,8 +4,8 @@
 
 #include "legacy/process_session.h"
 #include "platform/console_stream.h"
-#include "run/run_state.h"
 #include "run/session_files.h"
+#include "run/session_state.h"
 
 namespace slurox::legacy {
 

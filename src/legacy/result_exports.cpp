@@ -6,9 +6,9 @@
 #include "legacy/guard.h"
 #include "legacy/process_session.h"
 #include "output/conpro.h"
-#include "output/postpro.h"
-#include "run/run_state.h"
+#include "run/postpro.h"
 #include "run/session_files.h"
+#include "run/session_state.h"
 #include "slurox/slurox.h"
 
 namespace {
@@ -53,7 +53,7 @@ SLUROX_API void postpro_(double* EVOID, const double* E0, const double* ERATIO,
     soil.GW = *GW;
     soil.E0 = *E0;
     soil.K0 = *K0;
-    slurox::output::PostproInput in;
+    slurox::run::PostproInput in;
     in.ERATIO = nodes(ERATIO);
     in.ZNODE = nodes(ZNODE);
     in.DXI = nodes(DXI);
@@ -78,8 +78,8 @@ SLUROX_API void postpro_(double* EVOID, const double* E0, const double* ERATIO,
     const std::size_t cells = slurox::kResultRows * kColumns;
     const slurox::output::HostResultArrays host{
         {RNODE, cells}, {RELEV, cells}, {RVOID, cells}, {RTIME, kColumns}, {RHEIGHT, kColumns}};
-    slurox::output::postpro(slurox::run::listing_of(session), {console, files.vd, files.ts}, soil,
-                            in, std::span<double>(EVOID, kNodes), *NLIST, host);
+    slurox::run::postpro(slurox::run::listing_of(session), {console, files.vd, files.ts}, soil, in,
+                         std::span<double>(EVOID, kNodes), *NLIST, host);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 
+#include "legacy/console_window.h"
 #include "legacy/guard.h"
 #include "legacy/process_session.h"
 #include "slurox/slurox.h"
@@ -13,6 +14,11 @@
 namespace {
 
 constexpr std::size_t kNodes = SLUROX_NODE_CAPACITY;
+
+// The console flag of the process: non-zero while the entry holds a console
+// it allocated. A run that stops keeps it (the process ends), a normal end
+// releases it.
+std::int32_t ICONSOLE = 0;
 
 // A host hands over the addresses of 8-byte IEEE reals and 32-bit codes, in
 // the 32-bit Windows build as in every other.
@@ -68,7 +74,12 @@ extern "C" SLUROX_API void SLUROX(double* A1, double* B1, double* Z1, double* C,
                                       {RHEIGHT, columns},
                                       {RTIME, columns}};
 
+    if (ICONSOLE == 0) ICONSOLE = slurox::legacy::allocate_console();
     const slurox::RunResult result = slurox::legacy::process_session().run(in, arrays);
+    if (result.status == 0 && ICONSOLE != 0) {
+      slurox::legacy::release_console();
+      ICONSOLE = 0;
+    }
 
     *top_code = in.top_code;
     *bottom_code = in.bottom_code;

@@ -175,7 +175,7 @@ class Dialogue {
       in_.desiccation_code = *code;
     }
     p_.desiccation_code = in_.desiccation_code;
-    if (in_.desiccation_code != 2) {
+    if (!p_.without_desiccation()) {
       say({kShrinkagePrompt});
       say({"A2=?, B2=?"});
       write_record(echo_, kShrinkageRecord, {p_.crust.A2, p_.crust.B2});
@@ -204,7 +204,7 @@ class Dialogue {
     write_record(echo_, kH0Record, {in_.H0});
     // A staged run with stages may start empty: its first stage gives the
     // height. A continued run takes its height from the given pairs.
-    const bool starts_empty = in_.staged_filling_code == 1 && in_.NS > 0 && in_.H0 == 0.0;
+    const bool starts_empty = is_staged(in_.staged_filling_code) && in_.NS > 0 && in_.H0 == 0.0;
     if (in_.continue_code == 2 && !positive(in_.H0) && !starts_empty) {
       refuse({"INVALID INITIAL HEIGHT OF SLURRY (MUST BE POSITIVE AND FINITE), H0 =", in_.H0},
              "H0 not positive");
@@ -217,7 +217,7 @@ class Dialogue {
     say({"YES=1,NO=2"});
     write_record(echo_, kStagedRecord, {in_.staged_filling_code});
     p_.staged_filling_code = in_.staged_filling_code;
-    if (in_.desiccation_code == 1 && in_.staged_filling_code == 1) {
+    if (p_.has_desiccation() && p_.is_staged()) {
       // Reported only: the run goes on.
       say({"ERROR!"});
       say({"-DESSICATION IS NOT ALLOWED IN STAGED FILLING PROCESS-"});
@@ -227,7 +227,7 @@ class Dialogue {
     p_.TBF = in_.TBF;
     p_.TEF = in_.TEF;
     p_.FRH = in_.FRH;
-    if (in_.staged_filling_code == 2) return;
+    if (!p_.places_stages()) return;
     say({"SPECIFY THE NUMBER OF FILLING STAGES, NS=?"});
     write_record(echo_, kNsRecord, {in_.NS});
     if (in_.NS < 0 || in_.NS > kTableCapacity) {
@@ -264,7 +264,7 @@ class Dialogue {
     say({"\t1= EVAPORATION RATE (UNIT IN VELOCITY)"});
     say({"\t2= SURCHARGE (UNIT IN STRESS)"});
     write_record(echo_, kTopCodeRecord, {in_.top_code});
-    if (in_.staged_filling_code == 1 && in_.top_code == 1) {
+    if (p_.is_staged() && in_.top_code == 1) {
       refuse({kEvaporationInStages}, "evaporating top in staged filling");
     }
     solver::BoundaryConditions& bc = p_.boundary;
@@ -274,7 +274,7 @@ class Dialogue {
       bc.LT = in_.LT;
       bc.VT = 0.0;
       bc.HT = 0.0;
-      if (in_.staged_filling_code == 1 && bc.LT != 0.0) {
+      if (p_.is_staged() && bc.LT != 0.0) {
         refuse({kSurchargeInStages}, "surcharge in staged filling");
       }
     } else {

@@ -8,6 +8,7 @@
 
 #include "slurox/capacities.h"
 
+#include "base/path_codes.h"
 #include "material/soil_constants.h"
 #include "solver/boundary_conditions.h"
 
@@ -47,6 +48,12 @@ struct RunParameters {
   std::array<double, kTableCapacity> TBF{};
   std::array<double, kTableCapacity> TEF{};
   std::array<double, kTableCapacity> FRH{};
+
+  // The paths the codes select (base/path_codes.h).
+  bool has_desiccation() const { return slurox::has_desiccation(desiccation_code); }
+  bool without_desiccation() const { return slurox::without_desiccation(desiccation_code); }
+  bool is_staged() const { return slurox::is_staged(staged_filling_code); }
+  bool places_stages() const { return slurox::places_stages(staged_filling_code); }
 };
 
 }  // namespace slurox::run

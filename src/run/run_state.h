@@ -9,16 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iosfwd>
+#include <limits>
 #include <vector>
 
-#include "output/postpro.h"
+#include "base/one_based.h"
+#include "run/postpro.h"
 #include "run/run_parameters.h"
 #include "slurox/run.hpp"
 #include "slurox/session.hpp"
 #include "solver/boundmod.h"
 #include "solver/nodint.h"
 #include "solver/nodredis.h"
-#include "base/one_based.h"
 #include "solver/ssc.h"
 #include "solver/step.h"
 #include "solver/tridag.h"
@@ -77,10 +78,29 @@ struct LoopState {
 };
 
 // The result files and the echo file, opened by name in the session's
-// directory at their first use and kept open for the session's life.
+// directory at their first use and kept open for the session's life. A
+// session that writes no file never opens them: a stream that is not open
+// takes every record and keeps none.
 struct SessionFiles {
   std::filesystem::path directory;
+  bool write_files = true;
   std::ofstream input, vd, heights, voids, ts, tc;
+};
+
+struct RunContext;
+
+// Told of every accepted step and every listing of a run, and of its end:
+// what gathers the run's result in memory. step_accepted and listed return
+// false to ask the run to stop (RunEnding::Cancelled); neither may change the
+// run's state.
+class RunListener {
+ public:
+  virtual bool step_accepted(const RunContext& run) = 0;
+  virtual bool listed(const RunContext& run, const output::ListedColumn& listed) = 0;
+  virtual void run_ended(const RunContext& run) = 0;
+
+ protected:
+  ~RunListener() = default;
 };
 
 struct Scratch {
@@ -101,11 +121,17 @@ struct RunContext {
   SavedColumn& step_start;
   SavedColumn& refined;
   Scratch& scratch;
-  output::PostproStorage& listing;
+  PostproStorage& listing;
   SessionFiles& files;
   std::ostream& console;
   ResultArrays arrays;
   bool column_built = false;
+  RunListener* listener = nullptr;
+  // A listener asked the run to stop; the loop ends at the next place it can.
+  bool cancelled = false;
+  // The normalised time of the last listing: a cancelled run that ends right
+  // after a listing does not list the same time twice.
+  double listed_time = std::numeric_limits<double>::quiet_NaN();
 };
 
 }  // namespace slurox::run

@@ -32,7 +32,7 @@ void refuse(std::ostream& console, std::string_view line, const char* what) {
 // finite values: with the crust constants left at zero every figure of the
 // run would be NaN, so such a run is refused instead of writing files of NaN.
 void refuse_desiccation_without_crust(const RunParameters& p, std::ostream& console) {
-  if (p.desiccation_code != 1) return;
+  if (!p.has_desiccation()) return;
   const auto& crust = p.crust;
   const double crust_void_ratio = material::vc(0.0, crust.d, crust.a, crust.b, crust.c);
   if (!std::isfinite(crust_void_ratio) || crust.A2 == 0.0 || crust.B2 == 0.0) {
@@ -210,7 +210,7 @@ void set_up(RunContext& run) {
   open_result_files(run.files, run.console);
   form_reference_values(p, run.console);
 
-  const bool staged = p.staged_filling_code == 1;
+  const bool staged = p.is_staged();
   col.HMAX = p.H0;
   col.NBASE = kResultRows;
   col.NNODE = kBaseNodes;
@@ -249,7 +249,7 @@ void set_up(RunContext& run) {
   normalise_times(run, first_step);
   initialise_node_arrays(run);
   initialise_loop(run);
-  if (p.desiccation_code != 1 && p.continue_code != 1) compute_steady_state(run);
+  if (!p.has_desiccation() && p.continue_code != 1) compute_steady_state(run);
 }
 
 }  // namespace slurox::run

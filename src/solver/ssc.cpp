@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/path_codes.h"
 #include "material/real_power.h"
 #include "output/record_writer.h"
 #include "slurox/run_stop.hpp"
@@ -263,7 +264,7 @@ void ssc(const SscColumn& column, const material::SoilConstants& soil, BoundaryC
     set_up(s, column, soil, bc);
     stability_test(s, column, soil, bc, console);
 
-    if (desiccation_code == 1) {
+    if (has_desiccation(desiccation_code)) {
       // The heights at E0 of the current column stand for the steady state.
     } else if (bc.top_code == 3 && bc.bottom_code == 1 && bc.VB != 0.0) {
       flux_path(s, soil, bc, ME, column.ZBOT, console);
