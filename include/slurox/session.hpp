@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 
+#include "slurox/api.hpp"
 #include "slurox/run.hpp"
 #include "slurox/slurox.h"
 
@@ -95,7 +96,7 @@ class RunObserver {
   ~RunObserver() = default;
 };
 
-class Session {
+class SLUROX_CPP_API Session {
  public:
   // A session that writes its files in directory (the current directory when
   // it is empty).
