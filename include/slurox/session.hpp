@@ -2,8 +2,13 @@
 // A session runs consolidation cases one after the other, as a host process
 // calls the legacy entry: it owns every piece of storage a run needs (the
 // column, the loop's state and its saved copies, the listing's storage, the
-// open result files), all of fixed capacity and set up once. It never
-// allocates a console window: that is the legacy entry's alone.
+// open result files). Its node arrays are sized at the set-up of each run for
+// what the case can need, and only grow: a column whose boundaries cannot be
+// refined keeps the 501 nodes of its set-up (or the points of its given
+// profile), about 240 kB of arrays in all; one with a flux boundary (a top or
+// a bottom code 1), which refinement may take up to the node capacity, gets
+// that (about 9 MB). It never allocates a console window: that is the legacy
+// entry's alone.
 //
 // A session writes its files in the working directory it was given and its
 // console records to the sink it was given. The files are opened by name at
@@ -80,7 +85,7 @@ struct RunResult {
   // The final column, valid until the next run of the session; empty when the
   // run stopped before its column was built.
   std::int32_t NNODE = 0;
-  std::span<const double> ZNODE;   // elevations, SLUROX_NODE_CAPACITY entries
+  std::span<const double> ZNODE;   // elevations: the session's node arrays, NNODE or more entries
   std::span<const double> ERATIO;  // normalised void ratios e/E0, same extent
 };
 

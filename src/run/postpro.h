@@ -17,28 +17,34 @@
 // Nothing is checked: a zero steady-state top or a zero top elevation gives an
 // infinite or not-a-number figure that is written as such.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "base/node_storage.h"
 #include "base/one_based.h"
 #include "material/soil_constants.h"
 #include "output/listing.h"
 
 namespace slurox::run {
 
-// What the listing keeps from one call to the next: allocated by its owner,
-// rebuilt at every call for the nodes in use (entries beyond the column keep
+// What the listing keeps from one call to the next: made by its owner for a
+// count of nodes (the node capacity unless told otherwise), rebuilt at every call for the nodes in use (entries beyond the column keep
 // older values, and ALPHAN keeps its value above the crack tip unless the
 // desiccation code rebuilds it).
 struct PostproStorage {
-  std::vector<double> ZLIST = std::vector<double>(kNodeCapacity);   // elevations, compacted
-  std::vector<double> PWATER = std::vector<double>(kNodeCapacity);  // pore-water pressure
+  PostproStorage() : PostproStorage(kNodeCapacityEntries) {}
+  explicit PostproStorage(std::size_t nodes) { grow_to(nodes); }
+  void grow_to(std::size_t nodes) { grow_arrays(nodes, ZLIST, PWATER, EXCESS, ALPHAN, SOLIDC); }
+
+  std::vector<double> ZLIST;   // elevations, compacted
+  std::vector<double> PWATER;  // pore-water pressure
   // The part of PWATER that the seepage adds to the head of water above the
   // node: the pore pressure in excess of the hydrostatic one.
-  std::vector<double> EXCESS = std::vector<double>(kNodeCapacity);
-  std::vector<double> ALPHAN = std::vector<double>(kNodeCapacity);  // crust geometry factor
-  std::vector<double> SOLIDC = std::vector<double>(kNodeCapacity);  // solid content
+  std::vector<double> EXCESS;
+  std::vector<double> ALPHAN;  // crust geometry factor
+  std::vector<double> SOLIDC;  // solid content
   output::ListingCounters counters;  // KROW, KOUT
   double HTOP = 0.0;    // the higher of the top water level and the top node
   double DRYDEN = 0.0;  // average dry density of the column

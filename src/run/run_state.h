@@ -1,10 +1,12 @@
 #pragma once
 // Everything a session keeps for its runs: the column, the loop's state and
 // its two saved copies, the scratch of the routines, the listing's storage and
-// the open files. All node arrays have the node capacity and are allocated
-// once, with the session.
+// the open files. The node arrays are made for a count of nodes (the node
+// capacity unless told otherwise) and grow at the set-up of a run that needs
+// more (base/node_storage.h), never in its loop.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/node_storage.h"
 #include "base/one_based.h"
 #include "run/postpro.h"
 #include "run/run_parameters.h"
@@ -27,31 +30,39 @@
 namespace slurox::run {
 
 using NodeArray = std::vector<double>;
-inline NodeArray node_array(double value = 0.0) {
-  return NodeArray(kNodeCapacity, value);
-}
 
 // The column and the working arrays of the loop.
 struct SoilColumn {
+  SoilColumn() : SoilColumn(kNodeCapacityEntries) {}
+  explicit SoilColumn(std::size_t nodes) { grow_to(nodes); }
+  void grow_to(std::size_t nodes) {
+    grow_arrays(nodes, ZNODE, ERATIO, EVOID, DXI, DXIC, EOLD, ESTART, EPREV, EMID, ACOEF, BCOEF,
+                CCOEF, RCOEF, XSOL, SIGEFF, SIGT, ECRUST, ESS, ZSS);
+  }
+
   std::int32_t NNODE = 0;
   std::int32_t NBASE = kResultRows;  // the base grid has 10 NBASE - 9 nodes
   double ZBOT = 0.0;
   double HREF = 0.0;
   double HMAX = 0.0;
-  NodeArray ZNODE = node_array(), ERATIO = node_array(), EVOID = node_array();
-  NodeArray DXI = node_array(), DXIC = node_array();
-  NodeArray EOLD = node_array(), ESTART = node_array(), EPREV = node_array(), EMID = node_array();
-  NodeArray ACOEF = node_array(), BCOEF = node_array(), CCOEF = node_array();
-  NodeArray RCOEF = node_array(), XSOL = node_array();
-  NodeArray SIGEFF = node_array(), SIGT = node_array(), ECRUST = node_array();
-  NodeArray ESS = node_array(), ZSS = node_array();
+  NodeArray ZNODE, ERATIO, EVOID;
+  NodeArray DXI, DXIC;
+  NodeArray EOLD, ESTART, EPREV, EMID;
+  NodeArray ACOEF, BCOEF, CCOEF;
+  NodeArray RCOEF, XSOL;
+  NodeArray SIGEFF, SIGT, ECRUST;
+  NodeArray ESS, ZSS;
 };
 
 // A copy of the column that a failed step goes back to.
 struct SavedColumn {
+  SavedColumn() : SavedColumn(kNodeCapacityEntries) {}
+  explicit SavedColumn(std::size_t nodes) { grow_to(nodes); }
+  void grow_to(std::size_t nodes) { grow_arrays(nodes, DXI, SIGEFF, ZNODE); }
+
   std::int32_t NNODE = 0;
   double WBASE = 0.0;
-  NodeArray DXI = node_array(), SIGEFF = node_array(), ZNODE = node_array();
+  NodeArray DXI, SIGEFF, ZNODE;
 };
 
 struct LoopState {
@@ -104,6 +115,17 @@ class RunListener {
 };
 
 struct Scratch {
+  Scratch() = default;
+  explicit Scratch(std::size_t nodes)
+      : tridag(nodes), nodint(nodes), nodredis(nodes), ssc(nodes), step(nodes) {}
+  void grow_to(std::size_t nodes) {
+    tridag.grow_to(nodes);
+    nodint.grow_to(nodes);
+    nodredis.grow_to(nodes);
+    ssc.grow_to(nodes);
+    step.grow_to(nodes);
+  }
+
   solver::TridagScratch tridag;
   solver::NodintScratch nodint;
   solver::NodredisScratch nodredis;
@@ -133,5 +155,14 @@ struct RunContext {
   // after a listing does not list the same time twice.
   double listed_time = std::numeric_limits<double>::quiet_NaN();
 };
+
+// Grows every node array the run works on to hold `nodes` nodes.
+inline void grow_node_storage(RunContext& run, std::size_t nodes) {
+  run.column.grow_to(nodes);
+  run.step_start.grow_to(nodes);
+  run.refined.grow_to(nodes);
+  run.scratch.grow_to(nodes);
+  run.listing.grow_to(nodes);
+}
 
 }  // namespace slurox::run

@@ -15,12 +15,12 @@ namespace slurox {
 
 Session::Session(std::filesystem::path directory, std::ostream& console,
                  std::istream& console_input)
-    : state_(std::make_unique<State>(console, console_input)) {
+    : state_(std::make_unique<State>(console, console_input, 0)) {
   state_->files.directory = std::move(directory);
 }
 
 Session::Session(std::ostream& console, std::istream& console_input)
-    : state_(std::make_unique<State>(console, console_input)) {
+    : state_(std::make_unique<State>(console, console_input, 0)) {
   state_->files.write_files = false;
 }
 
@@ -38,6 +38,19 @@ RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays, RunObserve
 }
 
 namespace run {
+
+void grow_node_storage(Session& session, std::size_t nodes) {
+  auto& s = Session::Internals::state(session);
+  s.column.grow_to(nodes);
+  s.step_start.grow_to(nodes);
+  s.refined.grow_to(nodes);
+  s.scratch.grow_to(nodes);
+  s.listing.grow_to(nodes);
+}
+
+std::size_t node_storage(Session& session) {
+  return Session::Internals::state(session).column.ZNODE.size();
+}
 
 RunResult run_session(Session& session, RunInputs& inputs, const ResultArrays& arrays,
                       RunObserver* observer, RunListener* listener) {

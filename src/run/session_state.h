@@ -3,6 +3,7 @@
 // routines write to the files and the listing storage of the process-wide
 // session, and the in-memory entry runs a session with a listener.
 
+#include <cstddef>
 #include <filesystem>
 #include <iosfwd>
 
@@ -12,8 +13,16 @@
 namespace slurox {
 
 struct Session::State {
-  State(std::ostream& console_out, std::istream& console_in)
-      : console(console_out), console_input(console_in) {}
+  // Node arrays for `nodes` nodes, grown by the set-up of each run to what
+  // it needs.
+  State(std::ostream& console_out, std::istream& console_in, std::size_t nodes)
+      : console(console_out),
+        console_input(console_in),
+        column(nodes),
+        step_start(nodes),
+        refined(nodes),
+        scratch(nodes),
+        listing(nodes) {}
 
   std::ostream& console;
   std::istream& console_input;
@@ -36,6 +45,13 @@ inline SessionFiles& files_of(Session& session) { return Session::Internals::sta
 inline PostproStorage& listing_of(Session& session) {
   return Session::Internals::state(session).listing;
 }
+
+// Grows the node arrays of a session to hold `nodes` nodes (the legacy
+// entry's session has the node capacity from the start).
+void grow_node_storage(Session& session, std::size_t nodes);
+
+// The nodes the session's arrays hold now.
+std::size_t node_storage(Session& session);
 
 // Session::run with a listener told of the run's steps, listings and end.
 RunResult run_session(Session& session, RunInputs& inputs, const ResultArrays& arrays,

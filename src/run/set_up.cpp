@@ -23,6 +23,18 @@ using output::write_free;
 // value of 1e-20, which keeps the end test of the loop from firing.
 constexpr double kNoSteadyElevation = 9.999999682655225e-21;
 
+// The nodes a run can need. A flux boundary (a top or a bottom code 1) may be
+// refined, by as many nodes as the void ratio there comes close to ME: such a
+// run may need the node capacity. Any other run keeps the nodes of its set-up:
+// the base grid (and the elevation above its top that the uniform layout
+// writes) and the given pairs of a continued run.
+std::size_t nodes_needed(const RunParameters& p) {
+  if (p.boundary.top_code == 1 || p.boundary.bottom_code == 1) return kNodeCapacityEntries;
+  std::size_t nodes = static_cast<std::size_t>(kBaseNodes) + 1;
+  if (p.continue_code == 1) nodes = std::max(nodes, static_cast<std::size_t>(p.ND));
+  return nodes;
+}
+
 void refuse(std::ostream& console, std::string_view line, const char* what) {
   write_free(console, {line});
   throw RunStop(StopKind::RefusedInput, what);
@@ -206,6 +218,7 @@ void compute_steady_state(RunContext& run) {
 void set_up(RunContext& run) {
   auto& p = run.params;
   auto& col = run.column;
+  grow_node_storage(run, nodes_needed(p));
   refuse_desiccation_without_crust(p, run.console);
   open_result_files(run.files, run.console);
   form_reference_values(p, run.console);

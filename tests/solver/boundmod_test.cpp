@@ -481,7 +481,7 @@ TEST_F(Boundmod, RefusesAColumnWithoutAnElementAndShortArrays) {
   NNODE = 1;
   EXPECT_THROW(run(), std::invalid_argument);
   NNODE = 5;
-  std::vector<double> short_array(100);
+  std::vector<double> short_array(4);  // fewer entries than the column's five nodes
   EXPECT_THROW(boundmod(bc, soil, HREF, ME, NNODE, ZNODE, short_array, DXI, SIGEFF, console),
                std::invalid_argument);
   EXPECT_EQ(console.str(), "");

@@ -666,7 +666,7 @@ TEST(SscExtents, RefusesAColumnThatDoesNotFitItsArrays) {
   }
   Ssc s(2, 0.0, 1.0, tailings());
   s.bc.top_code = 3;
-  s.ESS.resize(kNodeCapacity - 1);
+  s.ESS.resize(1);  // fewer entries than the column's two nodes
   EXPECT_THROW(s.run(), std::invalid_argument);
 }
 
