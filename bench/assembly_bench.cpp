@@ -16,12 +16,12 @@
 #include <streambuf>
 #include <vector>
 
+#include "base/one_based.h"
 #include "material/real_power.h"
 #include "material/soil_constants.h"
 #include "solver/bouncon.h"
 #include "solver/boundary_conditions.h"
 #include "solver/matcoe.h"
-#include "base/one_based.h"
 #include "solver/tridag.h"
 
 namespace {

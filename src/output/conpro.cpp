@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "output/record_writer.h"
 #include "base/one_based.h"
+#include "output/record_writer.h"
 
 namespace slurox::output {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <span>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
 #include "output/record_writer.h"
-#include "base/one_based.h"
 
 namespace slurox::run {
 

@@ -9,10 +9,10 @@
 #include <ostream>
 #include <string_view>
 
+#include "base/one_based.h"
 #include "output/free_reader.h"
 #include "output/record_writer.h"
 #include "slurox/run_stop.hpp"
-#include "base/one_based.h"
 
 // Input refused here, each right after the echo record that shows the value
 // (status RefusedInput, console line in parentheses):

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <ostream>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
 #include "material/real_power.h"
 #include "output/record_writer.h"
 #include "run/session_files.h"
 #include "slurox/run_stop.hpp"
 #include "solver/nodint.h"
-#include "base/one_based.h"
 #include "solver/ssc.h"
 
 namespace slurox::run {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <span>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
 #include "output/record_writer.h"
 #include "run/crust.h"
@@ -12,7 +13,6 @@
 #include "solver/boundmod.h"
 #include "solver/matcoe.h"
 #include "solver/nodredis.h"
-#include "base/one_based.h"
 #include "solver/step.h"
 #include "solver/tridag.h"
 

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
 #include "output/record_writer.h"
 #include "slurox/run_stop.hpp"
-#include "base/one_based.h"
 
 namespace slurox::solver {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "material/constitutive.h"
 #include "base/one_based.h"
+#include "material/constitutive.h"
 
 namespace slurox::solver {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
 #include "slurox/run_stop.hpp"
-#include "base/one_based.h"
 
 namespace {
 

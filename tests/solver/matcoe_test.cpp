@@ -12,11 +12,11 @@
 #include <span>
 #include <vector>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
 #include "material/real_power.h"
 #include "material/soil_constants.h"
 #include "solver/boundary_conditions.h"
-#include "base/one_based.h"
 
 namespace {
 
