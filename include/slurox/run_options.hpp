@@ -28,7 +28,7 @@ enum class Decision { Continue, Cancel };
 // it. A Cancel ends the run right after the step or the output it answers
 // (RunEnding::Cancelled, status 0), with its end written as any end is; a run
 // that ends at that step anyway ends for its own reason. What the observer
-// does cannot change what the run computes.
+// does cannot change what the run computes; it must not throw.
 class Observer {
  public:
   virtual ~Observer() = default;
@@ -38,7 +38,8 @@ class Observer {
 
 struct RunOptions {
   // The folder for the system's files ("input", "vd.out", "ts.out", "tc.out",
-  // "heights.out", "voids.out"), which must exist; none: the run writes no file.
+  // "heights.out", "voids.out"), which must exist (a file that cannot be
+  // created there refuses the run, status 2); none: the run writes no file.
   std::optional<std::filesystem::path> directory;
   // Where the run's console records go (CR LF line ends); none: nowhere.
   std::ostream* console = nullptr;

@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kNodes = SLUROX_NODE_CAPACITY;
 // The largest extents of the result arrays: 51 rows for each of NO + 2 = 52
 // output columns.
-constexpr std::size_t kColumns = 52;
+constexpr std::size_t kColumns = slurox::kTableCapacity + 2;
 
 std::span<const double> nodes(const double* array) { return {array, kNodes}; }
 

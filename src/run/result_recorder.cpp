@@ -20,6 +20,10 @@ double effective_stress(double e, const material::SoilConstants& soil) {
   return material::real_power(e / soil.A1, 1.0 / soil.B1) - soil.Z1;
 }
 
+// Rows reserved at most: a run of more steps (a very small MAXDT) grows its
+// history beyond them rather than holding storage for a run it may not make.
+constexpr double kMostReservedSteps = 65536.0;
+
 // Accepted steps the case's step sizes give: growth by half from the first
 // step up to MAXDT, then MAXDT steps to the last output time, and one more for
 // each output time landed on.
@@ -38,7 +42,7 @@ std::size_t expected_steps(const RunContext& run) {
   }
   if (loop.DTMAX > 0.0 && covered < span) steps += std::ceil((span - covered) / loop.DTMAX);
   steps += static_cast<double>(p.NO);
-  const double bound = static_cast<double>(run.inputs.max_steps);
+  const double bound = std::min(static_cast<double>(run.inputs.max_steps), kMostReservedSteps);
   return static_cast<std::size_t>(std::clamp(steps, 0.0, std::max(bound, 0.0)));
 }
 

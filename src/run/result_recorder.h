@@ -5,8 +5,8 @@
 // caller's observer as it goes and passes on its answer.
 //
 // The storage of the rows is reserved before the first step for the steps
-// and outputs the case's step sizes give, so that an ordinary run allocates
-// nothing in its time loop; a run that takes more grows it.
+// and outputs the case's step sizes give (up to a bound), so that an ordinary
+// run allocates nothing in its time loop; a run that takes more grows it.
 
 #include <vector>
 
