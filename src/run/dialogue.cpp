@@ -35,7 +35,7 @@
 // Each of these would make the set-up run past its storage or give a column
 // that is not a number, or a time loop that never reaches an output time.
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 namespace {
 
@@ -413,4 +413,4 @@ RunParameters run_dialogue(RunInputs& inputs, const DialogueStreams& streams) {
   return Dialogue(inputs, streams).run();
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -1,12 +1,15 @@
 #include "run/run_end.h"
 
+#include <string>
+
+#include "base/number_text.h"
 #include "output/conpro.h"
 #include "output/record_writer.h"
 #include "run/crust.h"
 #include "run/postpro.h"
 #include "slurox/run_stop.hpp"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 namespace {
 
@@ -94,7 +97,9 @@ void stop_at_minimum_void_ratio(RunContext& run, std::int32_t node) {
   write_free(run.console, {" REACH THE MINIMUM VOID RATIO AT NODE ", node});
   write_free(run.console, {" PROGRAM STOPS FOR REACHING MINIMUM VOID RATIO!"});
   write_summary(run);
-  throw RunStop(StopKind::MinimumVoidRatio, "minimum void ratio reached");
+  throw RunStop(StopKind::MinimumVoidRatio,
+                "node " + std::to_string(node) + " reached the minimum void ratio ME at time " +
+                    number_text(run.loop.TIME * run.column.HREF / run.params.soil.K0));
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

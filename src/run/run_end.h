@@ -6,7 +6,7 @@
 
 #include "run/run_state.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 // The results at the current time, as at every output time.
 void write_results(RunContext& run);
@@ -22,4 +22,4 @@ void end_of_cancelled_run(RunContext& run);
 // the two console lines naming the node, then the stop.
 [[noreturn]] void stop_at_minimum_void_ratio(RunContext& run, std::int32_t node);
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

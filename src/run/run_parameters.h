@@ -12,7 +12,7 @@
 #include "material/soil_constants.h"
 #include "solver/boundary_conditions.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 // The tolerances' default: the single-precision value of 1e-20 widened to
 // double, which is what the loop has always compared with.
@@ -56,4 +56,4 @@ struct RunParameters {
   bool places_stages() const { return slurox::places_stages(staged_filling_code); }
 };
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

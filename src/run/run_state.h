@@ -27,7 +27,7 @@
 #include "solver/step.h"
 #include "solver/tridag.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 using NodeArray = std::vector<double>;
 
@@ -165,4 +165,4 @@ inline void grow_node_storage(RunContext& run, std::size_t nodes) {
   run.listing.grow_to(nodes);
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -13,7 +13,7 @@
 #include "solver/nodint.h"
 #include "solver/ssc.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 namespace {
 
@@ -265,4 +265,4 @@ void set_up(RunContext& run) {
   if (!p.has_desiccation() && p.continue_code != 1) compute_steady_state(run);
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

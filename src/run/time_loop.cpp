@@ -16,7 +16,7 @@
 #include "solver/step.h"
 #include "solver/tridag.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 namespace {
 
@@ -575,4 +575,4 @@ RunEnding march(RunContext& run, RunObserver* observer) {
   return TimeLoop(run, observer).march();
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -558,7 +558,8 @@ TEST_F(CliRun, StopsOfTheRunGiveTheirStatusAndReason) {
   const auto json = nlohmann::json::parse(read(dir_ / "out" / "summary.json"));
   EXPECT_EQ(json["ending"], "minimum_void_ratio");
   EXPECT_EQ(json["status"], 4);
-  EXPECT_NE(json["message"].get<std::string>().find("MINIMUM VOID RATIO"), std::string::npos)
+  EXPECT_NE(json["message"].get<std::string>().find("reached the minimum void ratio"),
+            std::string::npos)
       << json["message"];
 
   // A folder where the run writes a file refuses the run before anything is

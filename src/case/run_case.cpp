@@ -1,0 +1,20 @@
+// A case run in memory: checked as a whole first, so that a case that cannot
+// run is refused before anything is written, then run on the inputs it maps to.
+
+#include "case/case_inputs.h"
+#include "slurox/case.hpp"
+#include "slurox/run_options.hpp"
+
+namespace slurox {
+
+Result run(const Case& c, const RunOptions& options) {
+  std::vector<CaseProblem> problems = check_case(c);
+  if (!problems.empty()) throw CaseError(std::move(problems));
+  const case_file::CaseInputs inputs = case_file::inputs_of(c);
+  if (options.answers || !c.paths.answers) return run_inputs(inputs.inputs, options);
+  RunOptions with_answers = options;
+  with_answers.answers = c.paths.answers;
+  return run_inputs(inputs.inputs, with_answers);
+}
+
+}  // namespace slurox
