@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev
-          libtomlplusplus-dev libcli11-dev pkg-config libplplot-dev plplot-driver-cairo)
+          libtomlplusplus-dev libcli11-dev pkg-config libplplot-dev plplot-driver-cairo
+          libsundials-dev)
 
 missing=()
 for package in "${packages[@]}"; do
