@@ -271,6 +271,8 @@ Solution Run::go() {
                              std::numeric_limits<double>::infinity());
     solution_.summary.steady_state_height = p.height;
     solution_.steady_state = std::move(p);
+  } else {
+    solution_.no_steady_state_reason = why;
   }
 
   time_ = case_.times.start;

@@ -73,6 +73,7 @@ struct Solution {
   std::string message;  // why the run stopped or was refused
   std::vector<Profile> outputs;
   std::optional<Profile> steady_state;
+  std::string no_steady_state_reason;  // why there is none, when there is none
   std::vector<HistoryRow> history;
 
   bool succeeded() const { return summary.status == 0; }

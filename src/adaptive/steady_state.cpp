@@ -103,40 +103,41 @@ std::optional<SteadyState> steady_state(const SoilLaws& laws, const ColumnBounda
     return steady;
   }
 
-  // Pressure-head base: the base face must carry the flux of the sweep.
+  // Pressure-head base: the stress the base side needs to carry the flux q
+  // into cell 0 (one more half cell of the sweep) must be the stress the head
+  // gives, which depends on the height of the swept column.
   ColumnModel model(laws, boundaries, thickness);
   model.set_active(static_cast<std::int32_t>(thickness.size()));
   const double GW = laws.unit_weight_of_water();
   const double inverse_half = 1.0 / (GW * (0.5 * thickness[0]));
   std::vector<double> e;
-  auto residual = [&](double q, double& height) -> std::optional<double> {
-    const auto h = sweep(laws, boundaries, thickness, q, e);
-    if (!h) return std::nullopt;
-    height = *h;
-    const double base_stress = model.base_stress(height);
-    if (!(base_stress > 0.0)) return std::nullopt;
-    const SideState base = laws.side(laws.void_ratio(base_stress));
-    return face_flux_only(base, laws.side(e[0]), laws.buoyancy(), inverse_half,
-                          laws.conductivity_exponent() + 1.0) -
-           q;
+  auto residual = [&](double q) -> std::optional<double> {
+    const auto height = sweep(laws, boundaries, thickness, q, e);
+    if (!height) return std::nullopt;
+    const auto needed = stress_below(laws, laws.side(e[0]), q, inverse_half);
+    if (!needed) return std::nullopt;
+    return model.base_stress(*height) - *needed;
   };
-  double height = 0.0;
-  const auto r0 = residual(0.0, height);
+  const auto r0 = residual(0.0);
   if (!r0) {
-    reason = "the pressure head at the base leaves no positive effective stress there";
+    reason = "no steady state for the pressure head at the base";
     return std::nullopt;
   }
+  // residual(0) = GW (H_at_rest - HB): a head above the column at rest drives
+  // the water up (q > 0), one below it down. The first step is the flux of
+  // that head difference through the column at the mobility of its base.
+  const SideState base_cell = laws.side(e[0]);
+  double step = -*r0 * (base_cell.conductivity * base_cell.solids_fraction) /
+                (GW * model.solids());
   double a = 0.0, ra = *r0;
   double b = 0.0, rb = ra;
   if (ra != 0.0) {
-    // Walk from q = 0 in the direction the residual points until it changes sign.
-    double step = ra;
     bool bracketed = false;
     for (int k = 0; k < 200 && !bracketed; ++k) {
       const double q = a + step;
-      const auto r = residual(q, height);
+      const auto r = residual(q);
       if (!r) {
-        step *= 0.5;  // too far: the sweep found no state
+        step *= 0.5;  // too far: some cell cannot carry q
         continue;
       }
       if ((*r < 0.0) != (ra < 0.0) || *r == 0.0) {
@@ -156,7 +157,7 @@ std::optional<SteadyState> steady_state(const SoilLaws& laws, const ColumnBounda
     // Illinois regula falsi between a and b; b is the latest estimate.
     for (int k = 0; k < 300 && rb != 0.0; ++k) {
       const double q = (a * rb - b * ra) / (rb - ra);
-      const auto r = residual(q, height);
+      const auto r = residual(q);
       if (!r) {
         reason = "no flux through the pressure-head base balances the column";
         return std::nullopt;
@@ -179,6 +180,10 @@ std::optional<SteadyState> steady_state(const SoilLaws& laws, const ColumnBounda
     return std::nullopt;
   }
   steady.height = *h;
+  if (!(model.base_stress(steady.height) > 0.0)) {
+    reason = "the pressure head at the base leaves no positive effective stress there";
+    return std::nullopt;
+  }
   return steady;
 }
 

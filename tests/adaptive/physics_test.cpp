@@ -128,11 +128,18 @@ TEST_P(AdaptiveSteadyState, MatchesTheContinuousSteadyColumn) {
       const double height = integrated_steady_height(c, q, &base);
       return base - (p.surcharge + m.GW * ((m.GS - 1.0) * solids + height - p.value));
     };
-    double lo = -2e-3, hi = 3e-4;
-    ASSERT_LT(mismatch(lo) * mismatch(hi), 0.0);
+    // A flux too large upward lifts the column (no finite stress): it counts
+    // as beyond the root.
+    auto below_root = [&](double q) {
+      const double r = mismatch(q);
+      return std::isfinite(r) && r > 0.0;
+    };
+    double lo = -2e-3, hi = 2e-3;
+    ASSERT_TRUE(below_root(lo));
+    ASSERT_FALSE(below_root(hi));
     for (int k = 0; k < 44; ++k) {
       const double mid = 0.5 * (lo + hi);
-      (mismatch(mid) * mismatch(lo) > 0.0 ? lo : hi) = mid;
+      (below_root(mid) ? lo : hi) = mid;
     }
     expected = integrated_steady_height(c, 0.5 * (lo + hi));
   }
@@ -146,14 +153,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SteadyCase{"pervious", BottomBoundary::Pervious, 5.0, 0.0},
                       SteadyCase{"velocity_down", BottomBoundary::Velocity, 0.0, -2e-5},
                       SteadyCase{"head_below_hydrostatic", BottomBoundary::PressureHead, 0.0, 2.0},
-                      SteadyCase{"head_above_hydrostatic", BottomBoundary::PressureHead, 0.0, 5.5}),
+                      SteadyCase{"head_above_hydrostatic", BottomBoundary::PressureHead, 0.0, 5.5},
+                      SteadyCase{"head_far_above", BottomBoundary::PressureHead, 10.0, 8.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The transient tends to the steady state of the same cells, and the run
 // ends there once the height and its rate are within the tolerance.
-TEST(AdaptivePhysics, RunEndsAtTheSteadyStateOfItsCells) {
+TEST_P(AdaptiveSteadyState, RunEndsAtTheSteadyStateOfItsCells) {
+  const SteadyCase& p = GetParam();
   Case c = testing::soft_slurry(100);
-  c.boundaries.bottom = BottomBoundary::Pervious;
+  c.boundaries.bottom = p.bottom;
+  c.boundaries.surcharge = p.surcharge;
+  c.boundaries.bottom_velocity = p.bottom == BottomBoundary::Velocity ? p.value : 0.0;
+  c.boundaries.bottom_head = p.bottom == BottomBoundary::PressureHead ? p.value : 0.0;
   c.times.output = {100.0, 1e6};
   const Solution s = solve(c);
   ASSERT_TRUE(s.succeeded()) << s.message;
