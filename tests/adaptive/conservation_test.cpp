@@ -170,3 +170,38 @@ TEST(AdaptiveConservation, OutputTimesAreReachedExactly) {
 
 }  // namespace
 }  // namespace slurox::adaptive
+
+namespace slurox::adaptive {
+namespace {
+
+// The stresses of a profile follow from the weights: a new slurry at E0
+// carries all of its buoyant weight in excess pore pressure,
+// (GS - 1) GW (Z - z) at the solids z of a centre, and the steady column on
+// an impervious base carries none of it, with the pore pressure hydrostatic
+// below the surface.
+TEST(AdaptiveProfiles, StressesFollowTheWeights) {
+  Case c = testing::soft_slurry(64);
+  c.boundaries.surcharge = 2.0;
+  const Solution s = solve(c);
+  ASSERT_TRUE(s.succeeded()) << s.message;
+  const Material& m = c.material;
+  const Profile& start = s.outputs.front();
+  const double solids = sum(start.solids);
+  double below = 0.0;
+  for (std::size_t i = 0; i < start.solids.size(); ++i) {
+    const double z = below + 0.5 * start.solids[i];
+    below += start.solids[i];
+    EXPECT_NEAR(start.effective_stress[i], 0.0, 1e-12);
+    EXPECT_NEAR(start.excess_pore_pressure[i], 2.0 + (m.GS - 1.0) * m.GW * (solids - z), 1e-9);
+  }
+  ASSERT_TRUE(s.steady_state);
+  const Profile& steady = *s.steady_state;
+  for (std::size_t i = 0; i < steady.solids.size(); ++i) {
+    EXPECT_NEAR(steady.excess_pore_pressure[i], 0.0, 1e-9);
+    EXPECT_NEAR(steady.pore_pressure[i], m.GW * (steady.height - steady.elevation[i]), 1e-9);
+  }
+  EXPECT_GT(steady.effective_stress.front(), steady.effective_stress.back());
+}
+
+}  // namespace
+}  // namespace slurox::adaptive
