@@ -36,6 +36,8 @@ struct Integrator::Sundials {
 
 namespace {
 
+constexpr double kNewtonConvergence = 0.003;
+
 std::span<double> view(N_Vector v) {
   return {N_VGetArrayPointer(v), static_cast<std::size_t>(N_VGetLength(v))};
 }
@@ -230,6 +232,12 @@ void Integrator::start(double t, std::span<const double> y) {
     CVodeSetMaxNumSteps(s.cvode, 1000000);
     CVodeSetMaxErrTestFails(s.cvode, 20);
     CVodeSetMaxConvFails(s.cvode, 50);
+    // The Newton iterations stop at 0.003 of the error test's tolerance
+    // rather than CVODE's 0.1: the error estimate of a step is built from the
+    // iteration's corrections, and a looser iteration puts its own error into
+    // it. On the soft slurries this takes 40 % fewer steps and fewer solves
+    // for the same error (bench/README.md).
+    CVodeSetNonlinConvCoef(s.cvode, kNewtonConvergence);
     if (minimum_void_ratio_ > 0.0) {
       CVodeRootInit(s.cvode, 1, Callbacks::minimum_void);
       int direction = -1;  // only a void ratio falling to ME
