@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -46,15 +47,32 @@ Case slurry(slurox::BottomBoundary bottom) {
   return c;
 }
 
-double seconds_of(const std::function<void()>& f, int repeats) {
-  std::vector<double> times;
+// Wall time and the CPU time of the calling thread, medians over the repeats.
+// On a loaded machine the wall time also counts the time the run waited for
+// the core; the CPU time is what the run would take alone.
+struct Timing {
+  double wall = 0.0;
+  double cpu = 0.0;
+};
+
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+Timing seconds_of(const std::function<void()>& f, int repeats) {
+  std::vector<double> walls, cpus;
   for (int k = 0; k < repeats; ++k) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_seconds();
     f();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cpus.push_back(thread_seconds() - cpu_start);
+    walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::sort(walls.begin(), walls.end());
+  std::sort(cpus.begin(), cpus.end());
+  return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
 }
 
 adaptive::Solution run(Case c, int elements, double rtol, bool estimate = false) {
@@ -170,7 +188,7 @@ class NullBuffer : public std::streambuf {
 
 struct LegacyRun {
   std::vector<double> heights;  // at kChecked
-  double seconds = 0.0;
+  Timing seconds;
   int steps = 0, solves = 0;
   double final_time = 0.0;
   double balance = 0.0;  // |expelled - settlement| / settlement at the end
@@ -196,7 +214,7 @@ LegacyRun legacy(std::int32_t bottom_code, double max_step) {
     for (std::size_t i = 0; i < kTimes.size(); ++i) in.OPT[i] = kTimes[i];
     result = session.run(in, {rows, elevations, voids, heights, times});
   };
-  out.seconds = seconds_of(once, 5);
+  out.seconds = seconds_of(once, 7);
   for (double t : kChecked) {
     double h = NAN;
     for (std::size_t k = 0; k < times.size(); ++k) {
@@ -216,14 +234,15 @@ LegacyRun legacy(std::int32_t bottom_code, double max_step) {
 
 void cost_table(const char* name, const Case& c, std::int32_t bottom_code, const Reference& ref) {
   std::printf("\n### %s: cost and error (error of the height / final settlement)\n\n", name);
-  std::printf("| scheme | settings | t = 10 | t = 100 | t = 1000 | steps | solves | wall time | water balance |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| scheme | settings | t = 10 | t = 100 | t = 1000 | steps | solves | wall time | CPU time | water balance |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   for (double max_step : {50.0, 5.0}) {
     const LegacyRun l = legacy(bottom_code, max_step);
     std::printf("| legacy | MAXDT = %g, 501 nodes", max_step);
     for (std::size_t k = 0; k < kChecked.size(); ++k) std::printf(" | %.2e", std::fabs(l.heights[k] - ref.heights[k]) / ref.settlement);
-    std::printf(" | %d | %d | %.1f ms | %.1e |\n", l.steps, l.solves, l.seconds * 1e3, l.balance);
-    std::printf("| | ends at t = %.0f | | | | | | | |\n", l.final_time);
+    std::printf(" | %d | %d | %.1f ms | %.1f ms | %.1e |\n", l.steps, l.solves, l.seconds.wall * 1e3,
+                l.seconds.cpu * 1e3, l.balance);
+    std::printf("| | ends at t = %.0f | | | | | | | | |\n", l.final_time);
   }
   struct Setting {
     int cells;
@@ -238,7 +257,7 @@ void cost_table(const char* name, const Case& c, std::int32_t bottom_code, const
     adaptive::Options o;  // the default end: at the steady state, as the legacy runs end
     o.estimate_error = s.estimate;
     adaptive::Solution solution;
-    const double seconds = seconds_of([&]() { solution = adaptive::solve(d, o); }, 5);
+    const Timing seconds = seconds_of([&]() { solution = adaptive::solve(d, o); }, 7);
     double worst = 0.0;
     for (const auto& row : solution.history) {
       worst = std::max(worst, std::fabs((10.0 - row.height) - (row.top_outflow + row.bottom_outflow)));
@@ -247,9 +266,9 @@ void cost_table(const char* name, const Case& c, std::int32_t bottom_code, const
     for (std::size_t k = 0; k < kChecked.size(); ++k) {
       std::printf(" | %.2e", std::fabs(height_at(solution, kChecked[k]) - ref.heights[k]) / ref.settlement);
     }
-    std::printf(" | %d | %d | %.1f ms | %.1e |\n", solution.summary.steps, solution.summary.solves,
-                seconds * 1e3, worst / ref.settlement);
-    if (!s.estimate) std::printf("| | ends at t = %.0f | | | | | | | |\n", solution.summary.final_time);
+    std::printf(" | %d | %d | %.1f ms | %.1f ms | %.1e |\n", solution.summary.steps,
+                solution.summary.solves, seconds.wall * 1e3, seconds.cpu * 1e3, worst / ref.settlement);
+    if (!s.estimate) std::printf("| | ends at t = %.0f | | | | | | | | |\n", solution.summary.final_time);
     if (s.estimate) {
       std::printf("| | estimated error / settlement");
       for (double t : kChecked) {
@@ -257,7 +276,7 @@ void cost_table(const char* name, const Case& c, std::int32_t bottom_code, const
           if (p.time == t) std::printf(" | %.2e", p.height_error / ref.settlement);
         }
       }
-      std::printf(" | | | | |\n");
+      std::printf(" | | | | | |\n");
     }
   }
 }
