@@ -6,7 +6,7 @@ set -euo pipefail
 # clang and its runtimes build the fuzzers (preset fuzz, libFuzzer).
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev libcli11-dev pkg-config libplplot-dev plplot-driver-cairo
-          nlohmann-json3-dev clang-14 libclang-rt-14-dev)
+          nlohmann-json3-dev clang-14 libclang-rt-14-dev libsundials-dev)
 
 missing=()
 for package in "${packages[@]}"; do
