@@ -20,6 +20,7 @@
 #include "solver/nodredis.h"
 #include "solver/one_based.h"
 #include "solver/ssc.h"
+#include "solver/steady_seepage.h"
 #include "solver/step.h"
 #include "solver/tridag.h"
 
@@ -88,6 +89,7 @@ struct Scratch {
   solver::NodintScratch nodint;
   solver::NodredisScratch nodredis;
   solver::SscScratch ssc;
+  solver::SteadyScratch steady;
   solver::StepScratch step;
 };
 

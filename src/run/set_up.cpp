@@ -12,6 +12,7 @@
 #include "solver/nodint.h"
 #include "solver/one_based.h"
 #include "solver/ssc.h"
+#include "solver/steady_seepage.h"
 
 namespace slurox::run {
 
@@ -195,9 +196,27 @@ void initialise_loop(RunContext& run) {
   loop.solves = 0;
 }
 
+// Height at E0 of the column: (1 + E0) times its solids.
+double height_at_E0(const SoilColumn& col) {
+  double sum = 0.0;
+  for (std::int32_t i = 0; i + 1 < col.NNODE; ++i) {
+    sum += col.HREF * col.DXI[static_cast<std::size_t>(i)];
+  }
+  return sum;
+}
+
 void compute_steady_state(RunContext& run) {
   auto& col = run.column;
   auto& p = run.params;
+  if (!p.legacy_rules) {
+    const auto n = static_cast<std::size_t>(col.NNODE);
+    const solver::SteadyColumn column{col.NNODE, col.ZBOT, height_at_E0(col),
+                                      std::span<const double>(col.ERATIO).first(n),
+                                      std::span<const double>(col.ZNODE).first(n)};
+    solver::steady_seepage(column, p.soil, p.boundary, col.ESS, col.ZSS, run.loop.ISTEADY,
+                           run.scratch.steady, run.console, run.files.vd);
+    return;
+  }
   const solver::SscColumn column{col.ERATIO, col.DXI,  col.ZNODE, col.NNODE,
                                  col.ZBOT,   col.HREF, p.H0,      col.HMAX};
   const solver::SscResult result{col.ESS, col.ZSS, col.SIGEFF};

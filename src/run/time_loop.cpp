@@ -9,6 +9,7 @@
 #include "run/crust.h"
 #include "run/run_end.h"
 #include "solver/bouncon.h"
+#include "solver/boundary_conditions.h"
 #include "solver/boundmod.h"
 #include "solver/matcoe.h"
 #include "solver/nodredis.h"
@@ -278,9 +279,12 @@ class TimeLoop {
       loop_.SUMIT += change * change;
     }
     loop_.REFLAG = 0;
-    // The boundary nodes never end a step wetter than they began it.
+    // The boundary nodes never end a step wetter than they began it (but a
+    // base under a water table that falls with the top follows its stress).
     if (p_.desiccation_code == 2) {
-      ERATIO_(1) = std::min(ERATIO_(1), EOLD_(1));
+      if (!solver::base_follows_its_stress(p_.boundary)) {
+        ERATIO_(1) = std::min(ERATIO_(1), EOLD_(1));
+      }
       ERATIO_(N()) = std::min(ERATIO_(N()), EOLD_(N()));
     }
     if (desiccation()) {
