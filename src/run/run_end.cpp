@@ -13,17 +13,20 @@ namespace {
 using output::write_free;
 
 // The closing records of "ts.out": the solids height of the column and the
-// times at which a self-weight switch gave its boundary back to the flux.
+// times at which a self-weight switch gave its boundary back to the flux. The
+// legacy rules read a switch time of 0 as no switch.
 void write_summary(RunContext& run) {
   const auto& p = run.params;
   const auto& loop = run.loop;
   const double HREF = run.column.HREF;
   write_free(run.files.ts, {"THE TOTAL HEIGHT OF SOIL SOLID IS ", HREF / (1.0 + p.soil.E0)});
-  if (loop.TDESIC != 0.0) {
+  const bool top_switched = p.legacy_rules ? loop.TDESIC != 0.0 : loop.top_switched;
+  const bool bottom_switched = p.legacy_rules ? loop.TSWEND != 0.0 : loop.bottom_switched;
+  if (top_switched) {
     write_free(run.files.ts,
                {" THE DESSICATION PROCESS START AT : ", loop.TDESIC * HREF / p.soil.K0});
   }
-  if (loop.TSWEND != 0.0) {
+  if (bottom_switched) {
     write_free(run.files.ts, {" TIME WHEN THE SELF-WEIGHT CONSOLIDATION ENDS AT", " BOTTOM : ",
                               loop.TSWEND * HREF / p.soil.K0});
   }

@@ -64,6 +64,9 @@ struct LoopState {
   std::int32_t ICRACK = 0, ICRACKPREV = 0;
   double TDESIC = 0.0, TSWEND = 0.0, TCRACK0 = 0.0;
   std::int32_t ITOPSW = 0, IBOTSW = 0, ICRFIRST = 0, ICRSTART = 0;
+  // A switch went back to its flux: TDESIC and TSWEND hold when, and a switch
+  // at time 0 is told from none by these.
+  bool top_switched = false, bottom_switched = false;
   std::int32_t ISTAGE = 1, ISTAGEFLAG = 0, ISTEADY = 0;
   std::int32_t ISTAGE_START = 1;  // the stage at the start of the step
   // Desiccation: soil and crack volumes, time integrals of the soil-area

@@ -177,6 +177,8 @@ void initialise_loop(RunContext& run) {
   loop.IBOTSW = 0;
   loop.TDESIC = 0.0;
   loop.TSWEND = 0.0;
+  loop.top_switched = false;
+  loop.bottom_switched = false;
   loop.TSTART = p.soil.K0 * p.starting_time / run.column.HREF;
   loop.TCRACK0 = loop.TSTART;
   loop.VTOP = p.boundary.VT;

@@ -433,6 +433,7 @@ class TimeLoop {
         go_back_to_step_start_for_switch();
         loop_.ITOPSW = 0;
         loop_.TDESIC = loop_.TIME - loop_.DT;
+        loop_.top_switched = true;
         return false;
       }
     }
@@ -444,6 +445,7 @@ class TimeLoop {
         go_back_to_step_start_for_switch();
         loop_.IBOTSW = 0;
         loop_.TSWEND = loop_.TIME - loop_.DT;
+        loop_.bottom_switched = true;
         return false;
       }
     }
