@@ -69,6 +69,8 @@ struct LoopState {
   bool top_switched = false, bottom_switched = false;
   std::int32_t ISTAGE = 1, ISTAGEFLAG = 0, ISTEADY = 0;
   std::int32_t ISTAGE_START = 1;  // the stage at the start of the step
+  std::int32_t ISTAGEFLAG_START = 0;
+  double TSTEP = 0.0;  // TIME at the start of the step
   // Desiccation: soil and crack volumes, time integrals of the soil-area
   // factor at the top and the bottom, the evaporated volume, the top when the
   // crack appeared.

@@ -7,6 +7,7 @@
 #include "material/constitutive.h"
 #include "material/real_power.h"
 #include "output/record_writer.h"
+#include "run/filling_schedule.h"
 #include "run/session_files.h"
 #include "slurox/run_stop.hpp"
 #include "solver/nodint.h"
@@ -211,8 +212,13 @@ void compute_steady_state(RunContext& run) {
   auto& col = run.column;
   auto& p = run.params;
   if (!p.legacy_rules) {
+    // A staged run tends to the steady state of the column its whole schedule
+    // places: each step places exactly its share, so that column is known now,
+    // and the run may end by the steady state only once it is all in place.
+    double placed = height_at_E0(col);
+    if (p.staged_filling_code == 1) placed += scheduled_height(p);
     const auto n = static_cast<std::size_t>(col.NNODE);
-    const solver::SteadyColumn column{col.NNODE, col.ZBOT, height_at_E0(col),
+    const solver::SteadyColumn column{col.NNODE, col.ZBOT, placed,
                                       std::span<const double>(col.ERATIO).first(n),
                                       std::span<const double>(col.ZNODE).first(n)};
     solver::steady_seepage(column, p.soil, p.boundary, col.ESS, col.ZSS, run.loop.ISTEADY,
