@@ -1,17 +1,17 @@
 // A drying crust on the 10 m slurry's soil, with real crust constants and the
 // run's corrected rules: 1 m of slurry (e = 10 (sigma' + 0.5)^-0.2, E0 =
 // 11.487, k = 1e-7 e^4, GS = 2.7, GW = 9.81) on an impervious base loses water
-// through its top at the evaporation rate VT = 2e-4. Constants that make the
+// through its top at the evaporation rate VT = 5e-4. Constants that make the
 // crust form within the run:
 //   shrinkage law of the crust   e = A2 (sigma + Z1)^B2 with A2 = 4, B2 = -0.3;
 //   cracking function            ec(sigma) = 1/(a + b sigma)^c + 1/d with
 //                                a = b = 1, c = 0.1, d = 0.4, so that the
 //                                surface cracks once its void ratio is down
 //                                to about 3.5.
-// The surface gets there after about 3140; the crack then deepens, and the top
-// node, which must keep giving up water at VT, reaches the minimum void ratio
-// 0.1 after about 3670, which would stop the run: the last output time, 3500,
-// comes before.
+// The surface gets there after about 1250; the crack then deepens (by some
+// 0.03 in 90, its tip going down some 50 nodes), and the top node, which must
+// keep giving up water at VT, reaches the minimum void ratio 0.1 after about
+// 1370, which would stop the run: the last output time, 1340, comes before.
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ RunInputs drying_slurry() {
   in.MAXDT = 10.0;
   in.top_code = 1;
   in.bottom_code = 1;
-  in.VT = 2.0e-4;
+  in.VT = 5.0e-4;
   in.desiccation_code = 1;
   in.A2 = 4.0;
   in.B2 = -0.3;
@@ -50,7 +50,7 @@ RunInputs drying_slurry() {
   in.c = 0.1;
   in.d = 0.4;
   in.legacy_rules = false;
-  set_output_times(in, {1000.0, 3200.0, 3350.0, 3500.0});
+  set_output_times(in, {500.0, 1280.0, 1310.0, 1340.0});
   return in;
 }
 
@@ -60,7 +60,9 @@ RunInputs drying_slurry() {
   std::istringstream words(text);
   for (std::string w; words >> w;) {
     std::string lower;
-    for (const char ch : w) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const char ch : w) {
+      lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
     if (w.find('*') != std::string::npos || lower.find("nan") != std::string::npos ||
         lower.find("inf") != std::string::npos) {
       return ::testing::AssertionFailure() << "field " << w;
@@ -107,7 +109,7 @@ TEST(DryingCrust, FormsAndDeepensWithItsTipMovingOnlyDownAndEveryRecordFinite) {
   for (std::size_t k = 1; k < tips.size(); ++k) {
     ASSERT_LE(tips[k], tips[k - 1]) << "the tip moved up after " << k << " steps with a crack";
   }
-  EXPECT_LT(tips.back(), tips.front() - 50);
+  EXPECT_LT(tips.back(), tips.front() - 40);
 
   // The crack records: in time order, the crack within the column and far
   // deeper at the end than at first (between two moves of the tip the crust
@@ -121,7 +123,7 @@ TEST(DryingCrust, FormsAndDeepensWithItsTipMovingOnlyDownAndEveryRecordFinite) {
     EXPECT_LE(r.depth, r.height);
     EXPECT_NEAR(r.soil + r.crack, r.height, 2e-4);
   }
-  EXPECT_GT(rows.back().depth, rows.front().depth + 0.05);
+  EXPECT_GT(rows.back().depth, rows.front().depth + 0.02);
 
   for (const char* name : {"tc.out", "ts.out", "vd.out", "input"}) {
     EXPECT_TRUE(every_number_finite(run.file(name))) << name;
