@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,13 +55,29 @@ double recorded_velocity(const CaseRun& run) {
   return std::stod(lines[0].substr(prefix.size()));
 }
 
-// The figures: the old rules stopped the steady state after a few
-// sweeps, 1.2e-3 below this, and let the transient feel the water at the
-// highest top reached, so that the run ended "by steady state" at 10000 while
-// still settling towards a lower rest. Here the steady state meets its own
-// head balance, agrees with the integration to 1e-5, and the run comes to rest
-// at it: it ends by the steady state with the final column's height and base
-// void ratio those of the integrated steady profile.
+// The pore pressure of the node with the given label (51 the top, 1 the
+// base) in the last listing of "vd.out": the fifth field of its row.
+double last_listed_pore_pressure(const CaseRun& run, const std::string& label) {
+  double pressure = -1.0;
+  for (const std::string& row : run.records("vd.out")) {
+    if (!starts_with(row, label)) continue;
+    std::istringstream fields(row);
+    std::vector<double> values;
+    for (double v = 0.0; fields >> v;) values.push_back(v);
+    if (values.size() >= 5U) pressure = values[4];
+  }
+  return pressure;
+}
+
+// The old rules stopped the steady state after a few sweeps, 1.2e-3 below the
+// integration, and let the transient feel the water at the highest top
+// reached, so that the run ended "by steady state" near 10000 while still
+// settling towards a lower rest. Here the steady state meets its own head
+// balance, agrees with the integration to 1e-5, and the run comes to rest at
+// it: it ends by the steady state with the final column's height and base
+// void ratio those of the integrated steady profile, and its last listing
+// shows the water at the top (no pore pressure there) and the head HB at the
+// base (E11.4).
 TEST(PressureHeadBase, SteadyStateMatchesSeepageAndTheRunComesToRestAtIt) {
   RunInputs in = slurry_under_head(4.0);
   set_output_times(in, {1.0e4, 1.0e5, 1.0e7});
@@ -84,6 +101,8 @@ TEST(PressureHeadBase, SteadyStateMatchesSeepageAndTheRunComesToRestAtIt) {
   EXPECT_NEAR(top, steady.height, 1e-5 * steady.height);
   EXPECT_NEAR(E0_of(in) * result.ERATIO[0], steady.base_void_ratio,
               1e-4 * steady.base_void_ratio);
+  EXPECT_EQ(last_listed_pore_pressure(run, "  51 "), 0.0);
+  EXPECT_TRUE(written_as(last_listed_pore_pressure(run, "   1 "), in.HB * in.GW, 4));
 }
 
 // With the water at the top, a base whose head is the height of the steady
