@@ -297,7 +297,7 @@ class Dialogue {
     solver::BoundaryConditions& bc = p_.boundary;
     bc.WADD = 0.0;
     bc.water_table =
-        in_.legacy_rules ? solver::WaterTable::HighestTop : solver::WaterTable::CurrentTop;
+        in_.legacy_rules ? solver::WaterTable::Legacy : solver::WaterTable::CurrentTop;
     if (in_.bottom_code == 1 || in_.bottom_code == 3) {
       bc.HB = 0.0;
       bc.VB = 0.0;

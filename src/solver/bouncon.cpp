@@ -64,6 +64,10 @@ class BoundaryRows {
         }
         sigma = ((column_.ZBOT + column_.HMAX) - bc_.HB) * GW + (SIGEFF_(1) + soil_.Z1);
       }
+    } else if (bc_.water_table == WaterTable::CurrentTop) {
+      // Pervious base: hydrostatic pore pressure under the water standing at
+      // the soil surface, the column's height above the base.
+      sigma = (column_.WBASE - (ZNODE_(N_) - column_.ZBOT) * GW) + soil_.Z1;
     } else {
       // Pervious base: hydrostatic pore pressure with the water table at the
       // soil surface.

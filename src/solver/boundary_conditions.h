@@ -9,14 +9,19 @@
 
 namespace slurox::solver {
 
-// Where the water stands over a base under a pressure head HB, which sets the
-// head the base drains against: at the highest top the column has reached
-// (the legacy rule, whose steady state takes the current top all the same),
-// or at the current drained top, for the transient and its steady state
-// alike. With the current top the base's effective stress falls as the column
-// settles, and the base node follows it as every other node does: it is not
-// held at the void ratio the step began with.
-enum class WaterTable : std::uint8_t { HighestTop, CurrentTop };
+// How the water over a drained base is reckoned.
+//   Legacy      a base under a pressure head HB drains against the water at
+//               the highest top the column has reached (its steady state
+//               takes the current top all the same), and a pervious base
+//               takes the top's elevation for the water above it (which is
+//               right only for a base at elevation 0);
+//   CurrentTop  the water stands at the current drained top, in the
+//               transient and its steady state alike: the head above the base
+//               is the column's height. The base's effective stress under a
+//               pressure head then falls as the column settles, and the base
+//               node follows it as every other node does: it is not held at
+//               the void ratio the step began with.
+enum class WaterTable : std::uint8_t { Legacy, CurrentTop };
 
 struct BoundaryConditions {
   std::int32_t top_code = 0;
@@ -27,7 +32,7 @@ struct BoundaryConditions {
   double VB = 0.0;
   double HB = 0.0;
   double WADD = 0.0;
-  WaterTable water_table = WaterTable::HighestTop;
+  WaterTable water_table = WaterTable::Legacy;
 };
 
 // A base under a pressure head with the water at the current top takes the
