@@ -93,10 +93,29 @@ INSTANTIATE_TEST_SUITE_P(
     Physics, VelocityBase,
     ::testing::Values(VelocityCase{"DownwardFreeTop", -1.0e-6, 0.0},
                       VelocityCase{"DownwardUnderSurcharge", -1.0e-6, 5.0},
-                      VelocityCase{"UpwardUnderSurcharge", 2.0e-7, 5.0}),
+                      VelocityCase{"UpwardUnderSurcharge", 2.0e-7, 5.0},
+                      // Water rising at 1e-4 carries most of the solids' weight
+                      // (the old sweeps of the steady state came out NaN).
+                      VelocityCase{"StrongUpwardFreeTop", 1.0e-4, 0.0}),
     [](const ::testing::TestParamInfo<VelocityCase>& info) {
       return std::string(info.param.name);
     });
+
+// Water rising at 3e-4 pulls harder on the fresh top than its buoyant weight
+// holds it down ((1 + E0) GW VB / K0 = 21 against (GS - 1) GW = 16.7): the
+// column would be lifted, there is no steady state, and the run stops at its
+// set-up with a numerical failure and says why.
+TEST(VelocityBase, WaterRisingFastEnoughToLiftTheColumnStopsTheRun) {
+  RunInputs in = slurry_on_velocity_base({"lifting", 3.0e-4, 0.0});
+  set_output_times(in, {1.0e4});
+  CaseRun run;
+  const RunResult result = run.run(in);
+  EXPECT_EQ(result.ending, RunEnding::Stopped);
+  EXPECT_EQ(result.status, SLUROX_STATUS_NUMERICAL_FAILURE);
+  EXPECT_EQ(result.steps, 0);
+  EXPECT_EQ(count_containing(run.console_records(), "THE EFFECTIVE STRESS WOULD FALL BELOW ZERO"),
+            1U);
+}
 
 }  // namespace
 }  // namespace slurox::test
