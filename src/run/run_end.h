@@ -8,6 +8,11 @@
 
 namespace slurox::run_control {
 
+// The height of the soil solids the summary states: HREF / (1 + E0) by the
+// legacy rules (the nominal heights of a staged run), the solids of the
+// column itself by the corrected ones.
+double stated_solids_height(const RunContext& run);
+
 // The results at the current time, as at every output time.
 void write_results(RunContext& run);
 

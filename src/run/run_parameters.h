@@ -27,6 +27,10 @@ struct RunParameters {
   // stress added at the base (WADD) as the dialogue fixes them.
   solver::BoundaryConditions boundary;
 
+  // The rules of the legacy entry (its files stay as they are), or the
+  // corrected ones that real boundary values and stages need.
+  bool legacy_rules = true;
+
   double ME = 0.0;
   double ERROR = kDefaultTolerance;   // rate tolerance of the time loop
   double ERROR1 = kDefaultTolerance;  // convergence tolerance of the iteration

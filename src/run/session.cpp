@@ -108,7 +108,7 @@ RunResult run_session(Session& session, RunInputs& inputs, const ResultArrays& a
   result.solves = s.loop.solves;
   if (context.column_built) {
     result.final_time = s.loop.TIME * s.column.HREF / context.params.soil.K0;
-    result.solids_height = s.column.HREF / (1.0 + context.params.soil.E0);
+    result.solids_height = run_control::stated_solids_height(context);
     result.top_outflow = s.loop.QTOP;
     result.bottom_outflow = s.loop.QBOT;
     result.NNODE = s.column.NNODE;
