@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev libcli11-dev pkg-config libplplot-dev plplot-driver-cairo)
+# The calibration in Python and its tests.
+packages+=(python3-numpy python3-scipy python3-pandas python3-matplotlib python3-pytest
+           python3-distributed)
 
 missing=()
 for package in "${packages[@]}"; do
