@@ -291,6 +291,35 @@ class Calibration:
         axes.legend()
         return figure
 
+    def to_dict(self) -> dict:
+        """The outcome as plain values for JSON: None stands for an undefined number."""
+        names = self._space.names
+
+        def number(x):
+            return float(x) if math.isfinite(x) else None
+
+        return {
+            "values": dict(self.values),
+            "errors": {name: number(self.errors[name]) for name in names},
+            "undetermined": list(self.undetermined),
+            "combinations": [
+                {"text": str(c), "coefficients": dict(c.coefficients), "value": c.value,
+                 "error": c.error}
+                for c in self.combinations],
+            "log_space": list(self.log_space),
+            "correlation": {
+                "names": list(names),
+                "matrix": [[number(x) for x in row] for row in self.correlation.to_numpy()]},
+            "residuals": [
+                {key: (number(value) if isinstance(value, float) else value)
+                 for key, value in row.items()}
+                for row in self.residuals.to_dict(orient="records")],
+            "runs": self.runs,
+            "condition": number(self.condition),
+            "residual_standard_deviation": (
+                None if self.residual_variance is None else math.sqrt(self.residual_variance)),
+        }
+
     def report(self) -> str:
         """The fitted constants with their errors, in words."""
         names = self._space.names

@@ -3,6 +3,7 @@
 Data are generated from the true constants with seeded noise; fits start 30 % away from them.
 """
 
+import json
 import math
 import warnings
 
@@ -179,6 +180,17 @@ def test_a_constant_the_data_cannot_see_is_reported_undetermined(curve, undeterm
         assert str(found).startswith("log C + 0.693 D is determined")
     with pytest.raises(CalibrationError, match="no band"):
         calibration.predict([10.0, 100.0])
+
+    # As plain values for JSON, an undefined number is None.
+    plain = json.loads(json.dumps(calibration.to_dict(), allow_nan=False))
+    for i, name in enumerate(FOUR):
+        unseen = name in undetermined
+        assert (plain["errors"][name] is None) == unseen
+        assert (plain["correlation"]["matrix"][i][i] is None) == unseen
+    assert plain["undetermined"] == undetermined
+    assert [c["text"] for c in plain["combinations"]] == [str(c) for c in
+                                                          calibration.combinations]
+    assert plain["runs"] == calibration.runs == sum(model.batches)
 
 
 def test_profiles_determine_a_constant_the_heights_cannot_see():
@@ -361,3 +373,53 @@ def test_solver_model_on_a_dask_cluster_gives_the_threads_predictions():
     assert on_cluster[-1] is None and on_threads[-1] is None
     for cluster_row, thread_row in zip(on_cluster[:-1], on_threads[:-1]):
         np.testing.assert_array_equal(cluster_row, thread_row)
+
+
+# The solver itself, once the package is bound (skipped before).
+
+def solver_package():
+    import slurox
+
+    if not hasattr(slurox, "run"):
+        pytest.skip("the solver's package is not built")
+    return slurox
+
+
+def bundled_example():
+    import pathlib
+
+    slurox = solver_package()
+    path = pathlib.Path(__file__).resolve().parents[2] / "examples" / "tailings_slurry.toml"
+    return slurox, slurox.read_case(str(path))
+
+
+def solver_heights(slurox, case, times, noise, seed):
+    truth = case.replace(**{"time.output": [float(t) for t in times]})
+    observations = Observations.of(times)
+    heights = observations.extract(slurox.run(truth).history)
+    return heights + noise * np.random.default_rng(seed).standard_normal(len(times))
+
+
+def test_solver_constants_are_recovered_from_a_settlement_curve():
+    slurox, case = bundled_example()
+    truth = case.to_dict()["material"]
+    times = np.geomspace(10.0, 6000.0, 15)
+    heights = solver_heights(slurox, case, times, noise=0.01, seed=7)
+    start = case.replace(**{f"material.{k}": truth[k] * f for k, f in
+                            (("A1", 1.3), ("B1", 0.7), ("C", 1.3), ("D", 0.7))})
+    calibration = calibrate(start, times, heights, workers=6)
+    assert calibration.undetermined == []
+    for name in FOUR:
+        key = name.split(".")[1]
+        assert abs(calibration.values[name] - truth[key]) < 2.0 * calibration.errors[name], name
+
+
+def test_solver_conductivity_exponent_is_undetermined_before_consolidation():
+    slurox, case = bundled_example()
+    times = np.linspace(1.0, 10.0, 10)
+    heights = solver_heights(slurox, case, times, noise=0.001, seed=8)
+    start = case.replace(**{"material.C": 1.3e-5, "material.D": 2.8})
+    with pytest.warns(UndeterminedWarning):
+        calibration = calibrate(start, times, heights, vary=["material.C", "material.D"])
+    assert calibration.undetermined == ["material.C", "material.D"]
+    assert calibration.errors["material.D"] == math.inf
