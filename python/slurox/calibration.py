@@ -377,7 +377,8 @@ class _Space:
         bounds = dict(bounds or {})
         unknown = sorted(set(bounds) - set(names))
         if unknown:
-            raise ValueError(f"bounds given for constants that are not varied: {', '.join(unknown)}")
+            raise ValueError("bounds given for constants that are not varied: "
+                             + ", ".join(unknown))
         log, lower, upper = [], [], []
         for name in names:
             low, high = (float(b) for b in bounds.get(name, DEFAULT_BOUNDS.get(
@@ -540,7 +541,10 @@ def _observations(times, heights, sigma, profiles):
     if sigma is None:
         weights = np.ones(len(times))
     else:
-        weights = np.broadcast_to(np.asarray(sigma, dtype=float), times.shape).astype(float)
+        weights = np.asarray(sigma, dtype=float).reshape(-1)
+        if len(weights) not in (1, len(times)):
+            raise ValueError(f"{len(weights)} values of sigma for {len(times)} heights")
+        weights = np.broadcast_to(weights, times.shape).astype(float)
         _check_sigma(weights, "sigma of the heights")
     if profiles is None:
         return Observations.of(times), heights, weights

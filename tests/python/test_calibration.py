@@ -245,6 +245,7 @@ def refused(**changes):
 @pytest.mark.parametrize("arguments, message", [
     (refused(heights=np.ones(5)), "20 times but 5 heights"),
     (refused(sigma=0.0), "must be positive"),
+    (refused(sigma=[0.1, 0.2]), "2 values of sigma for 20 heights"),
     (refused(vary=["material.A1", "material.A1"]), "varied twice"),
     (refused(vary=["material.X"]), "no value material.X"),
     (refused(bounds={"material.Z1": (0.0, 1.0)}), "not varied"),
