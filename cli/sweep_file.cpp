@@ -37,6 +37,7 @@ struct Varied {
   std::string key;
   toml::source_region where;
   std::vector<CaseValue> grid;
+  bool monte_carlo = false;  // given by a distribution, even one with problems
   std::optional<Distribution> distribution;
   std::optional<std::int64_t> samples;  // its own, when given in its table
   toml::source_region samples_where;
@@ -207,11 +208,11 @@ void collect(const toml::table& table, const std::string& prefix, std::vector<Va
     const std::string name =
         prefix.empty() ? std::string(key.str()) : prefix + "." + std::string(key.str());
     if (const toml::array* array = node.as_array()) {
-      Varied v{name, key.source(), grid_values(*array, name, problems), {}, {}, {}, {}};
+      Varied v{name, key.source(), grid_values(*array, name, problems), false, {}, {}, {}, {}};
       varied.push_back(std::move(v));
     } else if (const toml::table* inner = node.as_table()) {
       if (inner->contains("distribution")) {
-        Varied v{name, key.source(), {}, {}, {}, {}, {}};
+        Varied v{name, key.source(), {}, true, {}, {}, {}, {}};
         read_distribution(*inner, v, problems);
         varied.push_back(std::move(v));
       } else if (looks_like_distribution(*inner)) {
@@ -326,9 +327,8 @@ Settings read_settings(const toml::table& root, Problems& problems) {
 // The cases: the grid keys' values and the Monte Carlo keys' samples.
 std::vector<SweepKey> sweep_keys(std::vector<Varied>& varied, const Settings& settings,
                                  std::size_t& samples, Problems& problems) {
-  const bool any_sampled = std::any_of(varied.begin(), varied.end(), [](const Varied& v) {
-    return v.distribution.has_value() || v.samples || v.seed;
-  });
+  const bool any_sampled = std::any_of(varied.begin(), varied.end(),
+                                       [](const Varied& v) { return v.monte_carlo; });
   samples = 0;
   if (!any_sampled) {
     const char* const only = ": is read only with a distribution in [vary] (Monte Carlo)";
@@ -338,8 +338,7 @@ std::vector<SweepKey> sweep_keys(std::vector<Varied>& varied, const Settings& se
   std::optional<std::int64_t> count;
   std::vector<SweepKey> keys;
   for (Varied& v : varied) {
-    const bool sampled = v.distribution || v.samples || v.seed;
-    if (!sampled) {
+    if (!v.monte_carlo) {
       keys.push_back({v.key, false, std::move(v.grid)});
       continue;
     }
