@@ -374,11 +374,23 @@ std::vector<SweepKey> sweep_keys(std::vector<Varied>& varied, const Settings& se
 }
 
 // The unknown keys and the keys that name no place of a case are the same in
-// every case: found on the first, they are problems of the sweep file.
+// every case: found on the first values of the keys that have values, they
+// are problems of the sweep file.
 void check_keys_on_first_case(const SweepPlan& plan, const std::vector<Varied>& varied,
                               Problems& problems) {
+  // A key with a problem of its own is left out: its problem says enough.
+  const auto has_problem = [&problems](const std::string& key) {
+    return std::any_of(problems.found().begin(), problems.found().end(),
+                       [&key](const CaseProblem& p) { return p.key == key || holds(key, p.key); });
+  };
+  std::vector<CaseChange> changes;
+  for (const SweepKey& key : plan.keys) {
+    if (!key.values.empty() && !has_problem(key.key)) {
+      changes.push_back({key.key, key.values.front()});
+    }
+  }
   try {
-    (void)with_changes(plan.base, plan.changes_of(0));
+    (void)with_changes(plan.base, changes);
   } catch (const CaseError& error) {
     for (const CaseProblem& p : error.problems()) {
       const bool of_the_key = p.message.rfind("unknown ", 0) == 0 ||
@@ -497,9 +509,7 @@ SweepPlan parse_sweep(std::string_view text, std::string_view name,
     }
   }
 
-  if (have_base && !problems.any() && plan.case_count() > 0) {
-    check_keys_on_first_case(plan, varied, problems);
-  }
+  if (have_base) check_keys_on_first_case(plan, varied, problems);
   std::vector<CaseProblem> all = problems.take();
   all.insert(all.end(), base_problems.begin(), base_problems.end());
   if (!settings.case_path) case_file::sort_by_place(all);  // one file
