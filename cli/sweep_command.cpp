@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -52,11 +53,20 @@ std::string folder_problem(const fs::path& directory, const SweepPlan& plan, boo
            " already holds a sweep (sweep.csv): give --force to replace it, or another folder "
            "with -o";
   }
-  if (files && !force) {
-    for (std::size_t i = 0; i < plan.case_count(); ++i) {
-      const fs::path folder = case_folder(directory, i);
-      if (!run_files_in(folder).empty()) {
-        return folder.string() +
+  if (files && !force && fs::is_directory(directory, error)) {
+    // The case folders there, found in one listing rather than one look per case.
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("case-", 0) != 0) continue;
+      std::size_t index = 0;
+      const char* const last = name.data() + name.size();
+      const auto [end, failure] = std::from_chars(name.data() + 5, last, index);
+      if (failure != std::errc() || end != last || index >= plan.case_count() ||
+          case_folder(directory, index) != entry.path()) {
+        continue;
+      }
+      if (!run_files_in(entry.path()).empty()) {
+        return entry.path().string() +
                " already holds a run: give --force to replace the sweep, or another folder "
                "with -o";
       }

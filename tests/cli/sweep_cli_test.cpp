@@ -167,6 +167,14 @@ TEST_F(SweepCli, AFolderThatHoldsASweepIsReplacedOnlyWithForce) {
   EXPECT_EQ(read(dir_ / "out" / "sweep.csv"), "kept\n");
   EXPECT_EQ(slurox("sweep sweep.toml -o out --force -j 1"), 0) << err_;
   EXPECT_EQ(read(dir_ / "out" / "sweep.csv"), first);  // one thread or several, the same table
+  // A case folder that holds a run is an earlier sweep's too.
+  ASSERT_EQ(slurox("sweep sweep.toml -o cases --files -q"), 0) << err_;
+  fs::remove(dir_ / "cases" / "sweep.csv");
+  EXPECT_EQ(slurox("sweep sweep.toml -o cases --files"), 2);
+  EXPECT_NE(err_.find("case-0000 already holds a run"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(dir_ / "cases" / "sweep.csv"));
+  EXPECT_EQ(slurox("sweep sweep.toml -o cases --files --force"), 0) << err_;
+  EXPECT_EQ(read(dir_ / "cases" / "sweep.csv"), first);
   // The default folder is named after the sweep file.
   EXPECT_EQ(slurox("sweep sweep.toml"), 0) << err_;
   EXPECT_EQ(read(dir_ / "sweep-results" / "sweep.csv"), first);
