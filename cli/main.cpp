@@ -21,12 +21,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
