@@ -3,6 +3,7 @@
 //   slurox run CASE.toml [-o DIR] [--force] [--quiet]
 //   slurox check CASE.toml
 //   slurox plot DIR [-o NAME] [--run N]
+//   slurox sweep SWEEP.toml [-j N] [-o DIR] [--files] [--force] [--quiet]
 //
 // A run writes its files and its console records (console.log) into DIR. On a
 // terminal, stderr shows a progress line while it runs (none with --quiet);
@@ -12,7 +13,9 @@
 // input, 3 numerical failure, 4 minimum void ratio); 2 for a case file, a
 // folder or a command line that cannot be run; 1 when the results could not
 // be written (a full disk: said first, on stdout and stderr, before the
-// summary).
+// summary). A sweep's status is 0 when its cases ran, whatever each gave
+// (sweep.csv holds their statuses); 2 for a sweep file, a folder or a command
+// line that cannot be used; 1 when sweep.csv could not be written.
 
 #include <unistd.h>
 
@@ -23,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -38,6 +42,7 @@
 #include "cli/result_store.h"
 #include "cli/run_folder.h"
 #include "cli/summary_json.h"
+#include "cli/sweep_command.h"
 #include "slurox/case.hpp"
 #include "slurox/session.hpp"
 
@@ -207,6 +212,28 @@ int main(int argc, char** argv) {
                    "Which run to draw when the files hold several, from 1 (default: the last)")
       ->check(CLI::PositiveNumber);
 
+  slurox::cli::SweepRequest sweep_request;
+  std::string sweep_path;
+  CLI::App* sweep = app.add_subcommand(
+      "sweep",
+      "Run the cases of a sweep file: a base case and the keys it varies, over a grid of values "
+      "or Monte Carlo draws (docs/sweep.md); one row per case in DIR/sweep.csv, in the order of "
+      "the cases, with the figures of summary.json; a progress line on a terminal");
+  sweep->add_option("sweep", sweep_path, "The sweep file (TOML)")->required();
+  sweep->add_option("-j,--jobs", sweep_request.threads,
+                    "Cases run at once, each on a thread of its own (default: one per core)")
+      ->check(CLI::PositiveNumber);
+  sweep->add_option("-o,--output-dir", sweep_request.directory,
+                    "Folder for sweep.csv, created when missing (default: NAME-results in the "
+                    "current directory, NAME being the sweep file's name without .toml)");
+  sweep->add_flag("--files", sweep_request.files,
+                  "Keep each case's files (those of the run and console.log) in "
+                  "DIR/case-NNNN, NNNN its index from 0; without it no case writes a file");
+  sweep->add_flag("--force", sweep_request.force,
+                  "Replace an earlier sweep in the folder (sweep.csv, and the files of the runs "
+                  "in the case folders)");
+  sweep->add_flag("-q,--quiet", sweep_request.quiet, "Show no progress line");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -215,6 +242,11 @@ int main(int argc, char** argv) {
   }
 
   if (check->parsed()) return check_case(case_path);
+  if (sweep->parsed()) {
+    sweep_request.file = sweep_path;
+    if (sweep_request.threads == 0) sweep_request.threads = std::thread::hardware_concurrency();
+    return slurox::cli::sweep_command(sweep_request, std::cout, std::cerr);
+  }
   if (plot->parsed()) {
     plot_request.directory = plot_dir;
     return slurox::cli::plot_command(plot_request, std::cout, std::cerr);

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "slurox/api.hpp"
@@ -205,5 +206,37 @@ SLUROX_CPP_API Case parse_case(std::string_view text, std::string_view name,
 // A case without problems gets an empty list. The problems carry no place
 // (file, line and column are empty): their text begins "[section] key".
 SLUROX_CPP_API std::vector<CaseProblem> check_case(const Case& c);
+
+// A value of a key of the case file: a number, an integer (a code, a count)
+// or a word ("pervious").
+using CaseValue = std::variant<double, std::int64_t, std::string>;
+
+// One change of a case: a key of the case file, as "section.key", and its new
+// value. An entry of an array or of the filling schedule is named by its
+// place from 1: "time.output[3]", "filling[2].rate",
+// "continuation.profile[1][2]".
+struct CaseChange {
+  std::string key;
+  CaseValue value;
+};
+
+// The case base with the given keys set to new values, in their order (a
+// later change of a key wins), read as the case file of base holding those
+// values would be: every key of the case file can be changed, a key that the
+// base leaves out is added (and its section with it), and the changed case is
+// checked as any case. Throws CaseError with every problem: a key that names
+// no place (a key below a value, an entry past the end of its array, a
+// malformed name), an unknown key, a value of the wrong type or out of range.
+// The problems carry no place; their text begins "[section] key", as those of
+// check_case.
+//
+// The base goes in as its case file would give it: a continued column as its
+// profile (its continued_from is kept unless a change is in [continuation]; a
+// change of continuation.continue_from reads that folder, relative to the
+// current directory, in place of the profile, and keeps the base's start),
+// and only the loads its boundaries read that are not 0, so that a change of
+// a boundary refuses only a load that was given. with_changes(base, {}) is
+// base again.
+SLUROX_CPP_API Case with_changes(const Case& base, const std::vector<CaseChange>& changes);
 
 }  // namespace slurox

@@ -33,6 +33,9 @@ void place_problem(CaseProblem& problem, std::string_view file, std::int32_t lin
   problem.file = std::string(file);
   problem.line = line;
   problem.column = column;
+  // A case made in memory has neither a file nor lines: its problems read as
+  // those of the check.
+  if (file.empty() && line <= 0) return;
   std::string place(file);
   if (line > 0) place += ":" + std::to_string(line) + ":" + std::to_string(column);
   problem.text = place + ": " + problem.text;

@@ -21,7 +21,8 @@ CaseProblem unplaced_problem(std::string key, std::string value, std::string_vie
                              std::string_view tail);
 
 // Gives a problem its place and puts "FILE:LINE:COLUMN: " (or "FILE: " when
-// the line is not known) in front of its text.
+// the line is not known) in front of its text; nothing when neither the file
+// nor the line is known.
 void place_problem(CaseProblem& problem, std::string_view file, std::int32_t line,
                    std::int32_t column);
 

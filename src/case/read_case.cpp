@@ -33,6 +33,7 @@
 
 #include "case/bounded_file.h"
 #include "case/case_keys.h"
+#include "case/case_table.h"
 #include "case/continuation.h"
 #include "case/key_rules.h"
 #include "case/number_text.h"
@@ -318,18 +319,11 @@ std::optional<double> read_continuation(Section s, const std::filesystem::path& 
 
 }  // namespace
 
-Case parse_case(std::string_view text, std::string_view name,
-                const std::filesystem::path& base_folder) {
-  Problems problems(name);
-  toml::table root;
-  try {
-    root = toml::parse(text, name);
-  } catch (const toml::parse_error& error) {
-    problems.at(error.source(), "", "", "",
-                "not a valid TOML file: " + std::string(error.description()));
-    throw CaseError(problems.take());
-  }
+namespace case_file {
 
+Case read_case_table(const toml::table& root, std::string_view name,
+                     const std::filesystem::path& base_folder) {
+  Problems problems(name);
   Case c;
   report_unknown_sections(root, problems);
   read_material(section(root, "material", Need::Required, problems), c.material);
@@ -353,6 +347,22 @@ Case parse_case(std::string_view text, std::string_view name,
   for (CaseProblem& problem : check_case(c)) problems.add_checked(std::move(problem));
   if (problems.any()) throw CaseError(problems.take());
   return c;
+}
+
+}  // namespace case_file
+
+Case parse_case(std::string_view text, std::string_view name,
+                const std::filesystem::path& base_folder) {
+  toml::table root;
+  try {
+    root = toml::parse(text, name);
+  } catch (const toml::parse_error& error) {
+    Problems problems(name);
+    problems.at(error.source(), "", "", "",
+                "not a valid TOML file: " + std::string(error.description()));
+    throw CaseError(problems.take());
+  }
+  return read_case_table(root, name, base_folder);
 }
 
 Case read_case(const std::filesystem::path& path) {

@@ -1,0 +1,33 @@
+#pragma once
+// `slurox sweep`: reads a sweep file, runs its cases on a pool of threads and
+// writes sweep.csv (sweep_csv.h) into the sweep's folder, row by row in the
+// order of the cases as they are done, with a progress line on a terminal and
+// a closing line on stdout.
+//
+// Nothing is written before the sweep file, its base case and the folder have
+// been found good: a sweep file with problems (each at its line and column),
+// a folder that holds an earlier sweep (sweep.csv, or with --files the files
+// of a run in a case folder) without --force, or a folder that cannot be made
+// is refused with status 2.
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace slurox::cli {
+
+struct SweepRequest {
+  std::filesystem::path file;
+  unsigned threads = 0;   // 0: one per core
+  std::string directory;  // empty: NAME-results, NAME the sweep file's stem
+  bool files = false;     // each case's files in DIR/case-NNNN
+  bool force = false;     // replace an earlier sweep
+  bool quiet = false;     // no progress line
+};
+
+// Returns the exit status: 0 when the cases ran (whatever each gave), 2 for
+// a sweep file or a folder that cannot be used, 1 when sweep.csv could not be
+// written.
+int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& err);
+
+}  // namespace slurox::cli

@@ -1,0 +1,173 @@
+#include "cli/sweep_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "case/case_inputs.h"
+#include "cli/run_folder.h"
+#include "slurox/result.hpp"
+#include "slurox/run_options.hpp"
+
+namespace slurox::cli {
+
+namespace {
+
+// A run that fails in a way no status foresees (memory exhausted): its row
+// says so, and the sweep goes on.
+constexpr std::int32_t kFailedStatus = SLUROX_STATUS_NUMERICAL_FAILURE;
+
+SweepRow refused(std::string message) {
+  SweepRow row;
+  row.ending = "refused";
+  row.status = kRefusedStatus;
+  row.message = std::move(message);
+  return row;
+}
+
+SweepRow failed(std::string message) {
+  SweepRow row;
+  row.ending = std::string(slurox::ending_word(RunEnding::Stopped));
+  row.status = kFailedStatus;
+  row.message = "the run failed: " + std::move(message);
+  return row;
+}
+
+std::optional<double> finite(double x) {
+  return std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
+}
+
+// The row of a run's Result: the one place that reads the Result's form.
+SweepRow row_of(const Result& result) {
+  const Summary& s = result.summary;
+  SweepRow row;
+  row.ending = std::string(slurox::ending_word(s.ending));
+  row.status = s.status;
+  row.message = result.message;
+  // The figures of the column, as summary.json gives them: none when the run
+  // stopped before its column was built.
+  if (!result.final_column.elevation.empty()) {
+    row.final_time = finite(s.final_time);
+    row.final_height = finite(s.final_height);
+    if (s.steady_state_height) row.steady_state_height = finite(*s.steady_state_height);
+    row.solids_height = finite(s.solids_height);
+    row.top_outflow = finite(s.top_outflow);
+    row.bottom_outflow = finite(s.bottom_outflow);
+  }
+  row.steps = s.steps;
+  row.solves = s.solves;
+  return row;
+}
+
+}  // namespace
+
+SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes,
+                        const std::optional<std::filesystem::path>& folder, bool replace) {
+  Case run_case;
+  try {
+    run_case = with_changes(base, changes);
+  } catch (const CaseError& error) {
+    return refused(error.problems().empty() ? error.what() : error.problems().front().text);
+  }
+  const case_file::CaseInputs inputs = case_file::inputs_of(run_case);
+  RunOptions options;
+  options.answers = run_case.paths.answers;
+  std::ofstream console_log;
+  if (folder) {
+    if (const std::string problem = prepare_run_folder(*folder, replace); !problem.empty()) {
+      return refused(problem);
+    }
+    console_log.open(*folder / "console.log", std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!console_log.is_open()) return refused("cannot create " + (*folder / "console.log").string());
+    options.directory = *folder;
+    options.console = &console_log;
+  }
+  SweepRow row = row_of(run_inputs(inputs.inputs, options));
+  if (folder) {
+    console_log.close();
+    if (!console_log.good()) {
+      row.message += (row.message.empty() ? "" : "; ") +
+                     std::string("the results could not be written (cannot write console.log)");
+    }
+  }
+  return row;
+}
+
+std::filesystem::path case_folder(const std::filesystem::path& folder, std::size_t index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "case-%04zu", index);
+  return folder / name;
+}
+
+void run_sweep(const SweepPlan& plan, const SweepSettings& settings) {
+  const std::size_t total = plan.case_count();
+  std::vector<std::optional<SweepRow>> rows(total);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t done = 0;
+  std::atomic<std::size_t> next{0};
+
+  const auto work = [&] {
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= total) return;
+      SweepRow row;
+      try {
+        const std::optional<std::filesystem::path> folder =
+            settings.files ? std::optional(case_folder(*settings.files, i)) : std::nullopt;
+        row = run_sweep_case(plan.base, plan.changes_of(i), folder, settings.replace);
+      } catch (const std::exception& error) {
+        row = failed(error.what());
+      } catch (...) {
+        row = failed("an unknown error");
+      }
+      {
+        const std::lock_guard lock(mutex);
+        rows[i] = std::move(row);
+        ++done;
+      }
+      changed.notify_one();
+    }
+  };
+
+  const auto threads = static_cast<std::size_t>(std::max(settings.threads, 1u));
+  std::vector<std::jthread> pool;
+  for (std::size_t t = 0; t < std::min(threads, total); ++t) pool.emplace_back(work);
+
+  // The rows go out in the order of the cases, as soon as they can.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point next_progress = Clock::now();
+  std::size_t handed = 0;
+  while (handed < total) {
+    std::vector<std::pair<std::size_t, SweepRow>> ready;
+    std::size_t done_now = 0;
+    {
+      std::unique_lock lock(mutex);
+      changed.wait_for(lock, settings.interval, [&] { return rows[handed].has_value(); });
+      while (handed < total && rows[handed]) {
+        ready.emplace_back(handed, std::move(*rows[handed]));
+        rows[handed].reset();
+        ++handed;
+      }
+      done_now = done;
+    }
+    if (settings.row_done) {
+      for (const auto& [index, row] : ready) settings.row_done(index, row);
+    }
+    if (settings.progress && (Clock::now() >= next_progress || handed == total)) {
+      settings.progress(done_now, total);
+      next_progress = Clock::now() + settings.interval;
+    }
+  }
+  if (total == 0 && settings.progress) settings.progress(0, 0);
+}
+
+}  // namespace slurox::cli

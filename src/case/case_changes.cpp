@@ -1,0 +1,147 @@
+// A case with changes: the table of its base case file with some keys set,
+// read again by the reader of case files.
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "case/case_problems.h"
+#include "case/case_table.h"
+#include "case/number_text.h"
+#include "slurox/case.hpp"
+
+namespace slurox {
+
+namespace {
+
+using namespace case_file;
+
+// One step of a key: a name, then the places (from 1) of entries of arrays.
+struct KeyStep {
+  std::string name;
+  std::vector<std::size_t> entries;
+};
+
+// "filling[2].rate" is {filling [2]} {rate}; nullopt for a malformed key.
+std::optional<std::vector<KeyStep>> key_steps(std::string_view key) {
+  std::vector<KeyStep> steps;
+  std::size_t i = 0;
+  for (;;) {
+    KeyStep step;
+    while (i < key.size() && key[i] != '.' && key[i] != '[' && key[i] != ']') step.name += key[i++];
+    if (step.name.empty()) return std::nullopt;
+    while (i < key.size() && key[i] == '[') {
+      const std::size_t close = key.find(']', i);
+      if (close == std::string_view::npos) return std::nullopt;
+      const std::string_view digits = key.substr(i + 1, close - i - 1);
+      std::size_t entry = 0;
+      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), entry);
+      if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+          entry == 0) {
+        return std::nullopt;
+      }
+      step.entries.push_back(entry);
+      i = close + 1;
+    }
+    steps.push_back(std::move(step));
+    if (i == key.size()) return steps;
+    if (key[i] != '.') return std::nullopt;
+    ++i;
+  }
+}
+
+std::string value_text(const CaseValue& value) {
+  if (const auto* x = std::get_if<double>(&value)) return number_text(*x);
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
+  return "\"" + std::get<std::string>(value) + "\"";
+}
+
+// Sets the value at the key in root; returns what is wrong when the key names
+// no place of the table.
+std::string set_key(toml::table& root, const CaseChange& change) {
+  const auto steps = key_steps(change.key);
+  if (!steps) {
+    return "is not a key of a case file: expected \"section.key\", with [N] (from 1) for an entry "
+           "of an array, such as \"material.C\" or \"filling[2].rate\"";
+  }
+  toml::table* table = &root;
+  std::string reached;  // the key so far, as the problem names it
+  for (std::size_t s = 0; s < steps->size(); ++s) {
+    const KeyStep& step = (*steps)[s];
+    const bool last = s + 1 == steps->size();
+    reached += (reached.empty() ? "" : ".") + step.name;
+    if (last && step.entries.empty()) {
+      std::visit([&](const auto& x) { table->insert_or_assign(step.name, x); }, change.value);
+      return "";
+    }
+    toml::node* node = table->get(step.name);
+    if (!node && step.entries.empty()) {
+      // A section or table the base leaves out: made here, as the case file would hold it.
+      node = table->insert_or_assign(step.name, toml::table{}).first->second.as_table();
+    }
+    if (!node) return "cannot be set: the case has no " + reached;
+    for (std::size_t e = 0; e < step.entries.size(); ++e) {
+      const std::size_t entry = step.entries[e];
+      toml::array* array = node->as_array();
+      if (!array) return "cannot be set: " + reached + " is not an array";
+      if (entry > array->size()) {
+        return "cannot be set: " + reached + " holds " + std::to_string(array->size()) +
+               (array->size() == 1 ? " entry" : " entries");
+      }
+      reached += "[" + std::to_string(entry) + "]";
+      if (last && e + 1 == step.entries.size()) {
+        const auto place = array->cbegin() + static_cast<std::ptrdiff_t>(entry - 1);
+        std::visit([&](const auto& x) { array->replace(place, x); }, change.value);
+        return "";
+      }
+      node = array->get(entry - 1);
+    }
+    table = node->as_table();
+    if (!table) return "cannot be set: " + reached + " is not a table";
+  }
+  return "";
+}
+
+bool in_continuation(const CaseChange& change) {
+  return change.key == "continuation" || change.key.rfind("continuation.", 0) == 0 ||
+         change.key.rfind("continuation[", 0) == 0;
+}
+
+}  // namespace
+
+Case with_changes(const Case& base, const std::vector<CaseChange>& changes) {
+  toml::table root = case_table(base);
+  std::vector<CaseProblem> problems;
+  bool continuation_changed = false;
+  for (const CaseChange& change : changes) {
+    if (in_continuation(change)) {
+      continuation_changed = true;
+      // A column from an earlier run's folder replaces the base's profile.
+      if (change.key == "continuation.continue_from") {
+        if (toml::table* continuation = root["continuation"].as_table()) {
+          continuation->erase("profile");
+        }
+      }
+    }
+    const std::string problem = set_key(root, change);
+    if (!problem.empty()) {
+      problems.push_back(unplaced_problem(change.key, value_text(change.value),
+                                          "change of " + change.key + " = " +
+                                              value_text(change.value),
+                                          ": " + problem));
+    }
+  }
+  if (!problems.empty()) throw CaseError(std::move(problems));
+
+  Case changed = read_case_table(root, "", {});
+  if (!continuation_changed) changed.continued_from = base.continued_from;
+  return changed;
+}
+
+}  // namespace slurox

@@ -1,0 +1,205 @@
+// `slurox sweep` as a user runs it: a sweep of three cases, one of them
+// refused, whose rows hold what `slurox run` of each case writes in its
+// summary.json, and whose case folders hold the same files; a folder that
+// holds a sweep; a sweep file with problems, which writes nothing.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string case_text(const std::string& C) {
+  return "[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = " + C +
+         "\nD = 4.0\nGS = 2.65\nGW = 9.81\n"
+         "[layer]\nH0 = 1.0\nME = 0.5\n"
+         "[boundaries]\ntop = \"surcharge\"\nbottom = \"pervious\"\n"
+         "[time]\nmax_step = 1.0\noutput = [1.0, 5.0, 20.0]\n";
+}
+
+constexpr const char* kSweep =
+    "# three values of C, the second refused\n"
+    "case = \"base/case.toml\"\n"
+    "[vary]\n"
+    "\"material.C\" = [1e-5, -1.0, 3e-5]\n";
+
+// The fields of a CSV line, quotes undone.
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+class SweepCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("slurox_sweep_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "base");
+    write(dir_ / "base" / "case.toml", case_text("1.0e-5"));
+    write(dir_ / "sweep.toml", kSweep);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+  static std::string read(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  // Runs the program in the temporary directory; stdout and stderr in out_, err_.
+  int slurox(const std::string& arguments) {
+    const std::string command = "cd '" + dir_.string() + "' && '" SLUROX_CLI_PATH "' " +
+                                arguments + " > stdout.txt 2> stderr.txt";
+    const int status = std::system(command.c_str());
+    out_ = read(dir_ / "stdout.txt");
+    err_ = read(dir_ / "stderr.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::vector<std::vector<std::string>> csv(const fs::path& path) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(read(path));
+    for (std::string line; std::getline(in, line);) rows.push_back(fields_of(line));
+    return rows;
+  }
+
+  fs::path dir_;
+  std::string out_, err_;
+};
+
+TEST_F(SweepCli, RowsHoldWhatEachRunOfTheCaseGives) {
+  ASSERT_EQ(slurox("sweep sweep.toml -j 3 -o out --files"), 0) << err_;
+  EXPECT_EQ(err_, "");  // no terminal: no progress line
+  EXPECT_NE(out_.find("slurox: 3 cases in "), std::string::npos) << out_;
+  EXPECT_NE(out_.find(" on 3 threads: 2 ended, 0 stopped, 1 refused"), std::string::npos) << out_;
+
+  const auto rows = csv(dir_ / "out" / "sweep.csv");
+  ASSERT_EQ(rows.size(), 4u);
+  const std::vector<std::string> header = rows[0];
+  EXPECT_EQ(header, (std::vector<std::string>{
+                        "case", "material.C", "ending", "status", "message", "final_time",
+                        "final_height", "steady_state_height", "solids_height", "top_outflow",
+                        "bottom_outflow", "steps", "solves"}));
+  for (const auto& row : rows) ASSERT_EQ(row.size(), header.size());
+
+  // The refused case: its row, its first problem, and no folder.
+  EXPECT_EQ(rows[2][0], "1");
+  EXPECT_EQ(rows[2][1], "-1");
+  EXPECT_EQ(rows[2][2], "refused");
+  EXPECT_EQ(rows[2][3], "2");
+  EXPECT_EQ(rows[2][4].rfind("[material] C = -1 is out of range", 0), 0u) << rows[2][4];
+  for (std::size_t f = 5; f < header.size(); ++f) EXPECT_EQ(rows[2][f], "") << header[f];
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "case-0001"));
+
+  // The others: each is the case file with its C, run by `slurox run`.
+  const std::pair<std::size_t, const char*> ran[] = {{1, "1e-05"}, {3, "3e-05"}};
+  for (const auto& [r, C] : ran) {
+    SCOPED_TRACE(C);
+    const std::vector<std::string>& row = rows[r];
+    EXPECT_EQ(row[0], std::to_string(r - 1));
+    EXPECT_EQ(row[1], C);
+    const std::string name = "run" + std::to_string(r - 1);
+    write(dir_ / (name + ".toml"), case_text(C));
+    ASSERT_EQ(slurox("run " + name + ".toml -o " + name + " --quiet"), 0) << err_;
+    const auto summary = nlohmann::json::parse(read(dir_ / name / "summary.json"));
+    EXPECT_EQ(row[2], summary["ending"].get<std::string>());
+    EXPECT_EQ(row[3], std::to_string(summary["status"].get<int>()));
+    EXPECT_EQ(row[4], summary["message"].get<std::string>());
+    for (std::size_t f = 5; f <= 10; ++f) {
+      const auto& figure = summary[header[f]];
+      if (figure.is_null()) {
+        EXPECT_EQ(row[f], "") << header[f];
+      } else {
+        EXPECT_EQ(std::stod(row[f]), figure.get<double>()) << header[f];
+      }
+    }
+    EXPECT_EQ(row[11], std::to_string(summary["steps"].get<int>()));
+    EXPECT_EQ(row[12], std::to_string(summary["solves"].get<int>()));
+    // The case's folder holds the files of the same run.
+    const fs::path folder = dir_ / "out" / ("case-000" + std::to_string(r - 1));
+    for (const char* file : {"input", "vd.out", "ts.out", "console.log"}) {
+      EXPECT_EQ(read(folder / file), read(dir_ / name / file)) << file;
+    }
+  }
+}
+
+TEST_F(SweepCli, AFolderThatHoldsASweepIsReplacedOnlyWithForce) {
+  ASSERT_EQ(slurox("sweep sweep.toml -o out -q"), 0) << err_;
+  // Without --files nothing but the table is written.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"sweep.csv"});
+  const std::string first = read(dir_ / "out" / "sweep.csv");
+  write(dir_ / "out" / "sweep.csv", "kept\n");
+  EXPECT_EQ(slurox("sweep sweep.toml -o out"), 2);
+  EXPECT_NE(err_.find("already holds a sweep (sweep.csv)"), std::string::npos) << err_;
+  EXPECT_EQ(read(dir_ / "out" / "sweep.csv"), "kept\n");
+  EXPECT_EQ(slurox("sweep sweep.toml -o out --force -j 1"), 0) << err_;
+  EXPECT_EQ(read(dir_ / "out" / "sweep.csv"), first);  // one thread or several, the same table
+  // A case folder that holds a run is an earlier sweep's too.
+  ASSERT_EQ(slurox("sweep sweep.toml -o cases --files -q"), 0) << err_;
+  fs::remove(dir_ / "cases" / "sweep.csv");
+  EXPECT_EQ(slurox("sweep sweep.toml -o cases --files"), 2);
+  EXPECT_NE(err_.find("case-0000 already holds a run"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(dir_ / "cases" / "sweep.csv"));
+  EXPECT_EQ(slurox("sweep sweep.toml -o cases --files --force"), 0) << err_;
+  EXPECT_EQ(read(dir_ / "cases" / "sweep.csv"), first);
+  // The default folder is named after the sweep file.
+  EXPECT_EQ(slurox("sweep sweep.toml"), 0) << err_;
+  EXPECT_EQ(read(dir_ / "sweep-results" / "sweep.csv"), first);
+}
+
+TEST_F(SweepCli, ASweepFileWithProblemsWritesNothing) {
+  write(dir_ / "bad.toml",
+        "case = \"base/case.toml\"\n[vary]\n\"material.CC\" = [1.0]\n\"layer.H0\" = []\n");
+  EXPECT_EQ(slurox("sweep bad.toml -o out"), 2);
+  EXPECT_NE(err_.find("bad.toml:3:1: [vary] material.CC: unknown key \"CC\" in [material]"),
+            std::string::npos)
+      << err_;
+  EXPECT_NE(err_.find("bad.toml:4:14: [vary] layer.H0: holds no value"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("slurox: 2 problems in the sweep file bad.toml"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+  // A base case with a problem is named in its own file.
+  write(dir_ / "base" / "case.toml", case_text("-2.0"));
+  EXPECT_EQ(slurox("sweep sweep.toml -o out"), 2);
+  EXPECT_NE(err_.find("base/case.toml:5:5: [material] C = -2 is out of range"), std::string::npos)
+      << err_;
+  EXPECT_NE(err_.find("in the sweep file sweep.toml and its case file base/case.toml"),
+            std::string::npos)
+      << err_;
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+  EXPECT_EQ(slurox("sweep sweep.toml -j 0"), 2);  // a command line that cannot be used
+}
+
+}  // namespace
