@@ -22,6 +22,11 @@
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libltdl.so\nleak:libpango\nleak:libcairo.so\n";
 }
+// Nor does the program say on stderr that it used them: every run draws its
+// figures, and its stderr is the user's.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
 
 namespace slurox::cli {
 namespace {
