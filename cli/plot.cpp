@@ -440,11 +440,21 @@ std::pair<double, double> log_time_axis(const Range& x) {
   return {first - margin, last + margin};
 }
 
-void check_written(const fs::path& file) {
+// PLplot does not say when its file could not take what it wrote (a full
+// disk, a limit on the size of a file): a figure is whole when its file ends
+// as its format ends, the closing tag of an SVG or the end chunk of a PNG.
+void check_written(const fs::path& file, ImageFormat format) {
+  static constexpr std::string_view kSvgEnd = "</svg>\n";
+  static constexpr std::string_view kPngEnd{"\0\0\0\0IEND\xae\x42\x60\x82", 12};
+  const std::string_view end = format == ImageFormat::Svg ? kSvgEnd : kPngEnd;
   std::error_code error;
-  if (fs::file_size(file, error) == 0 || error) {
-    throw PlotError("PLplot wrote nothing to " + file.string());
-  }
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (error || size == 0) throw PlotError("PLplot wrote nothing to " + file.string());
+  std::string tail(std::min<std::uintmax_t>(size, end.size()), '\0');
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(size - tail.size()));
+  in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  if (!in || tail != end) throw PlotError("cannot write all of " + file.string());
 }
 
 }  // namespace
@@ -482,7 +492,7 @@ void draw_profiles(const FigureData& run, const fs::path& file, ImageFormat form
     figure.legend(series);
     figure.finish(file);
   }  // the stream closes its file here
-  check_written(file);
+  check_written(file, format);
 }
 
 void draw_excess_pressure(const FigureData& run, const fs::path& file, ImageFormat format) {
@@ -504,7 +514,7 @@ void draw_excess_pressure(const FigureData& run, const fs::path& file, ImageForm
     figure.legend(series);
     figure.finish(file);
   }  // the stream closes its file here
-  check_written(file);
+  check_written(file, format);
 }
 
 void draw_height(const FigureData& run, const fs::path& file, ImageFormat format) {
@@ -558,7 +568,7 @@ void draw_height(const FigureData& run, const fs::path& file, ImageFormat format
     figure.legend(series);
     figure.finish(file);
   }  // the stream closes its file here
-  check_written(file);
+  check_written(file, format);
 }
 
 void draw_crust(const FigureData& run, const fs::path& file, ImageFormat format) {
@@ -588,7 +598,7 @@ void draw_crust(const FigureData& run, const fs::path& file, ImageFormat format)
     figure.legend(series);
     figure.finish(file);
   }  // the stream closes its file here
-  check_written(file);
+  check_written(file, format);
 }
 
 FigureFiles figure_files(const fs::path& name) {
