@@ -576,6 +576,51 @@ TEST_F(Plot, ARunDrawsItsSettlementAndItsExcessPressures) {
   EXPECT_NE(out_.find("again-height.svg"), std::string::npos) << out_;
 }
 
+// A run of very many steps: its settlement curve is drawn through a sample
+// of them that shows its course from its first step to its last, as the
+// curve of a run of fewer steps over the same times is, not through 200001
+// points (a file of megabytes).
+TEST(PlotFigures, ALongRunIsDrawnThroughASampleOfItsSteps) {
+  struct Curve {
+    std::size_t points = 0;
+    double left = 1e300;
+    double right = -1e300;
+    std::uintmax_t bytes = 0;
+  };
+  slurox::test::TemporaryDirectory scratch;
+  const auto curve_of = [&scratch](int steps) {
+    slurox::cli::FigureData run;
+    run.output_heights = {{0.0, 2.0}, {1e4, 1.0 + 1.0 / (1.0 + 1e4)}};
+    for (int k = 0; k <= steps; ++k) {
+      const double t = std::pow(10.0, -3.0 + 7.0 * k / steps);
+      run.settlement.push_back({t, 1.0 + 1.0 / (1.0 + t)});
+    }
+    const fs::path file = scratch.path() / ("height-" + std::to_string(steps) + ".svg");
+    slurox::cli::draw_height(run, file, slurox::cli::ImageFormat::Svg);
+    // The curve's colour is the first of the series (its legend sample has
+    // two points); PLplot draws a long line in pieces.
+    Curve curve;
+    for (const Polyline& line : polylines(file)) {
+      if (line.stroke != "#313695" || line.points.size() < 3) continue;
+      curve.points += line.points.size();
+      for (const auto& point : line.points) {
+        curve.left = std::min(curve.left, point.first);
+        curve.right = std::max(curve.right, point.first);
+      }
+    }
+    curve.bytes = fs::file_size(file);
+    return curve;
+  };
+  const Curve every = curve_of(1000);
+  const Curve sampled = curve_of(200000);
+  EXPECT_GE(every.points, 1001u);  // every step, below the sampling
+  EXPECT_GT(sampled.points, 1000u);
+  EXPECT_LT(sampled.points, 9000u);
+  EXPECT_EQ(sampled.left, every.left);
+  EXPECT_EQ(sampled.right, every.right);
+  EXPECT_LT(sampled.bytes, 1000000u);
+}
+
 // A file of the folder that is a folder, malformed or from other runs is
 // named with what is wrong with it.
 TEST_F(Plot, BrokenFilesAreNamed) {
