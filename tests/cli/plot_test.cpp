@@ -105,16 +105,6 @@ std::vector<Polyline> polylines(const fs::path& file) {
   return lines;
 }
 
-// The polyline of that colour with the most points: a series, not its
-// sample in the legend.
-Polyline longest(const std::vector<Polyline>& lines, const std::string& stroke) {
-  Polyline best;
-  for (const Polyline& line : lines) {
-    if (line.stroke == stroke && line.points.size() > best.points.size()) best = line;
-  }
-  return best;
-}
-
 // Polylines of exactly `points` points.
 std::size_t lines_with(const SvgContent& svg, std::size_t points) {
   const auto it = svg.polylines_by_points.find(points);

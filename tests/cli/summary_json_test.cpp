@@ -104,7 +104,7 @@ TEST(SummaryJson, MissingAndNonFiniteFiguresAreNull) {
 
 TEST(SummaryJson, TheMessageIsAnyText) {
   const Result result = ended(RunEnding::MinimumVoidRatio, 1.0);
-  for (const std::string message :
+  for (const std::string& message :
        {std::string("REACH THE MINIMUM VOID RATIO AT NODE 1"), std::string("a \"quoted\" \\ word"),
         std::string("two\r\nlines\tand a bell \x07 and \x1f"), std::string("e \xE2\x89\xA5 ME")}) {
     const ordered_json summary = ordered_json::parse(text_of(result, message));
