@@ -1,28 +1,65 @@
 #include "cli/csv_export.h"
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
+#include <string>
 
 #include "cli/number_text.h"
 
 namespace slurox::cli {
+namespace {
 
-void write_profiles_csv(std::ostream& out, const ResultStore& results) {
-  out << "time,node,elevation,void_ratio\n";
-  for (std::size_t n = 0; n < results.outputs(); ++n) {
-    const std::string time = number_text(results.time(n));
-    for (std::size_t r = 0; r < results.rows(n); ++r) {
-      out << time << ',' << number_text(results.label(n, r)) << ','
-          << number_text(results.elevation(n, r)) << ',' << number_text(results.void_ratio(n, r))
-          << '\n';
-    }
+// Row r of a column, or an empty field where the run gives no such value.
+template <class Column>
+std::string field(const Column& column, std::size_t r) {
+  return r < column.size() ? number_text(column[r]) : std::string();
+}
+
+void write_profile_rows(std::ostream& out, const Profile& p, const std::string& time,
+                        bool height_errors) {
+  const std::string height_error =
+      height_errors && p.height_error ? number_text(*p.height_error) : std::string();
+  for (std::size_t r = 0; r < p.node.size(); ++r) {
+    out << time << ',' << p.node[r] << ',' << field(p.elevation, r) << ','
+        << field(p.void_ratio, r) << ',' << field(p.solid_content, r) << ','
+        << field(p.effective_stress, r) << ',' << field(p.pore_pressure, r) << ','
+        << field(p.excess_pore_pressure, r);
+    if (height_errors) out << ',' << height_error;
+    out << '\n';
   }
 }
 
-void write_timeseries_csv(std::ostream& out, const ResultStore& results) {
+}  // namespace
+
+void write_profiles_csv(std::ostream& out, const Result& result) {
+  const bool height_errors = std::any_of(result.outputs.begin(), result.outputs.end(),
+                                         [](const Profile& p) { return p.height_error.has_value(); });
+  out << "time,node,elevation,void_ratio,solid_content,effective_stress,pore_pressure,"
+         "excess_pore_pressure"
+      << (height_errors ? ",height_error" : "") << '\n';
+  for (const Profile& p : result.outputs) {
+    write_profile_rows(out, p, number_text(p.time), height_errors);
+  }
+  if (result.steady_state) {
+    write_profile_rows(out, *result.steady_state, kSteadyStateTime, height_errors);
+  }
+}
+
+void write_history_csv(std::ostream& out, const Result& result) {
+  out << "time,height,top_outflow,bottom_outflow,step,iterations,time_step\n";
+  for (const HistoryRow& row : result.history) {
+    out << number_text(row.time) << ',' << number_text(row.height) << ','
+        << number_text(row.top_outflow) << ',' << number_text(row.bottom_outflow) << ','
+        << row.step << ',' << row.iterations << ',' << number_text(row.time_step) << '\n';
+  }
+}
+
+void write_timeseries_csv(std::ostream& out, const Result& result) {
   out << "time,height\n";
-  for (std::size_t n = 0; n < results.outputs(); ++n) {
-    out << number_text(results.time(n)) << ',' << number_text(results.height(n)) << '\n';
+  for (const Profile& p : result.outputs) {
+    // The top node is listed first.
+    out << number_text(p.time) << ',' << field(p.elevation, 0) << '\n';
   }
 }
 
@@ -33,14 +70,18 @@ void write_schedule_csv(std::ostream& out, const std::vector<PlacedHeight>& corn
   }
 }
 
-bool write_csv_files(const std::filesystem::path& directory, const ResultStore& results) {
-  std::ofstream profiles(directory / "profiles.csv", std::ios::binary | std::ios::trunc);
-  write_profiles_csv(profiles, results);
-  std::ofstream timeseries(directory / "timeseries.csv", std::ios::binary | std::ios::trunc);
-  write_timeseries_csv(timeseries, results);
-  profiles.close();
-  timeseries.close();
-  return profiles.good() && timeseries.good();
+bool write_csv_files(const std::filesystem::path& directory, const Result& result) {
+  bool written = true;
+  const auto write = [&](const char* name, void (*table)(std::ostream&, const Result&)) {
+    std::ofstream file(directory / name, std::ios::binary | std::ios::trunc);
+    table(file, result);
+    file.close();
+    written = written && file.good();
+  };
+  write("profiles.csv", write_profiles_csv);
+  write("history.csv", write_history_csv);
+  write("timeseries.csv", write_timeseries_csv);
+  return written;
 }
 
 bool write_schedule_file(const std::filesystem::path& directory,

@@ -1,29 +1,41 @@
 #pragma once
-// The results of a run as CSV tables for plotting: one header line, then one
-// line per value set, numbers in the shortest text that reads back exactly,
-// lines ending in LF.
+// The results of a run as CSV tables for plotting and scripts, written from
+// its Result: one header line, then one line per value set, numbers in the
+// shortest text that reads back as the same double, lines ending in LF.
 //
-//   profiles.csv    time,node,elevation,void_ratio   (each output, top node first)
+//   profiles.csv    time,node,elevation,void_ratio,solid_content,effective_stress,
+//                   pore_pressure,excess_pore_pressure[,height_error]
+//                   every listed node (top node first) of every output, then
+//                   those of the steady state with the time "steady"; a value
+//                   the run does not give is an empty field (the stresses of
+//                   the desiccation path, the pore pressures of the steady
+//                   state); height_error only when an output carries one
+//   history.csv     time,height,top_outflow,bottom_outflow,step,iterations,time_step
+//                   every accepted step
 //   timeseries.csv  time,height                      (one line per output)
 //   schedule.csv    time,placed_height               (a staged run: the corners of the
 //                                                     height its schedule places)
 
 #include <filesystem>
 #include <iosfwd>
-
 #include <vector>
 
 #include "cli/filling_schedule.h"
-#include "cli/result_store.h"
+#include "slurox/result.hpp"
 
 namespace slurox::cli {
 
-void write_profiles_csv(std::ostream& out, const ResultStore& results);
-void write_timeseries_csv(std::ostream& out, const ResultStore& results);
+// The time of the steady state's rows in profiles.csv.
+inline constexpr const char* kSteadyStateTime = "steady";
+
+void write_profiles_csv(std::ostream& out, const Result& result);
+void write_history_csv(std::ostream& out, const Result& result);
+void write_timeseries_csv(std::ostream& out, const Result& result);
 void write_schedule_csv(std::ostream& out, const std::vector<PlacedHeight>& corners);
 
-// Writes both files into directory; returns false when one cannot be written.
-bool write_csv_files(const std::filesystem::path& directory, const ResultStore& results);
+// Writes profiles.csv, history.csv and timeseries.csv into directory; returns
+// false when one of them cannot be written.
+bool write_csv_files(const std::filesystem::path& directory, const Result& result);
 
 // Writes directory/schedule.csv when there are corners (a staged run); returns
 // false when it cannot be written.

@@ -22,6 +22,11 @@
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libltdl.so\nleak:libpango\nleak:libcairo.so\n";
 }
+// Nor does the program say on stderr that it used them: every run draws its
+// figures, and its stderr is the user's.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
 
 namespace slurox::cli {
 namespace {
@@ -132,7 +137,8 @@ struct Series {
   std::string label;
   PLINT colour = kForeground;
   PLINT style = kSolidLine;
-  bool points = false;  // a circle at every point, besides the line
+  bool line = true;     // a line through the points
+  bool points = false;  // a circle at every point
   bool in_legend = true;
 };
 
@@ -215,7 +221,7 @@ class Figure {
     stream_.col0(s.colour);
     stream_.lsty(s.style);
     stream_.width(kSeriesWidth);
-    stream_.line(static_cast<PLINT>(s.x.size()), s.x.data(), s.y.data());
+    if (s.line) stream_.line(static_cast<PLINT>(s.x.size()), s.x.data(), s.y.data());
     if (s.points) {
       stream_.lsty(kSolidLine);
       stream_.schr(0.0, 0.45);
@@ -242,7 +248,7 @@ class Figure {
     std::vector<const char*> texts, symbols;
     for (const Series* entry : series) {
       const Series& s = *entry;
-      options.push_back(PL_LEGEND_LINE | (s.points ? PL_LEGEND_SYMBOL : 0));
+      options.push_back((s.line ? PL_LEGEND_LINE : 0) | (s.points ? PL_LEGEND_SYMBOL : 0));
       colours.push_back(s.colour);
       styles.push_back(s.style);
       widths.push_back(kSeriesWidth);
@@ -276,28 +282,41 @@ class Figure {
   plstream stream_;
 };
 
-std::vector<Series> profile_series(const RunRecords& run) {
+// One line per output, elevation against the value `of` gives for each
+// listed node, coloured as the profiles are; outputs without such values
+// are left out.
+template <class Values>
+std::vector<Series> output_series(const FigureData& run, Values of) {
   std::vector<Series> series;
-  const auto& listings = run.profiles.listings;
-  for (std::size_t k = 0; k < listings.size(); ++k) {
+  for (std::size_t k = 0; k < run.outputs.size(); ++k) {
+    const FigureProfile& p = run.outputs[k];
+    const std::vector<double>& x = of(p);
     Series s;
-    s.label = time_label(listings[k].time);
+    s.label = time_label(p.time);
     s.colour = kFirstSeries + static_cast<PLINT>(k);
-    for (const ListingRow& row : listings[k].rows) {
-      if (std::isfinite(row.void_ratio) && std::isfinite(row.elevation)) {
-        s.x.push_back(row.void_ratio);
-        s.y.push_back(row.elevation);
+    for (std::size_t r = 0; r < x.size() && r < p.elevation.size(); ++r) {
+      if (std::isfinite(x[r]) && std::isfinite(p.elevation[r])) {
+        s.x.push_back(x[r]);
+        s.y.push_back(p.elevation[r]);
       }
     }
-    series.push_back(std::move(s));
+    if (!s.x.empty()) series.push_back(std::move(s));
   }
-  const std::vector<ProfilePoint> steady = run.profiles.steady_state();
-  if (!steady.empty()) {
+  return series;
+}
+
+std::vector<Series> profile_series(const FigureData& run) {
+  std::vector<Series> series =
+      output_series(run, [](const FigureProfile& p) -> const std::vector<double>& {
+        return p.void_ratio;
+      });
+  const std::size_t time_series = series.size();
+  if (!run.steady_state.empty()) {
     Series s;
     s.label = "steady state";
     s.colour = kSteady;
     s.style = kDashedLine;
-    for (const ProfilePoint& p : steady) {
+    for (const ProfilePoint& p : run.steady_state) {
       if (std::isfinite(p.void_ratio) && std::isfinite(p.elevation)) {
         s.x.push_back(p.void_ratio);
         s.y.push_back(p.elevation);
@@ -305,14 +324,65 @@ std::vector<Series> profile_series(const RunRecords& run) {
     }
     series.push_back(std::move(s));
   }
-  thin_legend(series, listings.size());
+  thin_legend(series, time_series);
   return series;
 }
 
-std::optional<double> steady_height(const RunRecords& run) {
-  const std::vector<ProfilePoint> steady = run.profiles.steady_state();
-  if (steady.empty() || !std::isfinite(steady.front().elevation)) return std::nullopt;
-  return steady.front().elevation;  // the top node comes first
+std::vector<Series> excess_series(const FigureData& run) {
+  std::vector<Series> series =
+      output_series(run, [](const FigureProfile& p) -> const std::vector<double>& {
+        return p.excess_pore_pressure;
+      });
+  thin_legend(series, series.size());
+  return series;
+}
+
+std::optional<double> steady_height(const FigureData& run) {
+  if (run.steady_state.empty() || !std::isfinite(run.steady_state.front().elevation)) {
+    return std::nullopt;
+  }
+  return run.steady_state.front().elevation;  // the top node comes first
+}
+
+bool on_log_axis(const TimePoint& p) {
+  return p.time > 0.0 && std::isfinite(p.time) && std::isfinite(p.value);
+}
+
+// A curve of more points than this is drawn through a sample of them.
+constexpr std::size_t kMostCurvePoints = 4000;
+// The sample keeps a point where the curve has moved by this part of the
+// axis (across or up) since the last point kept, and the last point.
+constexpr double kSampleStep = 1.0 / 2000.0;
+
+// The points of `points` after time 0 on a log time axis, every one of them
+// or, for a long run, those that show its course.
+Series time_series(const std::vector<TimePoint>& points) {
+  Series s;
+  Range x;
+  Range y;
+  std::size_t count = 0;
+  for (const TimePoint& p : points) {
+    if (!on_log_axis(p)) continue;
+    x.add(std::log10(p.time));
+    y.add(p.value);
+    ++count;
+  }
+  const bool sampled = count > kMostCurvePoints;
+  const double dx = (x.high - x.low) * kSampleStep;
+  const double dy = (y.high - y.low) * kSampleStep;
+  std::size_t seen = 0;
+  for (const TimePoint& p : points) {
+    if (!on_log_axis(p)) continue;
+    ++seen;
+    const double at = std::log10(p.time);
+    const bool moved = s.x.empty() || std::fabs(at - s.x.back()) > dx ||
+                       std::fabs(p.value - s.y.back()) > dy;
+    if (!sampled || moved || seen == count) {
+      s.x.push_back(at);
+      s.y.push_back(p.value);
+    }
+  }
+  return s;
 }
 
 // Points of a line sampled on a log time axis: a straight piece in time is
@@ -370,22 +440,41 @@ std::pair<double, double> log_time_axis(const Range& x) {
   return {first - margin, last + margin};
 }
 
-void check_written(const fs::path& file) {
+// PLplot does not say when its file could not take what it wrote (a full
+// disk, a limit on the size of a file): a figure is whole when its file ends
+// as its format ends, the closing tag of an SVG or the end chunk of a PNG.
+void check_written(const fs::path& file, ImageFormat format) {
+  static constexpr std::string_view kSvgEnd = "</svg>\n";
+  static constexpr std::string_view kPngEnd{"\0\0\0\0IEND\xae\x42\x60\x82", 12};
+  const std::string_view end = format == ImageFormat::Svg ? kSvgEnd : kPngEnd;
   std::error_code error;
-  if (fs::file_size(file, error) == 0 || error) {
-    throw PlotError("PLplot wrote nothing to " + file.string());
-  }
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (error || size == 0) throw PlotError("PLplot wrote nothing to " + file.string());
+  std::string tail(std::min<std::uintmax_t>(size, end.size()), '\0');
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(size - tail.size()));
+  in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  if (!in || tail != end) throw PlotError("cannot write all of " + file.string());
 }
 
 }  // namespace
 
-bool has_height_points(const RunRecords& run) {
-  return std::any_of(run.series.rows.begin(), run.series.rows.end(), [](const TimeSeriesRow& r) {
-    return r.time > 0.0 && std::isfinite(r.time) && std::isfinite(r.height);
-  });
+bool has_profile_points(const FigureData& run) { return !profile_series(run).empty(); }
+
+bool has_height_points(const FigureData& run) {
+  return std::any_of(run.output_heights.begin(), run.output_heights.end(), on_log_axis) ||
+         std::any_of(run.settlement.begin(), run.settlement.end(), on_log_axis);
 }
 
-void draw_profiles(const RunRecords& run, const fs::path& file, ImageFormat format) {
+bool has_excess_points(const FigureData& run) { return !excess_series(run).empty(); }
+
+bool has_crust_points(const FigureData& run) {
+  if (!run.desiccation) return false;
+  return std::any_of(run.crack_depth.begin(), run.crack_depth.end(), on_log_axis) ||
+         std::any_of(run.crust_thickness.begin(), run.crust_thickness.end(), on_log_axis);
+}
+
+void draw_profiles(const FigureData& run, const fs::path& file, ImageFormat format) {
   const std::vector<Series> series = profile_series(run);
   Range x;
   Range y;
@@ -396,38 +485,68 @@ void draw_profiles(const RunRecords& run, const fs::path& file, ImageFormat form
   if (x.empty()) throw PlotError("the run has no listed void ratio to draw");
   y.add(0.0);  // the base
   {
-    Figure figure(file, format, run.profiles.listings.size());
+    Figure figure(file, format, run.outputs.size());
     figure.frame(x.padded(0.05), y.padded(0.03), false, "void ratio e", "elevation (length)",
                  "Void-ratio profiles", legend_columns(series));
     for (const Series& s : series) figure.draw(s);
     figure.legend(series);
     figure.finish(file);
   }  // the stream closes its file here
-  check_written(file);
+  check_written(file, format);
 }
 
-void draw_height(const RunRecords& run, const fs::path& file, ImageFormat format) {
-  Series height;
-  height.label = "surface height";
-  height.colour = kFirstSeries;
-  height.points = true;
+void draw_excess_pressure(const FigureData& run, const fs::path& file, ImageFormat format) {
+  const std::vector<Series> series = excess_series(run);
   Range x;
   Range y;
-  for (const TimeSeriesRow& row : run.series.rows) {
-    if (!(row.time > 0.0) || !std::isfinite(row.time) || !std::isfinite(row.height)) continue;
-    height.x.push_back(std::log10(row.time));
-    height.y.push_back(row.height);
-    x.add(height.x.back());
-    y.add(row.height);
+  for (const Series& s : series) {
+    for (double v : s.x) x.add(v);
+    for (double v : s.y) y.add(v);
   }
+  if (x.empty()) throw PlotError("the run has no excess pore pressure to draw");
+  x.add(0.0);  // no excess: the hydrostatic state
+  y.add(0.0);  // the base
+  {
+    Figure figure(file, format, run.outputs.size());
+    figure.frame(x.padded(0.05), y.padded(0.03), false, "excess pore pressure (stress)",
+                 "elevation (length)", "Excess pore pressure", legend_columns(series));
+    for (const Series& s : series) figure.draw(s);
+    figure.legend(series);
+    figure.finish(file);
+  }  // the stream closes its file here
+  check_written(file, format);
+}
+
+void draw_height(const FigureData& run, const fs::path& file, ImageFormat format) {
+  // The top after every step when the run gives it; otherwise a line joining
+  // the outputs, each marked.
+  const bool every_step = std::any_of(run.settlement.begin(), run.settlement.end(), on_log_axis);
+  Series height = time_series(every_step ? run.settlement : run.output_heights);
+  height.label = "surface height";
+  height.colour = kFirstSeries;
+  height.points = !every_step;
+  Range x;
+  Range y;
+  for (double v : height.x) x.add(v);
+  for (double v : height.y) y.add(v);
   if (x.empty()) throw PlotError("the run has no output after time 0 to draw on a log time axis");
 
   std::vector<Series> series{height};
+  if (every_step) {
+    Series outputs = time_series(run.output_heights);
+    outputs.label = "output times";
+    outputs.colour = kFirstSeries;
+    outputs.line = false;
+    outputs.points = true;
+    for (double v : outputs.x) x.add(v);
+    for (double v : outputs.y) y.add(v);
+    if (!outputs.x.empty()) series.push_back(std::move(outputs));
+  }
   const auto steady = steady_height(run);
   const std::pair<double, double> x_range = log_time_axis(x);
-  if (!run.schedule.empty()) {
-    // On the top of the starting column: the first row is the start.
-    Series placed = schedule_series(run.schedule, run.series.rows.front().height, x_range);
+  if (!run.schedule.empty() && !run.output_heights.empty()) {
+    // On the top of the starting column: the first output is the start.
+    Series placed = schedule_series(run.schedule, run.output_heights.front().value, x_range);
     for (double v : placed.y) y.add(v);
     if (!placed.x.empty()) series.push_back(std::move(placed));
   }
@@ -449,41 +568,24 @@ void draw_height(const RunRecords& run, const fs::path& file, ImageFormat format
     figure.legend(series);
     figure.finish(file);
   }  // the stream closes its file here
-  check_written(file);
+  check_written(file, format);
 }
 
-bool has_crust_points(const RunRecords& run) {
-  const auto after_start = [](double time, double value) {
-    return time > 0.0 && std::isfinite(time) && std::isfinite(value);
-  };
-  if (run.cracks.empty()) return false;
-  return std::any_of(run.cracks.begin(), run.cracks.end(),
-                     [&](const CrackRow& r) { return after_start(r.time, r.crack_depth); }) ||
-         std::any_of(run.series.rows.begin(), run.series.rows.end(), [&](const TimeSeriesRow& r) {
-           return after_start(r.time, r.crust_thickness);
-         });
-}
-
-void draw_crust(const RunRecords& run, const fs::path& file, ImageFormat format) {
-  Series crust;
+void draw_crust(const FigureData& run, const fs::path& file, ImageFormat format) {
+  Series crust = time_series(run.crust_thickness);
   crust.label = "crust thickness";
   crust.colour = kFirstSeries;
   crust.points = true;
-  Series crack;
+  Series crack = time_series(run.crack_depth);
   crack.label = "crack depth";
   crack.colour = kFirstSeries + 1;
   crack.points = true;
   Range x;
   Range y;
-  const auto add = [&x, &y](Series& s, double time, double value) {
-    if (!(time > 0.0) || !std::isfinite(time) || !std::isfinite(value)) return;
-    s.x.push_back(std::log10(time));
-    s.y.push_back(value);
-    x.add(s.x.back());
-    y.add(value);
-  };
-  for (const TimeSeriesRow& row : run.series.rows) add(crust, row.time, row.crust_thickness);
-  for (const CrackRow& row : run.cracks) add(crack, row.time, row.crack_depth);
+  for (const Series* s : {&crust, &crack}) {
+    for (double v : s->x) x.add(v);
+    for (double v : s->y) y.add(v);
+  }
   if (x.empty()) throw PlotError("the run has no crust record after time 0 to draw");
   y.add(0.0);  // the top
   const std::vector<Series> series{crust, crack};
@@ -496,42 +598,38 @@ void draw_crust(const RunRecords& run, const fs::path& file, ImageFormat format)
     figure.legend(series);
     figure.finish(file);
   }  // the stream closes its file here
-  check_written(file);
+  check_written(file, format);
 }
 
 FigureFiles figure_files(const fs::path& name) {
   std::error_code error;
-  if (fs::is_directory(name, error)) {
-    return {name / "profiles.svg", name / "profiles.png", name / "height.svg",
-            name / "height.png",   name / "crust.svg",    name / "crust.png"};
-  }
-  const auto with = [&name](const char* suffix) {
-    fs::path file = name;
-    file += suffix;
-    return file;
+  const bool folder = fs::is_directory(name, error);
+  const auto file = [&name, folder](const char* figure) {
+    if (folder) return name / figure;
+    fs::path prefixed = name;
+    prefixed += std::string("-") + figure;
+    return prefixed;
   };
-  return {with("-profiles.svg"), with("-profiles.png"), with("-height.svg"),
-          with("-height.png"),   with("-crust.svg"),    with("-crust.png")};
+  return {file("profiles.svg"),        file("profiles.png"),       file("height.svg"),
+          file("height.png"),          file("excess-pressure.svg"), file("excess-pressure.png"),
+          file("crust.svg"),           file("crust.png")};
 }
 
-std::vector<fs::path> draw_figures(const RunRecords& run, const FigureFiles& files) {
+std::vector<fs::path> draw_figures(const FigureData& run, const FigureFiles& files) {
   std::vector<fs::path> written;
-  draw_profiles(run, files.profiles_svg, ImageFormat::Svg);
-  written.push_back(files.profiles_svg);
-  draw_profiles(run, files.profiles_png, ImageFormat::Png);
-  written.push_back(files.profiles_png);
-  if (has_height_points(run)) {
-    draw_height(run, files.height_svg, ImageFormat::Svg);
-    written.push_back(files.height_svg);
-    draw_height(run, files.height_png, ImageFormat::Png);
-    written.push_back(files.height_png);
+  const auto both = [&](void (*draw)(const FigureData&, const fs::path&, ImageFormat),
+                        const fs::path& svg, const fs::path& png) {
+    draw(run, svg, ImageFormat::Svg);
+    written.push_back(svg);
+    draw(run, png, ImageFormat::Png);
+    written.push_back(png);
+  };
+  if (has_profile_points(run)) both(draw_profiles, files.profiles_svg, files.profiles_png);
+  if (has_height_points(run)) both(draw_height, files.height_svg, files.height_png);
+  if (has_excess_points(run)) {
+    both(draw_excess_pressure, files.excess_pressure_svg, files.excess_pressure_png);
   }
-  if (has_crust_points(run)) {
-    draw_crust(run, files.crust_svg, ImageFormat::Svg);
-    written.push_back(files.crust_svg);
-    draw_crust(run, files.crust_png, ImageFormat::Png);
-    written.push_back(files.crust_png);
-  }
+  if (has_crust_points(run)) both(draw_crust, files.crust_svg, files.crust_png);
   return written;
 }
 

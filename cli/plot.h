@@ -1,16 +1,23 @@
 #pragma once
-// The two figures engineers look at after a run, drawn with PLplot:
+// The figures engineers look at after a run, drawn with PLplot from what the
+// run gives (cli/figure_data.h):
 //
 //   profiles  elevation against void ratio, one line per output time (colours
 //             running from the earliest to the latest), and the steady-state
 //             profile as a dashed black line when the run has one;
-//   height    the surface height against time on a logarithmic time axis,
-//             with the steady-state height as a dashed horizontal line and,
-//             for a staged run, the height its filling schedule has placed
-//             on the starting column (the top the column would have if
-//             nothing consolidated after the start). Outputs at a time of 0
-//             or less cannot sit on a log axis and are left out of this
-//             figure.
+//   height    the surface height against time on a logarithmic time axis:
+//             the settlement curve through the top after every accepted step
+//             with the outputs marked on it (a line joining the outputs,
+//             each marked, when the steps are not known), the steady-state
+//             height as a dashed horizontal line and, for a staged run, the
+//             height its filling schedule has placed on the starting column
+//             (the top the column would have if nothing consolidated after
+//             the start). Times of 0 or less cannot sit on a log axis and
+//             are left out of this figure;
+//   excess-pressure  elevation against the excess pore pressure (the pore
+//             pressure less the head of water above the node), one line per
+//             output time, coloured as the profiles; not for a run that
+//             lists no pore pressures (the desiccation path);
 //   crust     a desiccation run only: the crust thickness of "ts.out" and the
 //             crack depth of "tc.out" against time, on the same log axis.
 //
@@ -27,7 +34,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "cli/result_files.h"
+#include "cli/figure_data.h"
 
 namespace slurox::cli {
 
@@ -42,27 +49,32 @@ enum class ImageFormat { Svg, Png };
 inline constexpr int kPngWidth = 1000;
 inline constexpr int kPngHeight = 750;
 
-void draw_profiles(const RunRecords& run, const std::filesystem::path& file, ImageFormat format);
-void draw_height(const RunRecords& run, const std::filesystem::path& file, ImageFormat format);
-void draw_crust(const RunRecords& run, const std::filesystem::path& file, ImageFormat format);
+void draw_profiles(const FigureData& run, const std::filesystem::path& file, ImageFormat format);
+void draw_height(const FigureData& run, const std::filesystem::path& file, ImageFormat format);
+void draw_excess_pressure(const FigureData& run, const std::filesystem::path& file,
+                          ImageFormat format);
+void draw_crust(const FigureData& run, const std::filesystem::path& file, ImageFormat format);
 
-// Whether the height figure has a point to draw: an output after time 0.
-bool has_height_points(const RunRecords& run);
-// Whether the run is a desiccation run (it has crack records) with a point of
-// its crust after time 0.
-bool has_crust_points(const RunRecords& run);
+// Whether a figure has something to draw: a listed void ratio; a height after
+// time 0; an excess pore pressure; for a desiccation run (one with crack
+// records), a point of its crust after time 0.
+bool has_profile_points(const FigureData& run);
+bool has_height_points(const FigureData& run);
+bool has_excess_points(const FigureData& run);
+bool has_crust_points(const FigureData& run);
 
 // The files of the figures of one run: NAME-profiles.svg, NAME-profiles.png,
-// NAME-height.svg, NAME-height.png, NAME-crust.svg, NAME-crust.png for a
-// prefix NAME; profiles.svg and so on inside it when `name` is a directory.
+// NAME-height.svg, NAME-height.png, NAME-excess-pressure.svg,
+// NAME-excess-pressure.png, NAME-crust.svg, NAME-crust.png for a prefix NAME;
+// profiles.svg and so on inside it when `name` is a directory.
 struct FigureFiles {
-  std::filesystem::path profiles_svg, profiles_png, height_svg, height_png, crust_svg, crust_png;
+  std::filesystem::path profiles_svg, profiles_png, height_svg, height_png, excess_pressure_svg,
+      excess_pressure_png, crust_svg, crust_png;
 };
 FigureFiles figure_files(const std::filesystem::path& name);
 
-// Draws the figures in both formats; returns the files written. The height
-// figure is not drawn when it has no point (every output at time 0), the
-// crust figure only for a desiccation run with a point after time 0.
-std::vector<std::filesystem::path> draw_figures(const RunRecords& run, const FigureFiles& files);
+// Draws, in both formats, each figure that has something to draw; returns
+// the files written.
+std::vector<std::filesystem::path> draw_figures(const FigureData& run, const FigureFiles& files);
 
 }  // namespace slurox::cli

@@ -39,13 +39,14 @@ int plot_command(const PlotRequest& request, std::ostream& out, std::ostream& er
     if (!request.output.empty() && !fs::is_directory(name, error) && name.has_parent_path()) {
       fs::create_directories(name.parent_path(), error);
     }
-    const std::vector<fs::path> written = draw_figures(run, figure_files(name));
+    const FigureData figures = figure_data(run);
+    const std::vector<fs::path> written = draw_figures(figures, figure_files(name));
     if (count > 1) {
       out << "run " << (request.run == 0 ? count : request.run) << " of " << count << " in "
           << request.directory.string() << "\n";
     }
     for (const fs::path& file : written) out << file.string() << "\n";
-    if (!has_height_points(run)) {
+    if (!has_height_points(figures)) {
       err << "slurox: no output after time 0, so no height figure (its time axis is "
              "logarithmic)\n";
     }

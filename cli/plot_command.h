@@ -1,10 +1,14 @@
 #pragma once
 // `slurox plot DIR [-o NAME] [--run N]`: reads the result files of the run
-// folder DIR and draws its figures (cli/plot.h) as SVG and PNG files.
+// folder DIR and draws its figures (cli/plot.h) as SVG and PNG files: the
+// profiles from "vd.out", the heights of the outputs from "ts.out", the crust
+// of a desiccation run from "tc.out", and, when the program wrote them, the
+// settlement after every step from "history.csv" and the excess pore
+// pressures from "profiles.csv".
 //
-//   without -o        DIR/profiles.svg, DIR/profiles.png, DIR/height.svg, DIR/height.png
-//   -o NAME           NAME-profiles.svg, NAME-profiles.png, NAME-height.svg, NAME-height.png
-//   -o an existing directory: the four default names inside it
+//   without -o        DIR/profiles.svg, DIR/height.svg, ... (and .png)
+//   -o NAME           NAME-profiles.svg, NAME-height.svg, ... (and .png)
+//   -o an existing directory: the default names inside it
 //
 // A folder whose files hold several runs (a host that ran twice) is drawn for
 // its last run unless --run names another, counting from 1.

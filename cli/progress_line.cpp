@@ -52,6 +52,11 @@ ProgressLine::ProgressLine(std::ostream& out, double start_time, double last_tim
                            std::chrono::milliseconds interval)
     : out_(out), start_time_(start_time), last_time_(last_time), interval_(interval) {}
 
+Decision ProgressLine::on_step(const HistoryRow& step) {
+  on_step(step.time, step.height, step.step);
+  return Decision::Continue;
+}
+
 void ProgressLine::on_step(double time, double height, std::int32_t steps) {
   if (unit_ == 0.0) unit_ = time - start_time_;
   const auto now = std::chrono::steady_clock::now();

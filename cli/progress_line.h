@@ -15,7 +15,7 @@
 #include <ostream>
 #include <span>
 
-#include "slurox/session.hpp"
+#include "slurox/run_options.hpp"
 
 namespace slurox::cli {
 
@@ -28,7 +28,8 @@ double log_progress(double elapsed, double unit, double total);
 std::size_t format_progress_line(std::span<char> buffer, double done, double time,
                                  double last_time, double height, std::int32_t steps);
 
-class ProgressLine final : public RunObserver {
+// The run's observer: told of every accepted step, it never cancels the run.
+class ProgressLine final : public Observer {
  public:
   static constexpr std::chrono::milliseconds kInterval{250};
 
@@ -37,7 +38,10 @@ class ProgressLine final : public RunObserver {
   ProgressLine(std::ostream& out, double start_time, double last_time,
                std::chrono::milliseconds interval = kInterval);
 
-  void on_step(double time, double height, std::int32_t steps) override;
+  Decision on_step(const HistoryRow& step) override;
+  // The same for a step at `time` with the top at `height`, the count of
+  // accepted steps being `steps`.
+  void on_step(double time, double height, std::int32_t steps);
 
   // Erases the line, leaving the cursor at its start.
   void clear();

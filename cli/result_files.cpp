@@ -1,6 +1,7 @@
 #include "cli/result_files.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -331,6 +332,48 @@ TcRun read_crack_run(Records& in) {
   return run;
 }
 
+// ---- the program's CSV tables ---------------------------------------------
+
+std::vector<std::string_view> csv_fields(std::string_view record) {
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = record.find(',', start);
+    fields.push_back(record.substr(start, comma - start));
+    if (comma == std::string_view::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+// A table's header: where each of the wanted columns is, and how many fields
+// every line has.
+template <std::size_t N>
+std::array<std::size_t, N> csv_header(Records& in, const std::array<std::string_view, N>& wanted,
+                                      std::size_t& width) {
+  if (in.done()) in.fail("a header line naming the columns");
+  const std::vector<std::string_view> names = csv_fields(trim_end(in.peek()));
+  std::array<std::size_t, N> at{};
+  for (std::size_t k = 0; k < N; ++k) {
+    const auto it = std::find(names.begin(), names.end(), wanted[k]);
+    if (it == names.end()) in.fail("a header with the column \"" + std::string(wanted[k]) + "\"");
+    at[k] = static_cast<std::size_t>(it - names.begin());
+  }
+  width = names.size();
+  in.take();
+  return at;
+}
+
+std::vector<std::string_view> csv_line(Records& in, std::size_t width) {
+  std::vector<std::string_view> fields = csv_fields(trim_end(in.peek()));
+  if (fields.size() != width) in.fail("a line of " + std::to_string(width) + " fields");
+  return fields;
+}
+
+double csv_number(Records& in, std::string_view field, std::string_view column) {
+  const auto value = number(field);
+  if (!value) in.fail("a number in the column \"" + std::string(column) + "\"");
+  return *value;
+}
+
 // ---- reading the folder ---------------------------------------------------
 
 namespace fs = std::filesystem;
@@ -450,6 +493,66 @@ std::vector<PlacedHeight> parse_schedule_csv(std::string_view text, const std::s
   return corners;
 }
 
+std::vector<SettlementPoint> parse_history_csv(std::string_view text, const std::string& file_name) {
+  Records in(text, file_name);
+  static constexpr std::array<std::string_view, 2> kColumns{"time", "height"};
+  std::size_t width = 0;
+  const auto at = csv_header(in, kColumns, width);
+  std::vector<SettlementPoint> points;
+  while (!in.done()) {
+    const std::vector<std::string_view> f = csv_line(in, width);
+    points.push_back({csv_number(in, f[at[0]], kColumns[0]), csv_number(in, f[at[1]], kColumns[1])});
+    in.take();
+  }
+  return points;
+}
+
+std::vector<ExcessProfile> parse_profiles_csv(std::string_view text, const std::string& file_name) {
+  Records in(text, file_name);
+  static constexpr std::array<std::string_view, 4> kColumns{"time", "node", "elevation",
+                                                            "excess_pore_pressure"};
+  std::vector<ExcessProfile> profiles;
+  // The table of an earlier version of the program, which gave the void
+  // ratios only.
+  if (!in.done()) {
+    const std::vector<std::string_view> names = csv_fields(trim_end(in.peek()));
+    if (std::find(names.begin(), names.end(), kColumns[3]) == names.end()) return profiles;
+  }
+  std::size_t width = 0;
+  const auto at = csv_header(in, kColumns, width);
+  std::int32_t last_label = 0;
+  bool complete = true;  // every row of the last listing has its excess pore pressure
+  const auto close_listing = [&] {
+    if (!profiles.empty() && !complete) profiles.back().excess_pore_pressure.clear();
+  };
+  while (!in.done()) {
+    const std::vector<std::string_view> f = csv_line(in, width);
+    if (trim(f[at[0]]) == "steady") {  // the steady state has no excess pore pressures
+      in.take();
+      continue;
+    }
+    const double time = csv_number(in, f[at[0]], kColumns[0]);
+    const auto label = integer(f[at[1]]);
+    if (!label) in.fail("a node label in the column \"node\"");
+    if (profiles.empty() || !(time == profiles.back().time) || *label >= last_label) {
+      close_listing();
+      profiles.push_back({time, {}, {}});
+      complete = true;
+    }
+    ExcessProfile& p = profiles.back();
+    p.elevation.push_back(csv_number(in, f[at[2]], kColumns[2]));
+    if (trim(f[at[3]]).empty()) {
+      complete = false;
+    } else {
+      p.excess_pore_pressure.push_back(csv_number(in, f[at[3]], kColumns[3]));
+    }
+    last_label = *label;
+    in.take();
+  }
+  close_listing();
+  return profiles;
+}
+
 // The two files are paired output by output: every row of "ts.out" has its
 // listing in "vd.out", in the same order, so the runs of "ts.out" (whose
 // headings mark them without doubt) say where each run of "vd.out" ends.
@@ -514,9 +617,26 @@ std::vector<RunRecords> read_run_folder(const fs::path& directory) {
     throw ResultFileError(vd_name, listing != nullptr ? listing->line : 0,
                           "holds more listings than " + ts_name + " has rows");
   }
+  if (runs.empty()) return runs;
+  RunRecords& last = runs.back();
   const fs::path schedule = directory / "schedule.csv";
-  if (const auto text = read_optional_file(schedule); text && !runs.empty()) {
-    runs.back().schedule = parse_schedule_csv(*text, schedule.string());
+  if (const auto text = read_optional_file(schedule)) {
+    last.schedule = parse_schedule_csv(*text, schedule.string());
+  }
+  const fs::path history = directory / "history.csv";
+  if (const auto text = read_optional_file(history)) {
+    last.settlement = parse_history_csv(*text, history.string());
+  }
+  const fs::path profiles = directory / "profiles.csv";
+  if (const auto text = read_optional_file(profiles)) {
+    last.excess = parse_profiles_csv(*text, profiles.string());
+    if (!last.excess.empty() && last.excess.size() != last.series.rows.size()) {
+      throw ResultFileError(profiles.string(), 0,
+                            "holds " + std::to_string(last.excess.size()) +
+                                " listings and the last run of " + ts_name + " " +
+                                std::to_string(last.series.rows.size()) +
+                                " rows: they are not the files of the same run");
+    }
   }
   return runs;
 }

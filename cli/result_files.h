@@ -17,6 +17,10 @@
 //             desiccation run (none for any other run).
 //   "schedule.csv"  the program's record of a staged run's schedule: a header
 //             "time,placed_height", then one corner per line.
+//   "history.csv", "profiles.csv"  the program's tables of every accepted
+//             step and of every listed profile (cli/csv_export.h), read for
+//             the top after each step and the excess pore pressures; their
+//             columns are found by the names of their header.
 //
 // Numbers come back as written: four significant digits in the listings and
 // rows, fifteen in the closing records, four decimals in the crack records
@@ -132,19 +136,50 @@ std::vector<TcRun> parse_tc_out(std::string_view text, const std::string& file_n
 std::vector<PlacedHeight> parse_schedule_csv(std::string_view text,
                                              const std::string& file_name = "schedule.csv");
 
+// The top after one accepted step: a row of "history.csv".
+struct SettlementPoint {
+  double time = 0.0;
+  double height = 0.0;
+};
+
+// The excess pore pressures of one output: the rows of "profiles.csv" of one
+// listing, from the top node down. The steady state's rows are not read.
+struct ExcessProfile {
+  double time = 0.0;
+  std::vector<double> elevation;
+  // Empty when the table gives none (the desiccation path lists no pore
+  // pressures): a listing has an excess pore pressure in every row or none.
+  std::vector<double> excess_pore_pressure;
+};
+
+std::vector<SettlementPoint> parse_history_csv(std::string_view text,
+                                               const std::string& file_name = "history.csv");
+// A listing's rows are those of one time whose labels go down; the next
+// listing begins where the time changes or the label does not go down (a run
+// without output times lists its start twice). A table without the column
+// "excess_pore_pressure" (an earlier version of the program wrote the void
+// ratios only) gives none.
+std::vector<ExcessProfile> parse_profiles_csv(std::string_view text,
+                                              const std::string& file_name = "profiles.csv");
+
 // A run as the files tell it: one listing per time-series row, the crack
-// records of a desiccation run, the schedule of a staged run.
+// records of a desiccation run, the schedule of a staged run, and from the
+// program's tables the top after every step and the excess pore pressures.
 struct RunRecords {
   VdRun profiles;
   TsRun series;
   std::vector<CrackRow> cracks;        // empty unless a desiccation run
   std::vector<PlacedHeight> schedule;  // empty unless a staged run's folder
+  std::vector<SettlementPoint> settlement;  // empty unless the folder holds history.csv
+  std::vector<ExcessProfile> excess;        // empty unless the folder holds profiles.csv
 };
 
 // Reads DIR/vd.out and DIR/ts.out and pairs their runs; the runs of
 // DIR/tc.out go with those of "ts.out" one for one, and DIR/schedule.csv,
-// which only the program writes (one run per folder), with the last run.
-// Both of these may be missing. A run that stopped before its first output
+// DIR/history.csv and DIR/profiles.csv, which only the program writes (one
+// run per folder), with the last run. These may be missing; the listings of
+// profiles.csv, when it has the excess pore pressures, must be those of that
+// run. A run that stopped before its first output
 // (it left only the headings of "ts.out") is left out. Throws
 // ResultFileError when vd.out or ts.out is missing, when a file is a folder
 // or malformed, or when the files do not hold the same runs and outputs.

@@ -12,8 +12,8 @@
 namespace slurox::cli {
 
 // Every file `slurox run` writes into its folder: the files of the run, its
-// console records, the CSV tables, summary.json and the figures of `slurox
-// plot`.
+// console records, the CSV tables, summary.json and its figures; then the
+// crust figure, which `slurox plot` draws there.
 std::span<const std::string_view> run_file_names();
 
 // The files of a run found in folder (none when it does not exist). A

@@ -45,31 +45,29 @@ std::string json_string(std::string_view text) {
 
 }  // namespace
 
-void write_summary_json(std::ostream& out, const RunResult& result, std::string_view message) {
+void write_summary_json(std::ostream& out, const Result& result, std::string_view message) {
   // The figures of the column, as the summary gives them; none when the run
   // stopped before its column was built.
-  const bool built = result.NNODE > 0;
+  const Summary& s = result.summary;
+  const bool built = !result.final_column.elevation.empty();
   const auto column = [built](double x) { return built ? std::optional<double>(x) : std::nullopt; };
-  const double final_height =
-      built ? result.ZNODE[static_cast<std::size_t>(result.NNODE) - 1] : 0.0;
   out << "{\n"
-      << "  \"ending\": " << json_string(slurox::ending_word(result.ending)) << ",\n"
-      << "  \"status\": " << result.status << ",\n"
+      << "  \"ending\": " << json_string(slurox::ending_word(s.ending)) << ",\n"
+      << "  \"status\": " << s.status << ",\n"
       << "  \"message\": " << json_string(message) << ",\n"
-      << "  \"final_time\": " << json_number(column(result.final_time)) << ",\n"
-      << "  \"final_height\": " << json_number(column(final_height)) << ",\n"
+      << "  \"final_time\": " << json_number(column(s.final_time)) << ",\n"
+      << "  \"final_height\": " << json_number(column(s.final_height)) << ",\n"
       << "  \"steady_state_height\": "
-      << json_number(built ? result.steady_state_height : std::nullopt) << ",\n"
-      << "  \"solids_height\": " << json_number(column(result.solids_height)) << ",\n"
-      << "  \"top_outflow\": " << json_number(column(result.top_outflow)) << ",\n"
-      // 0.0 - x rather than -x: no water through the base reads 0, not -0.
-      << "  \"bottom_outflow\": " << json_number(column(0.0 - result.bottom_outflow)) << ",\n"
-      << "  \"steps\": " << result.steps << ",\n"
-      << "  \"solves\": " << result.solves << "\n"
+      << json_number(built ? s.steady_state_height : std::nullopt) << ",\n"
+      << "  \"solids_height\": " << json_number(column(s.solids_height)) << ",\n"
+      << "  \"top_outflow\": " << json_number(column(s.top_outflow)) << ",\n"
+      << "  \"bottom_outflow\": " << json_number(column(s.bottom_outflow)) << ",\n"
+      << "  \"steps\": " << s.steps << ",\n"
+      << "  \"solves\": " << s.solves << "\n"
       << "}\n";
 }
 
-bool write_summary_file(const std::filesystem::path& directory, const RunResult& result,
+bool write_summary_file(const std::filesystem::path& directory, const Result& result,
                         std::string_view message) {
   std::ofstream file(directory / "summary.json", std::ios::binary | std::ios::trunc);
   write_summary_json(file, result, message);

@@ -25,14 +25,15 @@
 #include <string_view>
 
 #include "slurox/result.hpp"
-#include "slurox/session.hpp"
 
 namespace slurox::cli {
 
-void write_summary_json(std::ostream& out, const RunResult& result, std::string_view message);
+// The figures are those of result.summary; message is the run's message with
+// what could not be written.
+void write_summary_json(std::ostream& out, const Result& result, std::string_view message);
 
 // Writes directory/summary.json; returns false when it cannot be written.
-bool write_summary_file(const std::filesystem::path& directory, const RunResult& result,
+bool write_summary_file(const std::filesystem::path& directory, const Result& result,
                         std::string_view message);
 
 }  // namespace slurox::cli

@@ -5,8 +5,9 @@
 #   bash scripts/run-example.sh [CASE]      e.g. CASE = continued_run
 #
 # The results go to build/examples/CASE (the run's console records to
-# console.log there, with the figures profiles.svg/.png and height.svg/.png);
-# the summary to the terminal.
+# console.log there, with the figures profiles.svg/.png, height.svg/.png and
+# excess-pressure.svg/.png; crust.svg/.png for a desiccation run); the summary
+# to the terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case_name=${1:-tailings_slurry}
@@ -23,11 +24,14 @@ cmake --build --preset default --target slurox-cli -j "$(nproc)"
 out_dir=build/examples/$(basename "$case_file" .toml)
 mkdir -p "$out_dir"
 status=0
-# The program writes console.log itself and prints the summary; --force
-# replaces the example's earlier run.
+# The program writes console.log itself, draws the figures and prints the
+# summary; --force replaces the example's earlier run.
 build/default/cli/slurox run "$case_file" --output-dir "$out_dir" --force || status=$?
-# The figures: void-ratio profiles and surface height over time, SVG and PNG.
-build/default/cli/slurox plot "$out_dir" || [ "$status" -ne 0 ] || status=$?
+# The crust figure of a desiccation run (tc.out holds crack records after its
+# two headings) is drawn from the folder's files.
+if [ "$(wc -l <"$out_dir/tc.out" 2>/dev/null || echo 0)" -gt 2 ]; then
+  build/default/cli/slurox plot "$out_dir" >/dev/null || [ "$status" -ne 0 ] || status=$?
+fi
 
 echo
 echo "Results of $case_file are in $out_dir:"

@@ -100,6 +100,11 @@ struct RewrittenInputs {
 struct Result {
   Summary summary;
   std::string message;  // why the run stopped; empty for an end of run
+  // Empty when every file of the run took what it wrote (always, for a run
+  // that writes no file); otherwise which of them could not be written
+  // ("cannot write vd.out, ts.out"): a full disk, for one. The figures are
+  // then those of the run, but its files do not hold them.
+  std::string write_error;
   std::vector<Profile> outputs;  // the starting state, each output, the end if not an output
   std::optional<Profile> steady_state;
   std::vector<HistoryRow> history;  // every accepted step

@@ -158,6 +158,7 @@ Result ResultRecorder::finish(const RunResult& figures, const RunInputs& rewritt
   s.steps = figures.steps;
   s.solves = figures.solves;
   result_.message = figures.message;
+  result_.write_error = figures.write_error;
   result_.rewritten.top_code = rewritten.top_code;
   result_.rewritten.bottom_code = rewritten.bottom_code;
   result_.rewritten.desiccation_code = rewritten.desiccation_code;

@@ -189,14 +189,22 @@ class CliRun : public ::testing::Test {
     return lines;
   }
 
+  // The numbers of a CSV table: an empty field reads as NaN, the time
+  // "steady" of the steady state's rows as infinity.
   static std::vector<std::vector<double>> csv_rows(const fs::path& path, std::string& header) {
     std::ifstream file(path);
     std::getline(file, header);
     std::vector<std::vector<double>> rows;
     for (std::string line; std::getline(file, line);) {
       std::vector<double> row;
-      std::istringstream fields(line);
-      for (std::string field; std::getline(fields, field, ',');) row.push_back(std::stod(field));
+      std::size_t start = 0;
+      for (std::size_t comma = 0; comma != std::string::npos; start = comma + 1) {
+        comma = line.find(',', start);
+        const std::string field = line.substr(start, comma - start);
+        row.push_back(field.empty()         ? std::nan("")
+                      : field == "steady" ? HUGE_VAL
+                                          : std::stod(field));
+      }
       rows.push_back(row);
     }
     return rows;
@@ -295,10 +303,13 @@ TEST_F(CliRun, RunWritesTheResultFilesAndTables) {
 
   const fs::path out = dir_ / "out";
   for (const char* name : {"input", "vd.out", "ts.out", "tc.out", "heights.out", "voids.out",
-                           "console.log", "profiles.csv", "timeseries.csv", "summary.json"}) {
+                           "console.log", "profiles.csv", "history.csv", "timeseries.csv",
+                           "summary.json", "profiles.svg", "profiles.png", "height.svg",
+                           "height.png", "excess-pressure.svg", "excess-pressure.png"}) {
     EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
   }
   EXPECT_FALSE(fs::exists(out / "schedule.csv"));  // not a staged run
+  EXPECT_FALSE(fs::exists(out / "crust.svg"));     // nor a desiccation run
 
   std::string header;
   const auto series = csv_rows(out / "timeseries.csv", header);
@@ -315,17 +326,23 @@ TEST_F(CliRun, RunWritesTheResultFilesAndTables) {
   for (std::size_t n = 1; n < 4; ++n) EXPECT_LT(series[n][1], series[n - 1][1]);
 
   const auto profiles = csv_rows(out / "profiles.csv", header);
-  EXPECT_EQ(header, "time,node,elevation,void_ratio");
-  ASSERT_EQ(profiles.size(), 4u * 51u);
-  for (std::size_t n = 0; n < 4; ++n) {
+  EXPECT_EQ(header,
+            "time,node,elevation,void_ratio,solid_content,effective_stress,pore_pressure,"
+            "excess_pore_pressure");
+  // Each output, then the steady state.
+  ASSERT_EQ(profiles.size(), 5u * 51u);
+  // The buoyant weight of the solids: (GS - 1) GW per unit height of solids,
+  // 1/(1 + E0) of each unit of the slurry's height (H0 = 1).
+  const double buoyant_weight = (2.65 - 1.0) * 9.81 / (1.0 + kE0);
+  for (std::size_t n = 0; n < 5; ++n) {
     for (std::size_t r = 0; r < 51; ++r) {
       const auto& row = profiles[n * 51 + r];
-      ASSERT_EQ(row.size(), 4u);
-      EXPECT_EQ(row[0], times[n]);
+      ASSERT_EQ(row.size(), 8u);
+      EXPECT_EQ(row[0], n < 4 ? times[n] : HUGE_VAL);
       EXPECT_EQ(row[1], 51.0 - r);  // labels from the top node down
-      if (r == 0) {
+      if (r == 0 && n < 4) {
         EXPECT_EQ(row[2], series[n][1]);  // the top node is the column's height
-      } else {
+      } else if (r > 0) {
         EXPECT_LT(row[2], profiles[n * 51 + r - 1][2]);
       }
       if (r == 50) {
@@ -336,10 +353,53 @@ TEST_F(CliRun, RunWritesTheResultFilesAndTables) {
       } else {
         EXPECT_LE(row[3], kE0 * (1.0 + 1e-12));
       }
+      // The solid content and the effective stress of the listed void ratio.
+      EXPECT_NEAR(row[4], 2.65 / (2.65 + row[3]), 1e-12);
+      EXPECT_NEAR(row[5], std::pow(row[3] / 5.0, 1.0 / -0.2) - 0.1, 1e-9);
+      // The pore pressures of each output: the excess is zero at the drained
+      // top and never above the buoyant weight of the solids over the node.
+      if (n < 4) {
+        EXPECT_GE(row[6], row[7]);
+        if (r == 0) {
+          EXPECT_NEAR(row[7], 0.0, 1e-12);
+        }
+        EXPECT_LE(row[7], buoyant_weight * (1.0 + 1e-6));
+      } else {
+        EXPECT_TRUE(std::isnan(row[6]) && std::isnan(row[7]));  // the steady state lists none
+      }
     }
   }
+  // The new slurry carries nothing yet: its base's excess pore pressure is
+  // the whole buoyant weight; at the steady state the skeleton carries it.
+  EXPECT_NEAR(profiles[50][7], buoyant_weight, 1e-6 * buoyant_weight);
+  EXPECT_NEAR(profiles[4 * 51 + 50][5], buoyant_weight, 1e-6 * buoyant_weight);
   // The base consolidates first: below E0 by the last output time.
   EXPECT_LT(profiles[3 * 51 + 50][3], kE0 - 0.1);
+
+  // Every accepted step, up to the end of the run: the last output time and
+  // the figures of summary.json.
+  const auto history = csv_rows(out / "history.csv", header);
+  EXPECT_EQ(header, "time,height,top_outflow,bottom_outflow,step,iterations,time_step");
+  ASSERT_GE(history.size(), 20u);  // steps of at most max_step = 1 to time 20
+  double time = 0.0;
+  for (std::size_t k = 0; k < history.size(); ++k) {
+    const auto& row = history[k];
+    ASSERT_EQ(row.size(), 7u);
+    EXPECT_EQ(row[4], static_cast<double>(k + 1));
+    EXPECT_GE(row[5], 1.0);
+    EXPECT_GT(row[6], 0.0);
+    EXPECT_LE(row[6], 1.0);
+    EXPECT_NEAR(row[0], time + row[6], 1e-12 * (1.0 + time));  // each step follows the last
+    time = row[0];
+    EXPECT_EQ(row[3], 0.0);  // an impervious base
+  }
+  const auto json = nlohmann::json::parse(read(out / "summary.json"));
+  EXPECT_NEAR(history.back()[0], 20.0, 1e-9);
+  EXPECT_EQ(history.back()[0], json["final_time"].get<double>());
+  EXPECT_EQ(history.back()[1], json["final_height"].get<double>());
+  EXPECT_EQ(history.back()[1], series.back()[1]);
+  EXPECT_EQ(history.back()[2], json["top_outflow"].get<double>());
+  EXPECT_EQ(static_cast<int>(history.size()), json["steps"].get<int>());
 }
 
 // The summary's figures are those of the run's files: the last row of

@@ -1,10 +1,11 @@
-// The CSV tables built from the result arrays, and the console sink that
-// keeps the last lines of a run.
+// The CSV tables built from a run's Result, and the console sink that keeps
+// the last lines of a run.
 
 #include "cli/csv_export.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,50 +15,90 @@
 namespace slurox::cli {
 namespace {
 
-// Fills output n of the store with rows labelled from `top_label` down to 1.
-void fill(ResultArrays arrays, std::size_t n, double time, double height, int top_label) {
-  arrays.RTIME[n] = time;
-  arrays.RHEIGHT[n] = height;
-  for (int r = 0; r < top_label; ++r) {
-    const std::size_t at = n * kResultRows + static_cast<std::size_t>(r);
-    arrays.RNODE[at] = top_label - r;
-    arrays.RELEV[at] = 0.5 * (top_label - r - 1);
-    arrays.RVOID[at] = 2.0 + 0.25 * (top_label - r);
-  }
+// A Result by hand: an output with every column and an estimate of its
+// height's error; one with the stresses empty, as the desiccation path lists
+// them; the steady state, which lists no pore pressures; two steps.
+Result hand_result() {
+  Result r;
+  Profile start;
+  start.time = 0.0;
+  start.height_error = 1.0 / 1024.0;
+  start.node = {2, 1};
+  start.elevation = {1.5, 0.0};
+  start.void_ratio = {2.75, 2.25};
+  start.solid_content = {0.5, 0.25};
+  start.effective_stress = {-0.0, 3.0};
+  start.pore_pressure = {0.0, 14.715};
+  start.excess_pore_pressure = {0.0, 1e-300};
+  Profile dried;
+  dried.time = 0.1 + 0.2;
+  dried.node = {2, 1};
+  dried.elevation = {1.25, 0.0};
+  dried.void_ratio = {2.5, 2.0};
+  dried.solid_content = {0.375, 0.125};
+  r.outputs = {start, dried};
+  Profile steady;
+  steady.time = std::numeric_limits<double>::infinity();
+  steady.node = {2, 1};
+  steady.elevation = {1.0, 0.0};
+  steady.void_ratio = {2.0, 1.5};
+  steady.solid_content = {0.625, 0.75};
+  steady.effective_stress = {0.5, 4.0};
+  r.steady_state = steady;
+  r.history = {{0.1, 1.4, 0.05, 0.0, 1, 10, 0.1}, {0.1 + 0.2, 1.25, 0.125, -0.5, 2, 4, 0.2}};
+  return r;
 }
 
-TEST(CsvExport, TablesHoldTheFilledOutputsOnly) {
-  ResultStore results(3);  // room for five outputs
-  fill(results.arrays(), 0, 0.0, 1.5, 3);
-  fill(results.arrays(), 1, 0.1 + 0.2, 1.25, 2);
-  EXPECT_EQ(results.outputs(), 2u);
-  EXPECT_EQ(results.rows(0), 3u);
-  EXPECT_EQ(results.rows(1), 2u);
-
+TEST(CsvExport, TablesHoldEveryColumnOfTheResult) {
+  const Result r = hand_result();
   std::ostringstream profiles;
-  write_profiles_csv(profiles, results);
-  // Numbers keep every digit they need to read back exactly (0.1 + 0.2).
+  write_profiles_csv(profiles, r);
+  // Numbers keep every digit they need to read back exactly (0.1 + 0.2, 2^-10,
+  // -0); what the run does not give is an empty field; the steady state's
+  // rows come last, their time "steady".
   EXPECT_EQ(profiles.str(),
-            "time,node,elevation,void_ratio\n"
-            "0,3,1,2.75\n"
-            "0,2,0.5,2.5\n"
-            "0,1,0,2.25\n"
-            "0.30000000000000004,2,0.5,2.5\n"
-            "0.30000000000000004,1,0,2.25\n");
-  std::ostringstream timeseries;
-  write_timeseries_csv(timeseries, results);
-  EXPECT_EQ(timeseries.str(), "time,height\n0,1.5\n0.30000000000000004,1.25\n");
+            "time,node,elevation,void_ratio,solid_content,effective_stress,pore_pressure,"
+            "excess_pore_pressure,height_error\n"
+            "0,2,1.5,2.75,0.5,-0,0,0,0.0009765625\n"
+            "0,1,0,2.25,0.25,3,14.715,1e-300,0.0009765625\n"
+            "0.30000000000000004,2,1.25,2.5,0.375,,,,\n"
+            "0.30000000000000004,1,0,2,0.125,,,,\n"
+            "steady,2,1,2,0.625,0.5,,,\n"
+            "steady,1,0,1.5,0.75,4,,,\n");
   EXPECT_EQ(std::stod("0.30000000000000004"), 0.1 + 0.2);
+
+  std::ostringstream history;
+  write_history_csv(history, r);
+  EXPECT_EQ(history.str(),
+            "time,height,top_outflow,bottom_outflow,step,iterations,time_step\n"
+            "0.1,1.4,0.05,0,1,10,0.1\n"
+            "0.30000000000000004,1.25,0.125,-0.5,2,4,0.2\n");
+
+  // The top of each output: its first listed node.
+  std::ostringstream timeseries;
+  write_timeseries_csv(timeseries, r);
+  EXPECT_EQ(timeseries.str(), "time,height\n0,1.5\n0.30000000000000004,1.25\n");
 }
 
-TEST(CsvExport, EveryOutputOfARunFits) {
-  // A run with NO output times fills at most NO + 2 outputs of 51 rows.
-  ResultStore results(2);
-  for (std::size_t n = 0; n < 4; ++n) fill(results.arrays(), n, n, 1.0, kResultRows);
-  EXPECT_EQ(results.outputs(), 4u);
-  EXPECT_EQ(results.rows(3), static_cast<std::size_t>(kResultRows));
-  EXPECT_EQ(results.arrays().RTIME.size(), 4u);
-  EXPECT_EQ(ResultStore(0).outputs(), 0u);
+TEST(CsvExport, NoHeightErrorColumnWithoutAnEstimate) {
+  Result r = hand_result();
+  r.outputs[0].height_error.reset();
+  r.steady_state.reset();
+  std::ostringstream profiles;
+  write_profiles_csv(profiles, r);
+  EXPECT_EQ(profiles.str(),
+            "time,node,elevation,void_ratio,solid_content,effective_stress,pore_pressure,"
+            "excess_pore_pressure\n"
+            "0,2,1.5,2.75,0.5,-0,0,0\n"
+            "0,1,0,2.25,0.25,3,14.715,1e-300\n"
+            "0.30000000000000004,2,1.25,2.5,0.375,,,\n"
+            "0.30000000000000004,1,0,2,0.125,,,\n");
+  // A run that stopped before its first output: the headers alone.
+  std::ostringstream empty;
+  write_history_csv(empty, Result{});
+  write_timeseries_csv(empty, Result{});
+  EXPECT_EQ(empty.str(), "time,height,top_outflow,bottom_outflow,step,iterations,time_step\n"
+                         "time,height\n");
 }
 
 TEST(ConsoleTail, KeepsTheLastLinesAndPassesEverythingOn) {

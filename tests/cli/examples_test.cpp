@@ -1,6 +1,7 @@
 // The bundled examples through the program: each runs to an end, exit status
-// 0, with no figure of its result files a NaN or an infinity, and `check`
-// shows what each is given.
+// 0, with no figure of its result files a NaN or an infinity, its CSV tables
+// and summary.json hold the numbers of the same case run in memory, bit for
+// bit, and `check` shows what each is given.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,11 +9,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "slurox/slurox.hpp"
 
 namespace {
 
@@ -26,6 +33,126 @@ std::string lower_text_of(const fs::path& file) {
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
   return s;
+}
+
+std::string text_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The lines of a CSV table split into fields, the header first.
+std::vector<std::vector<std::string>> csv_lines(const fs::path& file) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(text_of(file));
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t comma = 0; comma != std::string::npos; start = comma + 1) {
+      comma = line.find(',', start);
+      fields.push_back(line.substr(start, comma - start));
+    }
+    lines.push_back(std::move(fields));
+  }
+  return lines;
+}
+
+// Whether `field` reads back as x, bit for bit.
+::testing::AssertionResult reads_as(const std::string& field, double x) {
+  char* end = nullptr;
+  const double read = std::strtod(field.c_str(), &end);
+  if (field.empty() || *end != '\0') {
+    return ::testing::AssertionFailure() << "\"" << field << "\" is not a number, " << x;
+  }
+  if (std::memcmp(&read, &x, sizeof x) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << field << "\" reads as " << read << ", not "
+                                       << x;
+}
+
+// Field r of a column, or empty where the run gives no such value.
+::testing::AssertionResult holds(const std::string& field, const std::vector<double>& column,
+                                 std::size_t r) {
+  if (r < column.size()) return reads_as(field, column[r]);
+  if (field.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << field << "\" where the run gives no value";
+}
+
+// The program's tables and summary.json against the Result of the same case
+// run in memory, which writes no file.
+void expect_tables_of(const fs::path& folder, const slurox::Result& r) {
+  const auto profiles = csv_lines(folder / "profiles.csv");
+  ASSERT_FALSE(profiles.empty());
+  const bool with_error = profiles[0].size() == 9;
+  std::size_t line = 1;
+  std::vector<const slurox::Profile*> listed;
+  for (const slurox::Profile& p : r.outputs) listed.push_back(&p);
+  if (r.steady_state) listed.push_back(&*r.steady_state);
+  for (const slurox::Profile* p : listed) {
+    const bool steady = r.steady_state && p == &*r.steady_state;
+    for (std::size_t k = 0; k < p->node.size(); ++k, ++line) {
+      ASSERT_LT(line, profiles.size());
+      const auto& f = profiles[line];
+      ASSERT_EQ(f.size(), profiles[0].size()) << "line " << line + 1;
+      if (steady) {
+        EXPECT_EQ(f[0], "steady");
+      } else {
+        EXPECT_TRUE(reads_as(f[0], p->time)) << "line " << line + 1;
+      }
+      EXPECT_EQ(f[1], std::to_string(p->node[k]));
+      EXPECT_TRUE(holds(f[2], p->elevation, k)) << "line " << line + 1;
+      EXPECT_TRUE(holds(f[3], p->void_ratio, k)) << "line " << line + 1;
+      EXPECT_TRUE(holds(f[4], p->solid_content, k)) << "line " << line + 1;
+      EXPECT_TRUE(holds(f[5], p->effective_stress, k)) << "line " << line + 1;
+      EXPECT_TRUE(holds(f[6], p->pore_pressure, k)) << "line " << line + 1;
+      EXPECT_TRUE(holds(f[7], p->excess_pore_pressure, k)) << "line " << line + 1;
+      if (with_error) {
+        EXPECT_TRUE(p->height_error ? reads_as(f[8], *p->height_error)
+                                    : ::testing::AssertionResult(f[8].empty()));
+      }
+    }
+  }
+  EXPECT_EQ(line, profiles.size());
+
+  const auto history = csv_lines(folder / "history.csv");
+  ASSERT_EQ(history.size(), r.history.size() + 1);
+  for (std::size_t k = 0; k < r.history.size(); ++k) {
+    const auto& f = history[k + 1];
+    const slurox::HistoryRow& h = r.history[k];
+    ASSERT_EQ(f.size(), 7u);
+    EXPECT_TRUE(reads_as(f[0], h.time));
+    EXPECT_TRUE(reads_as(f[1], h.height));
+    EXPECT_TRUE(reads_as(f[2], h.top_outflow));
+    EXPECT_TRUE(reads_as(f[3], h.bottom_outflow));
+    EXPECT_EQ(f[4], std::to_string(h.step));
+    EXPECT_EQ(f[5], std::to_string(h.iterations));
+    EXPECT_TRUE(reads_as(f[6], h.time_step));
+  }
+
+  const auto series = csv_lines(folder / "timeseries.csv");
+  ASSERT_EQ(series.size(), r.outputs.size() + 1);
+  for (std::size_t k = 0; k < r.outputs.size(); ++k) {
+    EXPECT_TRUE(reads_as(series[k + 1][0], r.outputs[k].time));
+    EXPECT_TRUE(reads_as(series[k + 1][1], r.outputs[k].elevation.front()));
+  }
+
+  const auto json = nlohmann::json::parse(text_of(folder / "summary.json"));
+  const slurox::Summary& s = r.summary;
+  EXPECT_EQ(json["ending"], std::string(slurox::ending_word(s.ending)));
+  EXPECT_EQ(json["status"], s.status);
+  EXPECT_EQ(json["message"], r.message);
+  EXPECT_EQ(json["final_time"].get<double>(), s.final_time);
+  EXPECT_EQ(json["final_height"].get<double>(), s.final_height);
+  if (s.steady_state_height) {
+    EXPECT_EQ(json["steady_state_height"].get<double>(), *s.steady_state_height);
+  } else {
+    EXPECT_TRUE(json["steady_state_height"].is_null());
+  }
+  EXPECT_EQ(json["solids_height"].get<double>(), s.solids_height);
+  EXPECT_EQ(json["top_outflow"].get<double>(), s.top_outflow);
+  EXPECT_EQ(json["bottom_outflow"].get<double>(), s.bottom_outflow);
+  EXPECT_EQ(json["steps"], s.steps);
+  EXPECT_EQ(json["solves"], s.solves);
 }
 
 TEST(Examples, EachRunsToAnEndWithFiniteResults) {
@@ -42,11 +169,23 @@ TEST(Examples, EachRunsToAnEndWithFiniteResults) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << name;
     EXPECT_EQ(WEXITSTATUS(status), 0) << name << "\n" << lower_text_of(dir / (name + ".txt"));
-    for (const char* file : {"vd.out", "ts.out", "tc.out", "timeseries.csv", "profiles.csv"}) {
+    for (const char* file :
+         {"vd.out", "ts.out", "tc.out", "timeseries.csv", "profiles.csv", "history.csv"}) {
       const std::string text = lower_text_of(dir / name / file);
       EXPECT_FALSE(text.empty() && std::string(file) != "tc.out") << name << " " << file;
       EXPECT_EQ(text.find("nan"), std::string::npos) << name << " " << file;
       EXPECT_EQ(text.find("inf"), std::string::npos) << name << " " << file;
+    }
+    // The figures of the run; no excess pore pressures where the run lists
+    // no pore pressures (the desiccation path).
+    for (const char* figure : {"profiles.svg", "profiles.png", "height.svg", "height.png"}) {
+      EXPECT_TRUE(fs::is_regular_file(dir / name / figure)) << name << " " << figure;
+    }
+    EXPECT_EQ(fs::is_regular_file(dir / name / "excess-pressure.svg"), name != "drying_crust")
+        << name;
+    {
+      SCOPED_TRACE(name + ": the tables against a run in memory");
+      expect_tables_of(dir / name, slurox::run(slurox::read_case(entry.path())));
     }
     ++ran;
   }

@@ -1,6 +1,9 @@
 // `slurox plot` on folders that real runs wrote: the SVG holds one line per
 // listed output (and the steady state where the run has one), the PNG is a
 // PNG of the documented size, and every problem gives its message and status.
+// The figures `slurox run` draws right after its run: the settlement after
+// every step and the excess pore pressures, which `slurox plot` draws again
+// from the program's tables.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -100,16 +103,6 @@ std::vector<Polyline> polylines(const fs::path& file) {
     lines.push_back(std::move(line));
   }
   return lines;
-}
-
-// The polyline of that colour with the most points: a series, not its
-// sample in the legend.
-Polyline longest(const std::vector<Polyline>& lines, const std::string& stroke) {
-  Polyline best;
-  for (const Polyline& line : lines) {
-    if (line.stroke == stroke && line.points.size() > best.points.size()) best = line;
-  }
-  return best;
 }
 
 // Polylines of exactly `points` points.
@@ -343,6 +336,10 @@ TEST_F(Plot, ProblemsGiveAMessageAndAStatus) {
       {"output under a file", dir + " -o '" + (folder() / "vd.out" / "x").string() + "'", "", 1,
        "cannot write"},
       {"no such run", dir + " --run 2", "", 2, "hold 1 run"},
+      // A limit on the size of a file, as a full disk: PLplot cannot tell,
+      // but the figure does not end as an SVG ends.
+      {"a full disk", dir, "trap '' XFSZ; ulimit -f 8;", 1,
+       "slurox: cannot draw the figures: cannot write all of "},
       // PLplot looks for its devices in PLPLOT_DRV_DIR.
       {"no device at all", dir, "PLPLOT_DRV_DIR='" + empty.string() + "'", 1,
        "slurox: the plotting library failed: "},
@@ -493,6 +490,127 @@ TEST_F(Plot, TheCrustFigureOfARunHasEveryCrackRecord) {
   EXPECT_EQ(lines_with(read_svg(folder() / "crust.svg"), records), 1u);
 }
 
+// `slurox run` draws its figures from the run: the height after every
+// accepted step (history.csv has a row per step) with the outputs marked,
+// and the excess pore pressure of every output through its 51 listed nodes.
+// `slurox plot` draws the same from the folder's tables.
+TEST_F(Plot, ARunDrawsItsSettlementAndItsExcessPressures) {
+  const fs::path folder = scratch_.path() / "run";
+  std::ofstream(scratch_.path() / "case.toml")
+      << "[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1.0e-5\nD = 4.0\nGS = 2.65\n"
+         "GW = 9.81\n[layer]\nH0 = 1.0\nME = 0.5\n[boundaries]\ntop = \"surcharge\"\n"
+         "bottom = \"impervious\"\n[time]\nmax_step = 1.0\noutput = [1.0, 5.0, 20.0]\n";
+  ASSERT_EQ(slurox_cli("run '" + (scratch_.path() / "case.toml").string() + "' -o '" +
+                           folder.string() + "' --quiet",
+                       out_, scratch_.path()),
+            0)
+      << out_;
+  const std::string history = read_bytes(folder / "history.csv");
+  const auto steps = static_cast<std::size_t>(std::count(history.begin(), history.end(), '\n')) - 1;
+  ASSERT_GT(steps, 20u);  // steps of at most 1 to time 20
+
+  // Every step is after time 0, on the log axis; the start is not.
+  const auto expect_height = [steps](const fs::path& file) {
+    const SvgContent height = read_svg(file);
+    EXPECT_EQ(lines_with(height, steps), 1u) << file;
+    for (const char* label : {"surface height", "output times", "steady state"}) {
+      EXPECT_TRUE(has_text(height, label)) << file << ": " << label;
+    }
+  };
+  expect_height(folder / "height.svg");
+  // A filled circle at each of the three outputs after time 0, and the
+  // legend's sample of them.
+  const std::string height_svg = read_bytes(folder / "height.svg");
+  std::size_t circles = 0;
+  for (std::size_t at = 0; (at = height_svg.find("&#x25cf;", at)) != std::string::npos; ++at) {
+    ++circles;
+  }
+  EXPECT_EQ(circles, 4u);
+
+  // The starting state and the three outputs.
+  const SvgContent excess = read_svg(folder / "excess-pressure.svg");
+  EXPECT_EQ(lines_with(excess, 51), 4u);
+  for (const char* label : {"t = 0", "t = 20", "Excess pore pressure",
+                            "excess pore pressure (stress)", "elevation (length)"}) {
+    EXPECT_TRUE(has_text(excess, label)) << label;
+  }
+  for (const char* name : {"height.png", "excess-pressure.png", "profiles.png"}) {
+    EXPECT_EQ(png_size(folder / name).first, static_cast<std::uint32_t>(slurox::cli::kPngWidth))
+        << name;
+  }
+  EXPECT_EQ(lines_with(read_svg(folder / "profiles.svg"), 51), 4u);
+
+  // Drawn again from the folder: the excess pressures of profiles.csv are
+  // those of the run, every digit, so their lines are the same.
+  const fs::path again = scratch_.path() / "again";
+  ASSERT_EQ(slurox_cli("plot '" + folder.string() + "' -o '" + again.string() + "'", out_,
+                       scratch_.path()),
+            0)
+      << out_;
+  expect_height(scratch_.path() / "again-height.svg");
+  const auto run_lines = polylines(folder / "excess-pressure.svg");
+  const auto plot_lines = polylines(scratch_.path() / "again-excess-pressure.svg");
+  ASSERT_EQ(run_lines.size(), plot_lines.size());
+  for (std::size_t k = 0; k < run_lines.size(); ++k) {
+    EXPECT_EQ(run_lines[k].points, plot_lines[k].points) << "line " << k;
+  }
+
+  // A table of an earlier version of the program, void ratios only: no
+  // excess pressures to draw, the other figures as before.
+  std::ofstream(folder / "profiles.csv", std::ios::trunc) << "time,node,elevation,void_ratio\n";
+  ASSERT_EQ(slurox_cli("plot '" + folder.string() + "' -o '" + again.string() + "'", out_,
+                       scratch_.path()),
+            0)
+      << out_;
+  EXPECT_EQ(out_.find("excess-pressure"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("again-height.svg"), std::string::npos) << out_;
+}
+
+// A run of very many steps: its settlement curve is drawn through a sample
+// of them that shows its course from its first step to its last, as the
+// curve of a run of fewer steps over the same times is, not through 200001
+// points (a file of megabytes).
+TEST(PlotFigures, ALongRunIsDrawnThroughASampleOfItsSteps) {
+  struct Curve {
+    std::size_t points = 0;
+    double left = 1e300;
+    double right = -1e300;
+    std::uintmax_t bytes = 0;
+  };
+  slurox::test::TemporaryDirectory scratch;
+  const auto curve_of = [&scratch](int steps) {
+    slurox::cli::FigureData run;
+    run.output_heights = {{0.0, 2.0}, {1e4, 1.0 + 1.0 / (1.0 + 1e4)}};
+    for (int k = 0; k <= steps; ++k) {
+      const double t = std::pow(10.0, -3.0 + 7.0 * k / steps);
+      run.settlement.push_back({t, 1.0 + 1.0 / (1.0 + t)});
+    }
+    const fs::path file = scratch.path() / ("height-" + std::to_string(steps) + ".svg");
+    slurox::cli::draw_height(run, file, slurox::cli::ImageFormat::Svg);
+    // The curve's colour is the first of the series (its legend sample has
+    // two points); PLplot draws a long line in pieces.
+    Curve curve;
+    for (const Polyline& line : polylines(file)) {
+      if (line.stroke != "#313695" || line.points.size() < 3) continue;
+      curve.points += line.points.size();
+      for (const auto& point : line.points) {
+        curve.left = std::min(curve.left, point.first);
+        curve.right = std::max(curve.right, point.first);
+      }
+    }
+    curve.bytes = fs::file_size(file);
+    return curve;
+  };
+  const Curve every = curve_of(1000);
+  const Curve sampled = curve_of(200000);
+  EXPECT_GE(every.points, 1001u);  // every step, below the sampling
+  EXPECT_GT(sampled.points, 1000u);
+  EXPECT_LT(sampled.points, 9000u);
+  EXPECT_EQ(sampled.left, every.left);
+  EXPECT_EQ(sampled.right, every.right);
+  EXPECT_LT(sampled.bytes, 1000000u);
+}
+
 // A file of the folder that is a folder, malformed or from other runs is
 // named with what is wrong with it.
 TEST_F(Plot, BrokenFilesAreNamed) {
@@ -512,6 +630,11 @@ TEST_F(Plot, BrokenFilesAreNamed) {
       std::ofstream(dir / file, std::ios::binary | std::ios::app) << text;
     };
   };
+  const auto write = [](const char* file, std::string text) {
+    return [file, text](const fs::path& dir) {
+      std::ofstream(dir / file, std::ios::binary | std::ios::trunc) << text;
+    };
+  };
   const Case cases[] = {
       {"vd.out a folder", folder_for("vd.out"), "vd.out: is a folder, not a result file"},
       {"ts.out a folder", folder_for("ts.out"), "ts.out: is a folder, not a result file"},
@@ -525,6 +648,13 @@ TEST_F(Plot, BrokenFilesAreNamed) {
        "tc.out: holds 2 runs and "},
       {"a schedule of one number", append("schedule.csv", "12\n"),
        "schedule.csv:3: expected a line of two finite numbers"},
+      {"a history without its heights", write("history.csv", "time,step\n1,1\n"),
+       "history.csv:1: expected a header with the column \"height\""},
+      {"a history with a word for a time", write("history.csv", "time,height\n1,2\nsoon,1\n"),
+       "history.csv:3: expected a number in the column \"time\""},
+      {"the profiles of another run",
+       write("profiles.csv", "time,node,elevation,excess_pore_pressure\n0,2,1,0\n0,1,0,1\n"),
+       "profiles.csv: holds 1 listings and the last run of "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

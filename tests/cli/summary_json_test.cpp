@@ -18,37 +18,32 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// A column of three nodes whose top is at `top`.
-struct Column {
-  explicit Column(double top) : ZNODE{0.0, 0.5 * top, top}, ERATIO{1.0, 1.0, 1.0} {}
-  std::vector<double> ZNODE, ERATIO;
-};
-
-RunResult ended(RunEnding ending, const Column& column) {
-  RunResult result;
-  result.ending = ending;
-  result.steps = 1884;
-  result.solves = 11330;
-  result.final_time = 0.1 + 0.2;
-  result.steady_state_height = 1.0 / 3.0;
-  result.solids_height = 1.1205152265958753;
-  result.top_outflow = 74.0685320642392;
-  result.bottom_outflow = -2.5e-300;  // water leaving through the base
-  result.NNODE = 3;
-  result.ZNODE = column.ZNODE;
-  result.ERATIO = column.ERATIO;
+// A run that ended with a column of three nodes whose top is at `top`.
+Result ended(RunEnding ending, double top) {
+  Result result;
+  Summary& s = result.summary;
+  s.ending = ending;
+  s.steps = 1884;
+  s.solves = 11330;
+  s.final_time = 0.1 + 0.2;
+  s.final_height = top;
+  s.steady_state_height = 1.0 / 3.0;
+  s.solids_height = 1.1205152265958753;
+  s.top_outflow = 74.0685320642392;
+  s.bottom_outflow = 2.5e-300;  // water leaving through the base
+  result.final_column.elevation = {0.0, 0.5 * top, top};
+  result.final_column.void_ratio = {1.0, 1.0, 1.0};
   return result;
 }
 
-std::string text_of(const RunResult& result, const std::string& message = "") {
+std::string text_of(const Result& result, const std::string& message = "") {
   std::ostringstream out;
   write_summary_json(out, result, message);
   return out.str();
 }
 
 TEST(SummaryJson, TheFiguresByNameReadBackExactly) {
-  const Column column(4.99940386312651);
-  const RunResult result = ended(RunEnding::SteadyState, column);
+  const Result result = ended(RunEnding::SteadyState, 4.99940386312651);
   const std::string text = text_of(result);
   const ordered_json summary = ordered_json::parse(text);
 
@@ -62,11 +57,10 @@ TEST(SummaryJson, TheFiguresByNameReadBackExactly) {
   EXPECT_EQ(summary["status"], 0);
   EXPECT_EQ(summary["message"], "");
   EXPECT_EQ(summary["final_time"].get<double>(), 0.1 + 0.2);
-  EXPECT_EQ(summary["final_height"].get<double>(), 4.99940386312651);  // the top node
+  EXPECT_EQ(summary["final_height"].get<double>(), 4.99940386312651);
   EXPECT_EQ(summary["steady_state_height"].get<double>(), 1.0 / 3.0);
   EXPECT_EQ(summary["solids_height"].get<double>(), 1.1205152265958753);
   EXPECT_EQ(summary["top_outflow"].get<double>(), 74.0685320642392);
-  // As the summary shows it: the water leaving through the base, positive.
   EXPECT_EQ(summary["bottom_outflow"].get<double>(), 2.5e-300);
   EXPECT_EQ(summary["steps"], 1884);
   EXPECT_EQ(summary["solves"], 11330);
@@ -74,24 +68,18 @@ TEST(SummaryJson, TheFiguresByNameReadBackExactly) {
   // where they do (a shortest-digit search is needed for the latter).
   EXPECT_NE(text.find("\"final_time\": 0.30000000000000004,"), std::string::npos) << text;
   EXPECT_NE(text.find("\"top_outflow\": 74.0685320642392,"), std::string::npos) << text;
-
-  // No water through the base reads 0, not -0.
-  RunResult dry = result;
-  dry.bottom_outflow = 0.0;
-  EXPECT_NE(text_of(dry).find("\"bottom_outflow\": 0,"), std::string::npos) << text_of(dry);
 }
 
 TEST(SummaryJson, MissingAndNonFiniteFiguresAreNull) {
-  const Column column(2.0);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
 
-  RunResult broken = ended(RunEnding::Stopped, column);
-  broken.status = SLUROX_STATUS_NUMERICAL_FAILURE;
-  broken.steady_state_height.reset();
-  broken.solids_height = nan;
-  broken.top_outflow = inf;
-  broken.bottom_outflow = inf;  // shown as minus infinity
+  Result broken = ended(RunEnding::Stopped, 2.0);
+  broken.summary.status = SLUROX_STATUS_NUMERICAL_FAILURE;
+  broken.summary.steady_state_height.reset();
+  broken.summary.solids_height = nan;
+  broken.summary.top_outflow = inf;
+  broken.summary.bottom_outflow = -inf;
   const ordered_json summary = ordered_json::parse(text_of(broken));
   EXPECT_EQ(summary["ending"], "stopped");
   EXPECT_EQ(summary["status"], 3);
@@ -102,9 +90,9 @@ TEST(SummaryJson, MissingAndNonFiniteFiguresAreNull) {
   EXPECT_EQ(summary["final_height"].get<double>(), 2.0);
 
   // Stopped before the column was built: none of its figures.
-  RunResult early;
-  early.status = SLUROX_STATUS_REFUSED_INPUT;
-  early.steady_state_height = 1.0;
+  Result early;
+  early.summary.status = SLUROX_STATUS_REFUSED_INPUT;
+  early.summary.steady_state_height = 1.0;
   const ordered_json refused = ordered_json::parse(text_of(early, "cannot open vd.out"));
   for (const char* name : {"final_time", "final_height", "steady_state_height", "solids_height",
                            "top_outflow", "bottom_outflow"}) {
@@ -115,9 +103,8 @@ TEST(SummaryJson, MissingAndNonFiniteFiguresAreNull) {
 }
 
 TEST(SummaryJson, TheMessageIsAnyText) {
-  const Column column(1.0);
-  const RunResult result = ended(RunEnding::MinimumVoidRatio, column);
-  for (const std::string message :
+  const Result result = ended(RunEnding::MinimumVoidRatio, 1.0);
+  for (const std::string& message :
        {std::string("REACH THE MINIMUM VOID RATIO AT NODE 1"), std::string("a \"quoted\" \\ word"),
         std::string("two\r\nlines\tand a bell \x07 and \x1f"), std::string("e \xE2\x89\xA5 ME")}) {
     const ordered_json summary = ordered_json::parse(text_of(result, message));
@@ -134,10 +121,10 @@ TEST(SummaryJson, EveryEndingHasItsWord) {
       {RunEnding::IntervalsExhausted, "intervals_exhausted"},
       {RunEnding::Runaway, "runaway"},
       {RunEnding::MinimumVoidRatio, "minimum_void_ratio"},
-      {RunEnding::Stopped, "stopped"}};
-  const Column column(1.0);
+      {RunEnding::Stopped, "stopped"},
+      {RunEnding::Cancelled, "cancelled"}};
   for (const auto& [ending, word] : words) {
-    EXPECT_EQ(ordered_json::parse(text_of(ended(ending, column)))["ending"], word);
+    EXPECT_EQ(ordered_json::parse(text_of(ended(ending, 1.0)))["ending"], word);
   }
 }
 

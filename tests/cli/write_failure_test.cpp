@@ -1,6 +1,7 @@
 // Files that cannot take what is written to them, as on a full disk: the
-// session names them in its result, and the program says first, on stdout as
-// on stderr, that the results could not be written, with exit status 1.
+// session names them in its result (and the in-memory entry in its Result),
+// and the program says first, on stdout as on stderr, that the results could
+// not be written, with exit status 1.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "slurox/run_options.hpp"
 #include "tests/run/run_fixture.h"
 
 namespace {
@@ -45,6 +47,17 @@ TEST(WriteFailure, TheSessionNamesTheFilesItCouldNotWrite) {
   slurox::test::CaseRun sound;
   slurox::RunInputs again = small_slurry();
   EXPECT_EQ(sound.run(again).write_error, "");
+
+  // The in-memory entry passes it on in its Result; a run that writes no
+  // file has none.
+  slurox::test::TemporaryDirectory folder;
+  fs::create_symlink(kFullDevice, folder.path() / "ts.out");
+  slurox::RunOptions options;
+  options.directory = folder.path();
+  const slurox::Result written = slurox::run_inputs(small_slurry(), options);
+  EXPECT_EQ(written.summary.status, 0);
+  EXPECT_EQ(written.write_error, "cannot write ts.out");
+  EXPECT_EQ(slurox::run_inputs(small_slurry()).write_error, "");
 }
 
 TEST(WriteFailure, TheProgramSaysSoFirstAndEndsWithStatusOne) {
@@ -69,6 +82,12 @@ TEST(WriteFailure, TheProgramSaysSoFirstAndEndsWithStatusOne) {
   const std::string said = "slurox: the results could not be written in out (cannot write vd.out";
   EXPECT_EQ(out.rfind(said, 0), 0u) << out;  // the first line
   EXPECT_NE(out.find("console.log"), std::string::npos) << out;
+  // The figures too: PLplot cannot tell, but their files do not end as
+  // their format ends.
+  EXPECT_NE(out.find(", the figures"), std::string::npos) << out;
+  EXPECT_NE(err.find("slurox: cannot draw the figures: cannot write all of out/"),
+            std::string::npos)
+      << err;
   EXPECT_NE(out.find("): its files are incomplete\n"), std::string::npos) << out;
   // The summary follows it.
   EXPECT_NE(out.find("\nslurox: the last output time was reached\n"), std::string::npos) << out;

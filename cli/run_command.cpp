@@ -1,0 +1,114 @@
+#include "cli/run_command.h"
+
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "case/case_inputs.h"
+#include "cli/console_tail.h"
+#include "cli/csv_export.h"
+#include "cli/figure_data.h"
+#include "cli/filling_schedule.h"
+#include "cli/plot.h"
+#include "cli/progress_line.h"
+#include "cli/report.h"
+#include "cli/run_folder.h"
+#include "cli/summary_json.h"
+#include "slurox/run_options.hpp"
+
+namespace slurox::cli {
+namespace {
+
+constexpr int kBadUsage = 2;
+constexpr int kWriteFailure = 1;
+
+// Lines of the run's console kept to show why a run stopped.
+constexpr std::size_t kKeptConsoleLines = 4;
+
+namespace fs = std::filesystem;
+
+// The time of the last output, or the start when there is none.
+double last_output_time(const Case& c) {
+  return c.times.output.empty() ? c.times.start : c.times.output.back();
+}
+
+}  // namespace
+
+int run_command(const Case& run_case, const RunRequest& request, std::ostream& out,
+                std::ostream& err) {
+  const fs::path& directory = request.directory;
+  if (const std::string problem = prepare_run_folder(directory, request.replace);
+      !problem.empty()) {
+    err << "slurox: " << problem << "\n";
+    return kBadUsage;
+  }
+  std::ofstream console_log(directory / "console.log", std::ios::out | std::ios::binary);
+  if (!console_log.is_open()) {
+    err << "slurox: cannot create " << (directory / "console.log").string() << "\n";
+    return kBadUsage;
+  }
+  ConsoleTail console_buffer(console_log.rdbuf(), kKeptConsoleLines);
+  std::ostream console(&console_buffer);
+
+  // The height the schedule places, from the case as given.
+  const std::vector<PlacedHeight> schedule = placed_heights(case_file::inputs_of(run_case).inputs);
+  std::optional<ProgressLine> progress;
+  if (request.progress) progress.emplace(err, run_case.times.start, last_output_time(run_case));
+
+  RunOptions options;
+  options.directory = directory;
+  options.console = &console;
+  options.observer = progress ? &*progress : nullptr;
+  Result result;
+  try {
+    result = slurox::run(run_case, options);
+  } catch (const CaseError& error) {
+    // read_case has checked the case with the same check: not reached.
+    for (const CaseProblem& problem : error.problems()) err << problem.text << "\n";
+    return kBadUsage;
+  }
+  console.flush();
+  console_log.flush();
+  if (progress) progress->clear();
+
+  // What could not be written, the run's own files first.
+  std::string unwritten = result.write_error;
+  const auto unless = [&unwritten](bool written, const char* what) {
+    if (!written) unwritten += (unwritten.empty() ? "cannot write " : ", ") + std::string(what);
+  };
+  unless(console_log.good(), "console.log");
+  unless(write_csv_files(directory, result), "the CSV tables");
+  unless(write_schedule_file(directory, schedule), "schedule.csv");
+  std::string figure_problem;
+  try {
+    draw_figures(figure_data(result, schedule), figure_files(directory));
+  } catch (const PlotError& error) {
+    figure_problem = error.what();
+  }
+  unless(figure_problem.empty(), "the figures");
+  // summary.json says it too: a script must not take the run's figures for
+  // those of its files.
+  std::string summary_message = result.message;
+  if (!unwritten.empty()) {
+    summary_message += (summary_message.empty() ? "" : "; ") +
+                       ("the results could not be written (" + unwritten + ")");
+  }
+  unless(write_summary_file(directory, result, summary_message), "summary.json");
+  // Said first, so that nobody reads the summary below as a sound result.
+  if (!unwritten.empty()) {
+    const std::string line = "slurox: the results could not be written in " +
+                             directory.string() + " (" + unwritten + "): its files are incomplete";
+    out << line << "\n";
+    out.flush();
+    err << line << "\n";
+  }
+  if (!figure_problem.empty()) err << "slurox: cannot draw the figures: " << figure_problem << "\n";
+  write_run_summary(out, result, directory, console_buffer.last_lines());
+  out.flush();
+  if (!unwritten.empty() && result.summary.status == 0) return kWriteFailure;
+  return result.summary.status;
+}
+
+}  // namespace slurox::cli

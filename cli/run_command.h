@@ -1,0 +1,27 @@
+#pragma once
+// `slurox run CASE.toml [-o DIR] [--force] [--quiet]` once the case is read:
+// runs it through the library (slurox::run) with the system's files written
+// into the run folder and its console records into console.log, and writes
+// from the run's Result the CSV tables, summary.json and the figures; the
+// summary goes to `out`, problems (and the progress line) to `err`.
+
+#include <filesystem>
+#include <iosfwd>
+
+#include "slurox/case.hpp"
+
+namespace slurox::cli {
+
+struct RunRequest {
+  std::filesystem::path directory;  // the run folder, created when missing
+  bool replace = false;             // --force: replace an earlier run in the folder
+  bool progress = false;            // a progress line on `err` while the case runs
+};
+
+// Returns the exit status: 0 for an end of run with every file written; the
+// run's status for a stop; 2 when the folder cannot be used (nothing is
+// written then); 1 when a run that ended normally could not write a file.
+int run_command(const Case& run_case, const RunRequest& request, std::ostream& out,
+                std::ostream& err);
+
+}  // namespace slurox::cli
