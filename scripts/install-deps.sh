@@ -5,7 +5,9 @@ set -euo pipefail
 
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev libcli11-dev pkg-config libplplot-dev plplot-driver-cairo
-          nlohmann-json3-dev)
+          nlohmann-json3-dev
+          python3-dev pybind11-dev python3-numpy python3-pandas python3-matplotlib
+          python3-distributed python3-pytest python3-scipy)
 
 missing=()
 for package in "${packages[@]}"; do
