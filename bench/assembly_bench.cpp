@@ -16,19 +16,19 @@
 #include <streambuf>
 #include <vector>
 
+#include "base/one_based.h"
 #include "material/real_power.h"
 #include "material/soil_constants.h"
 #include "solver/bouncon.h"
 #include "solver/boundary_conditions.h"
 #include "solver/matcoe.h"
-#include "solver/one_based.h"
 #include "solver/tridag.h"
 
 namespace {
 
 namespace mat = slurox::material;
 namespace solver = slurox::solver;
-using solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 
 // The console of the boundary rows; nothing is written in these cases.
 class NullBuffer : public std::streambuf {

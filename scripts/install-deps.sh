@@ -3,9 +3,10 @@
 # As root it runs apt-get; otherwise it prints the apt-get line and stops.
 set -euo pipefail
 
+# clang and its runtimes build the fuzzers (preset fuzz, libFuzzer).
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev libcli11-dev pkg-config libplplot-dev plplot-driver-cairo
-          nlohmann-json3-dev
+          nlohmann-json3-dev clang-14 libclang-rt-14-dev
           python3-dev pybind11-dev python3-numpy python3-pandas python3-matplotlib
           python3-distributed python3-pytest python3-scipy)
 

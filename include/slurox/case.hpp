@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "slurox/api.hpp"
+
 namespace slurox {
 
 // Compression law e = A1 (sigma' + Z1)^B1 and conductivity law k = C e^D.
@@ -183,7 +185,7 @@ struct CaseProblem {
 
 // A case that cannot be run, with every problem found; what() is the text of
 // the first.
-class CaseError : public std::runtime_error {
+class SLUROX_CPP_API CaseError : public std::runtime_error {
  public:
   explicit CaseError(std::vector<CaseProblem> problems);
   const std::vector<CaseProblem>& problems() const { return problems_; }

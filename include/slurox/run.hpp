@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "slurox/capacities.h"
+
 namespace slurox {
 
 // Everything a run is given. The members up to continue_code are the
@@ -56,7 +58,7 @@ struct RunInputs {
 
   // NO output times (0 to 50), real time, strictly ascending after starting_time.
   std::int32_t NO = 0;
-  std::array<double, 50> OPT{};
+  std::array<double, kTableCapacity> OPT{};
 
   std::int32_t continue_code = 2;  // 1 continue from the given pairs, 2 new uniform slurry
 
@@ -80,9 +82,9 @@ struct RunInputs {
   // Filling stages (0 to 50): beginning times, ending times, and the rate or
   // height of soil at E0 each stage places on top.
   std::int32_t NS = 0;
-  std::array<double, 50> TBF{};
-  std::array<double, 50> TEF{};
-  std::array<double, 50> FRH{};
+  std::array<double, kTableCapacity> TBF{};
+  std::array<double, kTableCapacity> TEF{};
+  std::array<double, kTableCapacity> FRH{};
 
   // ---- bounds and rules of the run ---------------------------------------
   // Bound on the accepted steps of the whole run: far beyond any ordinary run

@@ -2,7 +2,13 @@
 // A session runs consolidation cases one after the other, as a host process
 // calls the legacy entry: it owns every piece of storage a run needs (the
 // column, the loop's state and its saved copies, the listing's storage, the
-// open result files, the console flag), all of fixed capacity and set up once.
+// open result files). Its node arrays are sized at the set-up of each run for
+// what the case can need, and only grow: a column whose boundaries cannot be
+// refined keeps the 501 nodes of its set-up (or the points of its given
+// profile), about 240 kB of arrays in all; one with a flux boundary (a top or
+// a bottom code 1), which refinement may take up to the node capacity, gets
+// that (about 9 MB). It never allocates a console window: that is the legacy
+// entry's alone.
 //
 // A session writes its files in the working directory it was given and its
 // console records to the sink it was given. The files are opened by name at
@@ -25,25 +31,11 @@
 #include <span>
 #include <string>
 
+#include "slurox/api.hpp"
 #include "slurox/run.hpp"
 #include "slurox/slurox.h"
 
 namespace slurox {
-
-class Session;
-namespace output {
-struct PostproStorage;
-}  // namespace output
-namespace run {
-struct SessionFiles;
-// The legacy routines write to the files and the listing storage of the
-// process-wide session; these give them access.
-SessionFiles& files_of(Session& session);
-output::PostproStorage& listing_of(Session& session);
-}  // namespace run
-
-// Rows per output column of the listing matrices.
-inline constexpr int kResultRows = 51;
 
 // How a run ended.
 enum class RunEnding : std::int32_t {
@@ -55,6 +47,7 @@ enum class RunEnding : std::int32_t {
   SteadyState,         // the top came down to the steady-state height
   MinimumVoidRatio,    // a node reached ME (status SLUROX_STATUS_MINIMUM_VOID_RATIO)
   Stopped,             // refused input or a numerical failure (see status)
+  Cancelled,           // the caller's observer asked the run to stop (slurox/run_options.hpp)
 };
 
 // The host's result arrays, in the extents a host declares: 51 rows per output
@@ -72,6 +65,7 @@ struct ResultArrays {
 struct RunResult {
   RunEnding ending = RunEnding::Stopped;
   std::int32_t status = 0;  // 0 for an end of run, else the SLUROX_STATUS_* of the stop
+  std::string message;      // the stop's reason; empty for an end of run
   std::int32_t steps = 0;   // accepted time steps
   std::int32_t solves = 0;  // tridiagonal solves, all steps
   double final_time = 0.0;  // real time at the end
@@ -91,7 +85,7 @@ struct RunResult {
   // The final column, valid until the next run of the session; empty when the
   // run stopped before its column was built.
   std::int32_t NNODE = 0;
-  std::span<const double> ZNODE;   // elevations, SLUROX_NODE_CAPACITY entries
+  std::span<const double> ZNODE;   // elevations: the session's node arrays, NNODE or more entries
   std::span<const double> ERATIO;  // normalised void ratios e/E0, same extent
   // Empty when every file of the session took what the run wrote; otherwise
   // which of them could not be written ("cannot write vd.out, ts.out"): a
@@ -112,12 +106,22 @@ class RunObserver {
   ~RunObserver() = default;
 };
 
-class Session {
+class SLUROX_CPP_API Session {
  public:
+  // A session that writes its files in directory (the current directory when
+  // it is empty).
   Session(std::filesystem::path directory, std::ostream& console, std::istream& console_input);
+  // A session that writes no file: its runs write their records nowhere but
+  // to the console, and their results reach the caller through the result
+  // arrays (and, through slurox::run_inputs, the Result).
+  Session(std::ostream& console, std::istream& console_input);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+  // A session moves with its storage and its open files; a moved-from session
+  // may only be assigned to or destroyed.
+  Session(Session&&) noexcept;
+  Session& operator=(Session&&) noexcept;
 
   // Runs one case. The inputs are rewritten in place as the legacy entry
   // rewrites its host's variables (codes, OPT, H0 of a continued run). An
@@ -127,9 +131,10 @@ class Session {
   // Writes out everything buffered in the session's files.
   void flush();
 
+  // The library's own access to a session's storage; defined inside the library.
+  struct Internals;
+
  private:
-  friend run::SessionFiles& run::files_of(Session& session);
-  friend output::PostproStorage& run::listing_of(Session& session);
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -17,6 +17,8 @@
 
 #include <stdint.h>
 
+#include "slurox/capacities.h"
+
 #if defined(_WIN32)
 #  if defined(SLUROX_BUILDING_LIBRARY)
 #    define SLUROX_API __declspec(dllexport)
@@ -30,9 +32,6 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* Room in every node array: the node capacity of a column. */
-#define SLUROX_NODE_CAPACITY 20000
 
 /*
  * Process exit statuses of the stops. One list yields the names, the values and
@@ -65,8 +64,9 @@ static inline const char* slurox_status_text(int32_t status) {
  * and "tc.out") in the current directory and in the result arrays.
  *
  * Extents the host supplies: SLUROX_NODE_CAPACITY entries for ZNODE and ERATIO,
- * 50 for OPT, SLUROX_RESULT_ROWS * (NO + 2) for RNODE, RELEV and RVOID (51 rows
- * per output column, column after column) and NO + 2 for RHEIGHT and RTIME.
+ * SLUROX_TABLE_CAPACITY (50) for OPT, SLUROX_RESULT_ROWS * (NO + 2) for RNODE,
+ * RELEV and RVOID (51 rows per output column, column after column) and NO + 2
+ * for RHEIGHT and RTIME.
  *
  * Rewritten in place: top_code 2 -> 3, bottom_code 4 -> 1, a desiccation_code
  * above 2 by the code read from the console, OPT(NO+1..50) = -1.0, H0 of a
@@ -76,7 +76,6 @@ static inline const char* slurox_status_text(int32_t status) {
  * Returns at every end of run. A stop (refused input, a numerical failure, the
  * minimum void ratio) ends the process with its status after flushing the files.
  */
-#define SLUROX_RESULT_ROWS 51
 SLUROX_API void SLUROX(double* A1, double* B1, double* Z1, double* C, double* D, double* GS,
                        double* GW, double* H0, int32_t* top_code, int32_t* bottom_code,
                        double* ME, double* starting_time, double* MAXDT, int32_t* ND,

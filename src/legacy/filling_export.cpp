@@ -16,7 +16,7 @@ namespace {
 
 std::span<double> nodes(double* array) { return {array, SLUROX_NODE_CAPACITY}; }
 std::span<const double> stages(const double* array) {
-  return {array, static_cast<std::size_t>(slurox::solver::kStageCapacity)};
+  return {array, static_cast<std::size_t>(slurox::kTableCapacity)};
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ SLUROX_API void step_(const int32_t* NNODE, int32_t* ISTAGEFLAG, const double* T
     thread_local slurox::solver::StepScratch scratch;
     slurox::solver::step(*NNODE, *ISTAGEFLAG, stages(TBFN), stages(TEFN), nodes(ZNODE), *DT,
                          nodes(ERATIO), stages(FRH), *E0, *K0, *TIME, *ZBOT, nodes(DXI),
-                         *ISTAGE, *HREF, *DTLAST, *DTMAX, slurox::solver::kStageCapacity,
+                         *ISTAGE, *HREF, *DTLAST, *DTMAX, slurox::kTableCapacity,
                          scratch);
   });
 }

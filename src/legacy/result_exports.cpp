@@ -6,9 +6,9 @@
 #include "legacy/guard.h"
 #include "legacy/process_session.h"
 #include "output/conpro.h"
-#include "output/postpro.h"
-#include "run/run_state.h"
+#include "run/postpro.h"
 #include "run/session_files.h"
+#include "run/session_state.h"
 #include "slurox/slurox.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kNodes = SLUROX_NODE_CAPACITY;
 // The largest extents of the result arrays: 51 rows for each of NO + 2 = 52
 // output columns.
-constexpr std::size_t kColumns = 52;
+constexpr std::size_t kColumns = slurox::kTableCapacity + 2;
 
 std::span<const double> nodes(const double* array) { return {array, kNodes}; }
 
@@ -53,7 +53,7 @@ SLUROX_API void postpro_(double* EVOID, const double* E0, const double* ERATIO,
     soil.GW = *GW;
     soil.E0 = *E0;
     soil.K0 = *K0;
-    slurox::output::PostproInput in;
+    slurox::run::PostproInput in;
     in.ERATIO = nodes(ERATIO);
     in.ZNODE = nodes(ZNODE);
     in.DXI = nodes(DXI);
@@ -75,11 +75,11 @@ SLUROX_API void postpro_(double* EVOID, const double* E0, const double* ERATIO,
     in.ECRUST = nodes(ECRUST);
     in.ME = *ME;
     in.ICRACKPREV = *ICRACKPREV;
-    const std::size_t cells = slurox::output::kListingRows * kColumns;
+    const std::size_t cells = slurox::kResultRows * kColumns;
     const slurox::output::HostResultArrays host{
         {RNODE, cells}, {RELEV, cells}, {RVOID, cells}, {RTIME, kColumns}, {RHEIGHT, kColumns}};
-    slurox::output::postpro(slurox::run::listing_of(session), {console, files.vd, files.ts}, soil,
-                            in, std::span<double>(EVOID, kNodes), *NLIST, host);
+    slurox::run::postpro(slurox::run::listing_of(session), {console, files.vd, files.ts}, soil, in,
+                         std::span<double>(EVOID, kNodes), *NLIST, host);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 
+#include "legacy/console_window.h"
 #include "legacy/guard.h"
 #include "legacy/process_session.h"
 #include "slurox/slurox.h"
@@ -13,6 +14,11 @@
 namespace {
 
 constexpr std::size_t kNodes = SLUROX_NODE_CAPACITY;
+
+// The console flag of the process: non-zero while the entry holds a console
+// it allocated. A run that stops keeps it (the process ends), a normal end
+// releases it.
+std::int32_t ICONSOLE = 0;
 
 // A host hands over the addresses of 8-byte IEEE reals and 32-bit codes, in
 // the 32-bit Windows build as in every other.
@@ -56,19 +62,24 @@ extern "C" SLUROX_API void SLUROX(double* A1, double* B1, double* Z1, double* C,
     in.desiccation_code = *desiccation_code;
     in.staged_filling_code = *staged_filling_code;
     in.NO = *NO;
-    std::copy_n(OPT, 50, in.OPT.begin());
+    std::copy_n(OPT, slurox::kTableCapacity, in.OPT.begin());
     in.continue_code = *continue_code;
 
     // The extents a host declares for the result arrays; an NO outside 0..50
     // is refused by the run before anything is stored.
-    const auto columns = static_cast<std::size_t>(std::clamp(*NO, 0, 50) + 2);
+    const auto columns = static_cast<std::size_t>(std::clamp(*NO, 0, slurox::kTableCapacity) + 2);
     const slurox::ResultArrays arrays{{RNODE, slurox::kResultRows * columns},
                                       {RELEV, slurox::kResultRows * columns},
                                       {RVOID, slurox::kResultRows * columns},
                                       {RHEIGHT, columns},
                                       {RTIME, columns}};
 
+    if (ICONSOLE == 0) ICONSOLE = slurox::legacy::allocate_console();
     const slurox::RunResult result = slurox::legacy::process_session().run(in, arrays);
+    if (result.status == 0 && ICONSOLE != 0) {
+      slurox::legacy::release_console();
+      ICONSOLE = 0;
+    }
 
     *top_code = in.top_code;
     *bottom_code = in.bottom_code;

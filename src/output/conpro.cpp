@@ -2,8 +2,8 @@
 
 #include <ostream>
 
+#include "base/one_based.h"
 #include "output/record_writer.h"
-#include "solver/one_based.h"
 
 namespace slurox::output {
 namespace {
@@ -16,8 +16,8 @@ constexpr FieldList kStoppingTime{"(' ',G10.5,'\t\tSTOPPING TIME')"};
 void conpro(std::ostream& input, std::span<const double> ZNODE_storage,
             std::span<const double> EVOID_storage, double TIME, double K0, std::int32_t NLIST,
             double HREF) {
-  const solver::OneBased ZNODE(ZNODE_storage);
-  const solver::OneBased EVOID(EVOID_storage);
+  const OneBased ZNODE(ZNODE_storage);
+  const OneBased EVOID(EVOID_storage);
   const std::int32_t N = NLIST;
   for (std::int32_t i = N; i >= 1; i -= 10) write_free(input, {EVOID(i), ZNODE(i)});
   write_record(input, kFinalHeight, {ZNODE(N)});

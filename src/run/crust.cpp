@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <span>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
 #include "output/record_writer.h"
-#include "solver/one_based.h"
 
 namespace slurox::run {
 
 namespace {
 
 using output::write_free;
-using solver::OneBased;
 
 constexpr output::FieldList kCrackRecord{"(7F10.4,F10.7)"};
 

@@ -9,10 +9,10 @@
 #include <ostream>
 #include <string_view>
 
+#include "base/one_based.h"
 #include "output/free_reader.h"
 #include "output/record_writer.h"
 #include "slurox/run_stop.hpp"
-#include "solver/one_based.h"
 
 // Input refused here, each right after the echo record that shows the value
 // (status RefusedInput, console line in parentheses):
@@ -44,7 +44,8 @@ using output::FreeItem;
 using output::write_free;
 using output::write_record;
 
-constexpr std::int32_t NBASE = 51;
+// The nodes of the listing; the base grid has 10 NBASE - 9.
+constexpr std::int32_t NBASE = kResultRows;
 
 // Console texts whose long runs of blanks are part of the text.
 constexpr std::string_view kCompressionPrompt =
@@ -174,7 +175,7 @@ class Dialogue {
       in_.desiccation_code = *code;
     }
     p_.desiccation_code = in_.desiccation_code;
-    if (in_.desiccation_code != 2) {
+    if (!p_.without_desiccation()) {
       say({kShrinkagePrompt});
       say({"A2=?, B2=?"});
       write_record(echo_, kShrinkageRecord, {p_.crust.A2, p_.crust.B2});
@@ -203,7 +204,7 @@ class Dialogue {
     write_record(echo_, kH0Record, {in_.H0});
     // A staged run with stages may start empty: its first stage gives the
     // height. A continued run takes its height from the given pairs.
-    const bool starts_empty = in_.staged_filling_code == 1 && in_.NS > 0 && in_.H0 == 0.0;
+    const bool starts_empty = is_staged(in_.staged_filling_code) && in_.NS > 0 && in_.H0 == 0.0;
     if (in_.continue_code == 2 && !positive(in_.H0) && !starts_empty) {
       refuse({"INVALID INITIAL HEIGHT OF SLURRY (MUST BE POSITIVE AND FINITE), H0 =", in_.H0},
              "H0 not positive");
@@ -216,7 +217,7 @@ class Dialogue {
     say({"YES=1,NO=2"});
     write_record(echo_, kStagedRecord, {in_.staged_filling_code});
     p_.staged_filling_code = in_.staged_filling_code;
-    if (in_.desiccation_code == 1 && in_.staged_filling_code == 1) {
+    if (p_.has_desiccation() && p_.is_staged()) {
       // Reported only: the run goes on.
       say({"ERROR!"});
       say({"-DESSICATION IS NOT ALLOWED IN STAGED FILLING PROCESS-"});
@@ -226,10 +227,10 @@ class Dialogue {
     p_.TBF = in_.TBF;
     p_.TEF = in_.TEF;
     p_.FRH = in_.FRH;
-    if (in_.staged_filling_code == 2) return;
+    if (!p_.places_stages()) return;
     say({"SPECIFY THE NUMBER OF FILLING STAGES, NS=?"});
     write_record(echo_, kNsRecord, {in_.NS});
-    if (in_.NS < 0 || in_.NS > 50) {
+    if (in_.NS < 0 || in_.NS > kTableCapacity) {
       refuse({"INVALID NUMBER OF FILLING STAGES (MUST BE 0 TO 50), NS =", in_.NS},
              "NS outside 0..50");
     }
@@ -240,9 +241,9 @@ class Dialogue {
     say({"MAXIMUM PAIRS=50"});
     say({"FORMAT:"});
     say({"BEGINNING TIME, ENDING TIME, HEIGHTS OR RATES"});
-    const solver::OneBased TBF(std::span<double>(p_.TBF));
-    const solver::OneBased TEF(std::span<double>(p_.TEF));
-    const solver::OneBased FRH(std::span<double>(p_.FRH));
+    const OneBased TBF(std::span<double>(p_.TBF));
+    const OneBased TEF(std::span<double>(p_.TEF));
+    const OneBased FRH(std::span<double>(p_.FRH));
     for (int i = 1; i <= p_.NS; ++i) {
       write_record(echo_, kStageRecord, {TBF(i), TEF(i), FRH(i)});
       // A stage that ends before it begins would step the run back in time.
@@ -251,7 +252,7 @@ class Dialogue {
                "filling stage ends before it begins");
       }
     }
-    for (int i = p_.NS + 1; i <= 50; ++i) {
+    for (int i = p_.NS + 1; i <= kTableCapacity; ++i) {
       TBF(i) = -1.0;
       TEF(i) = -1.0;
       FRH(i) = -1.0;
@@ -263,7 +264,7 @@ class Dialogue {
     say({"\t1= EVAPORATION RATE (UNIT IN VELOCITY)"});
     say({"\t2= SURCHARGE (UNIT IN STRESS)"});
     write_record(echo_, kTopCodeRecord, {in_.top_code});
-    if (in_.staged_filling_code == 1 && in_.top_code == 1) {
+    if (p_.is_staged() && in_.top_code == 1) {
       refuse({kEvaporationInStages}, "evaporating top in staged filling");
     }
     solver::BoundaryConditions& bc = p_.boundary;
@@ -273,7 +274,7 @@ class Dialogue {
       bc.LT = in_.LT;
       bc.VT = 0.0;
       bc.HT = 0.0;
-      if (in_.staged_filling_code == 1 && bc.LT != 0.0) {
+      if (p_.is_staged() && bc.LT != 0.0) {
         refuse({kSurchargeInStages}, "surcharge in staged filling");
       }
     } else {
@@ -326,14 +327,14 @@ class Dialogue {
     say({"SPECIFY THE NUMBER OF THE OUTPUT TIMES, NO=?"});
     say({"MAXIMUM=50"});
     write_record(echo_, kNoRecord, {in_.NO});
-    if (in_.NO < 0 || in_.NO > 50) {
+    if (in_.NO < 0 || in_.NO > kTableCapacity) {
       refuse({"INVALID NUMBER OF OUTPUT TIMES (MUST BE 0 TO 50), NO =", in_.NO},
              "NO outside 0..50");
     }
     p_.NO = in_.NO;
     say({"SPECIFY THE TIMES OF OUTPUT FILES, OPT=?"});
     say({"(IN ASSENDING ORDER)"});
-    const solver::OneBased OPT(std::span<double>(in_.OPT));
+    const OneBased OPT(std::span<double>(in_.OPT));
     for (int i = 1; i <= in_.NO; ++i) {
       write_record(echo_, kOptRecord, {OPT(i)});
       // A time at or before the one before it would be stepped to backwards,
@@ -347,7 +348,7 @@ class Dialogue {
                "output times not ascending");
       }
     }
-    for (int i = in_.NO + 1; i <= 50; ++i) OPT(i) = -1.0;
+    for (int i = in_.NO + 1; i <= kTableCapacity; ++i) OPT(i) = -1.0;
     p_.OPT = in_.OPT;
 
     say({"SPECIFY THE MAXIMUM TIME INTERVAL, MAXDT=?"});
@@ -375,7 +376,7 @@ class Dialogue {
     }
     say({"SPECIFY THE NUMBER OF NODAL VOID RATIO-ELEVATION, ND=?"});
     write_record(echo_, kNdRecord, {in_.ND});
-    if (in_.ND < 2 || in_.ND > solver::kNodeCapacity) {
+    if (in_.ND < 2 || in_.ND > kNodeCapacity) {
       refuse({"INVALID NUMBER OF NODAL VOID RATIO-ELEVATION (MUST BE 2 TO 20000), ND =", in_.ND},
              "ND outside 2..20000");
     }
@@ -385,8 +386,8 @@ class Dialogue {
       refuse({"FEWER VOID RATIO-ELEVATION PAIRS GIVEN THAN ND =", in_.ND},
              "fewer given pairs than ND");
     }
-    const solver::OneBased z(in_.given_ZNODE);
-    const solver::OneBased e(in_.given_ERATIO);
+    const OneBased z(in_.given_ZNODE);
+    const OneBased e(in_.given_ERATIO);
     for (int i = 1; i <= in_.ND; ++i) {
       if (i > 1 && !(z(i) > z(i - 1))) {
         refuse({"INVALID ELEVATION (MUST BE ABOVE THE ONE BELOW IT), Z =", z(i)},

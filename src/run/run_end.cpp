@@ -1,9 +1,9 @@
 #include "run/run_end.h"
 
 #include "output/conpro.h"
-#include "output/postpro.h"
 #include "output/record_writer.h"
 #include "run/crust.h"
+#include "run/postpro.h"
 #include "slurox/run_stop.hpp"
 
 namespace slurox::run {
@@ -44,7 +44,7 @@ void write_results(RunContext& run) {
   auto& col = run.column;
   auto& loop = run.loop;
   const output::PostproSinks sinks{run.console, run.files.vd, run.files.ts};
-  output::PostproInput in;
+  PostproInput in;
   in.ERATIO = col.ERATIO;
   in.ZNODE = col.ZNODE;
   in.DXI = col.DXI;
@@ -68,13 +68,23 @@ void write_results(RunContext& run) {
   in.ICRACKPREV = loop.ICRACKPREV;
   const output::HostResultArrays host{run.arrays.RNODE, run.arrays.RELEV, run.arrays.RVOID,
                                       run.arrays.RTIME, run.arrays.RHEIGHT};
-  output::postpro(run.listing, sinks, p.soil, in, col.EVOID, loop.NLIST, host);
+  const output::ListedColumn listed =
+      postpro(run.listing, sinks, p.soil, in, col.EVOID, loop.NLIST, host);
+  run.listed_time = loop.TIME;
+  if (run.listener != nullptr && !run.listener->listed(run, listed)) run.cancelled = true;
 }
 
 void end_of_run(RunContext& run) {
   write_results(run);
   write_final_column(run);
-  if (run.params.desiccation_code == 1) write_crack_record(run, CrackRecord::Final);
+  if (run.params.has_desiccation()) write_crack_record(run, CrackRecord::Final);
+  write_summary(run);
+}
+
+void end_of_cancelled_run(RunContext& run) {
+  if (!(run.listed_time == run.loop.TIME)) write_results(run);
+  write_final_column(run);
+  if (run.params.has_desiccation()) write_crack_record(run, CrackRecord::Final);
   write_summary(run);
 }
 

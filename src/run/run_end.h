@@ -14,6 +14,10 @@ void write_results(RunContext& run);
 // The normal end: results, final column, summary.
 void end_of_run(RunContext& run);
 
+// The end of a run its listener asked to stop: the records of the normal end,
+// the results at the time reached left out when they were just written.
+void end_of_cancelled_run(RunContext& run);
+
 // A node reached the minimum void ratio: the same records as the normal end,
 // the two console lines naming the node, then the stop.
 [[noreturn]] void stop_at_minimum_void_ratio(RunContext& run, std::int32_t node);

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 
+#include "slurox/capacities.h"
+
+#include "base/path_codes.h"
 #include "material/soil_constants.h"
 #include "solver/boundary_conditions.h"
 
@@ -33,7 +36,7 @@ struct RunParameters {
   std::int32_t continue_code = 0;
 
   std::int32_t NO = 0;
-  std::array<double, 50> OPT{};  // entries NO+1 to 50 hold -1.0
+  std::array<double, kTableCapacity> OPT{};  // entries NO+1 to 50 hold -1.0
 
   double starting_time = 0.0;
   double MAXDT = 0.0;
@@ -42,9 +45,15 @@ struct RunParameters {
 
   // Filling stages; with staged filling, entries NS+1 to 50 hold -1.0.
   std::int32_t NS = 0;
-  std::array<double, 50> TBF{};
-  std::array<double, 50> TEF{};
-  std::array<double, 50> FRH{};
+  std::array<double, kTableCapacity> TBF{};
+  std::array<double, kTableCapacity> TEF{};
+  std::array<double, kTableCapacity> FRH{};
+
+  // The paths the codes select (base/path_codes.h).
+  bool has_desiccation() const { return slurox::has_desiccation(desiccation_code); }
+  bool without_desiccation() const { return slurox::without_desiccation(desiccation_code); }
+  bool is_staged() const { return slurox::is_staged(staged_filling_code); }
+  bool places_stages() const { return slurox::places_stages(staged_filling_code); }
 };
 
 }  // namespace slurox::run

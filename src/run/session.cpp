@@ -4,34 +4,16 @@
 #include <string>
 #include <utility>
 
-#include "platform/console.h"
 #include "run/dialogue.h"
 #include "run/run_end.h"
 #include "run/run_state.h"
 #include "run/session_files.h"
+#include "run/session_state.h"
 #include "run/set_up.h"
 #include "run/time_loop.h"
 #include "slurox/run_stop.hpp"
 
 namespace slurox {
-
-struct Session::State {
-  State(std::filesystem::path directory, std::ostream& console_out, std::istream& console_in)
-      : console(console_out), console_input(console_in) {
-    files.directory = std::move(directory);
-  }
-
-  std::ostream& console;
-  std::istream& console_input;
-  std::int32_t ICONSOLE = 0;  // non-zero while the session holds a console it allocated
-  run::SoilColumn column;
-  run::LoopState loop;
-  run::SavedColumn step_start;
-  run::SavedColumn refined;
-  run::Scratch scratch;
-  output::PostproStorage listing;
-  run::SessionFiles files;
-};
 
 namespace {
 
@@ -51,16 +33,20 @@ std::string unwritten_files(const run::SessionFiles& files) {
 
 }  // namespace
 
-namespace run {
-SessionFiles& files_of(Session& session) { return session.state_->files; }
-output::PostproStorage& listing_of(Session& session) { return session.state_->listing; }
-}  // namespace run
-
 Session::Session(std::filesystem::path directory, std::ostream& console,
                  std::istream& console_input)
-    : state_(std::make_unique<State>(std::move(directory), console, console_input)) {}
+    : state_(std::make_unique<State>(console, console_input, 0)) {
+  state_->files.directory = std::move(directory);
+}
+
+Session::Session(std::ostream& console, std::istream& console_input)
+    : state_(std::make_unique<State>(console, console_input, 0)) {
+  state_->files.write_files = false;
+}
 
 Session::~Session() = default;
+Session::Session(Session&&) noexcept = default;
+Session& Session::operator=(Session&&) noexcept = default;
 
 void Session::flush() {
   run::flush_files(state_->files);
@@ -68,34 +54,54 @@ void Session::flush() {
 }
 
 RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays, RunObserver* observer) {
-  State& s = *state_;
-  if (s.ICONSOLE == 0) s.ICONSOLE = platform::allocate_console();
+  return run::run_session(*this, inputs, arrays, observer, nullptr);
+}
 
-  run::RunContext context{inputs,     {},      s.column,  s.loop,    s.step_start,
-                          s.refined,  s.scratch, s.listing, s.files, s.console,
-                          arrays,     false};
+namespace run {
+
+void grow_node_storage(Session& session, std::size_t nodes) {
+  auto& s = Session::Internals::state(session);
+  s.column.grow_to(nodes);
+  s.step_start.grow_to(nodes);
+  s.refined.grow_to(nodes);
+  s.scratch.grow_to(nodes);
+  s.listing.grow_to(nodes);
+}
+
+std::size_t node_storage(Session& session) {
+  return Session::Internals::state(session).column.ZNODE.size();
+}
+
+RunResult run_session(Session& session, RunInputs& inputs, const ResultArrays& arrays,
+                      RunObserver* observer, RunListener* listener) {
+  auto& s = Session::Internals::state(session);
+  RunContext context{inputs,     {},      s.column,  s.loop,    s.step_start,
+                     s.refined,  s.scratch, s.listing, s.files, s.console,
+                     arrays,     false};
+  context.listener = listener;
   RunResult result;
   try {
-    run::open_once(s.files, s.files.input, "input", s.console);
-    context.params = run::run_dialogue(inputs, {s.console, s.files.input, s.console_input});
-    run::set_up(context);
+    open_once(s.files, s.files.input, "input", s.console);
+    context.params = run_dialogue(inputs, {s.console, s.files.input, s.console_input});
+    set_up(context);
     // The steady state is worked out once, at set-up, on the column of the
     // set-up; its top is the figure the initial listing shows.
     if (s.loop.ISTEADY == 1) {
       result.steady_state_height = s.column.ZSS[static_cast<std::size_t>(s.column.NNODE) - 1];
     }
-    result.ending = run::march(context, observer);
-    run::end_of_run(context);
-    if (s.ICONSOLE != 0) {
-      platform::release_console();
-      s.ICONSOLE = 0;
+    result.ending = march(context, observer);
+    if (result.ending == RunEnding::Cancelled) {
+      end_of_cancelled_run(context);
+    } else {
+      end_of_run(context);
     }
   } catch (const RunStop& stop) {
     result.status = stop.status();
+    result.message = stop.what();
     const bool minimum_void = stop.kind() == StopKind::MinimumVoidRatio;
     result.ending = minimum_void ? RunEnding::MinimumVoidRatio : RunEnding::Stopped;
   }
-  flush();
+  session.flush();
   result.write_error = unwritten_files(s.files);
 
   result.steps = s.loop.steps;
@@ -108,8 +114,10 @@ RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays, RunObserve
     result.NNODE = s.column.NNODE;
     result.ZNODE = s.column.ZNODE;
     result.ERATIO = s.column.ERATIO;
+    if (listener != nullptr) listener->run_ended(context);
   }
   return result;
 }
 
+}  // namespace run
 }  // namespace slurox

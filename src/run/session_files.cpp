@@ -6,7 +6,7 @@
 namespace slurox::run {
 
 void open_once(SessionFiles& files, std::ofstream& file, const char* name, std::ostream& console) {
-  if (file.is_open()) return;
+  if (file.is_open() || !files.write_files) return;
   file.open(files.directory / name, std::ios::out | std::ios::binary | std::ios::trunc);
   if (!file.is_open()) {
     output::write_free(console, {"UNABLE TO OPEN THE FILE ", name});

@@ -10,8 +10,8 @@
 
 namespace slurox::run {
 
-// Opens file as `name` unless it is already open. A file that cannot be
-// created refuses the run with a console line.
+// Opens file as `name` unless it is already open or the session writes no
+// file. A file that cannot be created refuses the run with a console line.
 void open_once(SessionFiles& files, std::ofstream& file, const char* name, std::ostream& console);
 
 void flush_files(SessionFiles& files);

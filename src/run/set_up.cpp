@@ -4,13 +4,13 @@
 #include <cmath>
 #include <ostream>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
 #include "material/real_power.h"
 #include "output/record_writer.h"
 #include "run/session_files.h"
 #include "slurox/run_stop.hpp"
 #include "solver/nodint.h"
-#include "solver/one_based.h"
 #include "solver/ssc.h"
 
 namespace slurox::run {
@@ -18,14 +18,22 @@ namespace slurox::run {
 namespace {
 
 using output::write_free;
-using solver::kNodeCapacity;
-using solver::OneBased;
 
-// A new or continued column starts on the base grid of 10 NBASE - 9 nodes.
-constexpr std::int32_t kBaseNodes = 10 * 51 - 9;
 // ZSS of the nodes the steady state does not reach: the single-precision
 // value of 1e-20, which keeps the end test of the loop from firing.
 constexpr double kNoSteadyElevation = 9.999999682655225e-21;
+
+// The nodes a run can need. A flux boundary (a top or a bottom code 1) may be
+// refined, by as many nodes as the void ratio there comes close to ME: such a
+// run may need the node capacity. Any other run keeps the nodes of its set-up:
+// the base grid (and the elevation above its top that the uniform layout
+// writes) and the given pairs of a continued run.
+std::size_t nodes_needed(const RunParameters& p) {
+  if (p.boundary.top_code == 1 || p.boundary.bottom_code == 1) return kNodeCapacityEntries;
+  std::size_t nodes = static_cast<std::size_t>(kBaseNodes) + 1;
+  if (p.continue_code == 1) nodes = std::max(nodes, static_cast<std::size_t>(p.ND));
+  return nodes;
+}
 
 void refuse(std::ostream& console, std::string_view line, const char* what) {
   write_free(console, {line});
@@ -36,7 +44,7 @@ void refuse(std::ostream& console, std::string_view line, const char* what) {
 // finite values: with the crust constants left at zero every figure of the
 // run would be NaN, so such a run is refused instead of writing files of NaN.
 void refuse_desiccation_without_crust(const RunParameters& p, std::ostream& console) {
-  if (p.desiccation_code != 1) return;
+  if (!p.has_desiccation()) return;
   const auto& crust = p.crust;
   const double crust_void_ratio = material::vc(0.0, crust.d, crust.a, crust.b, crust.c);
   if (!std::isfinite(crust_void_ratio) || crust.A2 == 0.0 || crust.B2 == 0.0) {
@@ -133,7 +141,7 @@ void normalise_times(RunContext& run, double first_step) {
   const double HREF = run.column.HREF;
   loop.DT = first_step * K0 / HREF;
   loop.DTMAX = K0 * p.MAXDT / HREF;
-  for (std::size_t i = 0; i < 50; ++i) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kTableCapacity); ++i) {
     loop.TEFN[i] = p.TEF[i] * K0 / HREF;
     loop.TOUT[i] = p.OPT[i] * K0 / HREF;
     loop.TBFN[i] = p.TBF[i] * K0 / HREF;
@@ -210,13 +218,14 @@ void compute_steady_state(RunContext& run) {
 void set_up(RunContext& run) {
   auto& p = run.params;
   auto& col = run.column;
+  grow_node_storage(run, nodes_needed(p));
   refuse_desiccation_without_crust(p, run.console);
   open_result_files(run.files, run.console);
   form_reference_values(p, run.console);
 
-  const bool staged = p.staged_filling_code == 1;
+  const bool staged = p.is_staged();
   col.HMAX = p.H0;
-  col.NBASE = 51;
+  col.NBASE = kResultRows;
   col.NNODE = kBaseNodes;
   col.ZBOT = 0.0;
   if (p.continue_code == 1) build_continued_column(run);
@@ -253,7 +262,7 @@ void set_up(RunContext& run) {
   normalise_times(run, first_step);
   initialise_node_arrays(run);
   initialise_loop(run);
-  if (p.desiccation_code != 1 && p.continue_code != 1) compute_steady_state(run);
+  if (!p.has_desiccation() && p.continue_code != 1) compute_steady_state(run);
 }
 
 }  // namespace slurox::run

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <span>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
 #include "output/record_writer.h"
 #include "run/crust.h"
@@ -12,7 +13,6 @@
 #include "solver/boundmod.h"
 #include "solver/matcoe.h"
 #include "solver/nodredis.h"
-#include "solver/one_based.h"
 #include "solver/step.h"
 #include "solver/tridag.h"
 
@@ -23,7 +23,6 @@ namespace {
 using output::FieldList;
 using output::write_free;
 using output::write_record;
-using solver::OneBased;
 
 constexpr FieldList kIterationLine{"(' ITERATION NO.= ',I3,'   ERROR LEVEL = ',G10.5)"};
 constexpr FieldList kTimeLine{
@@ -59,6 +58,7 @@ class TimeLoop {
     before_first_step();
     loop_.IOUT = 1;
     if (p_.NO < 1) return RunEnding::NoOutputTime;
+    if (run_.cancelled) return RunEnding::Cancelled;
     for (loop_.IOUT = 1; loop_.IOUT <= p_.NO; ++loop_.IOUT) {
       // The last grown step of the previous interval replaces the step that
       // was shortened to land on its output time.
@@ -70,6 +70,7 @@ class TimeLoop {
       if (end == StepEnd::EndRun) return ending_;
       write_results(run_);
       if (desiccation() && loop_.ICRACKPREV <= N()) write_crack_record(run_, CrackRecord::Output);
+      if (run_.cancelled) return RunEnding::Cancelled;
     }
     return RunEnding::IntervalsExhausted;
   }
@@ -88,8 +89,8 @@ class TimeLoop {
     run_.inputs.bottom_code = code;
   }
   std::int32_t N() const { return col_.NNODE; }
-  bool desiccation() const { return p_.desiccation_code == 1; }
-  bool staged() const { return p_.staged_filling_code != 2; }
+  bool desiccation() const { return p_.has_desiccation(); }
+  bool staged() const { return p_.places_stages(); }
   double real_time(double normalised) const { return normalised * col_.HREF / soil_.K0; }
 
   // ---- before the first step -----------------------------------------------
@@ -121,7 +122,7 @@ class TimeLoop {
   // A flux boundary with a non-zero velocity starts as a drained boundary and
   // goes back to its flux once self-weight consolidation no longer dominates.
   void arm_self_weight_switches() {
-    if (p_.desiccation_code != 2) return;
+    if (!p_.without_desiccation()) return;
     if (top_code() == 1 && p_.boundary.VT != 0.0) {
       loop_.ITOPSW = 1;
       set_top_code(3);
@@ -182,7 +183,7 @@ class TimeLoop {
         }
       }
       if (!desiccation() && !boundary_velocities_hold()) continue;  // a switch went back
-      return accept_step();
+      return cancelled_or(accept_step());
     }
   }
 
@@ -198,7 +199,7 @@ class TimeLoop {
     loop_.VTOP_START = loop_.VTOP;
     loop_.VBOT_START = loop_.VBOT;
     const bool first_step_of_run = loop_.IOUT * loop_.KSTEP == 1;
-    if (N() != 10 * col_.NBASE - 9 && p_.desiccation_code == 2 && !first_step_of_run) {
+    if (N() != 10 * col_.NBASE - 9 && p_.without_desiccation() && !first_step_of_run) {
       // DXI is a height at E0 over HREF: the redistributed thicknesses are
       // divided by HREF, which is H0 except in a staged run, whose HREF holds
       // the stage heights too (dividing by H0 there would multiply its solids).
@@ -262,7 +263,7 @@ class TimeLoop {
                                     col_.ECRUST, col_.SIGT,   col_.SIGEFF};
     const solver::CoefficientRows rows{col_.ACOEF, col_.BCOEF, col_.CCOEF, col_.RCOEF};
     solver::matcoe(state, col_.EMID, loop_.REFLAG, soil_, p_.crust, p_.boundary, rows);
-    if (p_.staged_filling_code == 1 && p_.desiccation_code == 2) {
+    if (p_.is_staged() && p_.without_desiccation()) {
       follow_mid_step();
       state.WBASE = loop_.WBASE;  // the boundary rows read the base stress of the mid-step
     }
@@ -279,7 +280,7 @@ class TimeLoop {
     }
     loop_.REFLAG = 0;
     // The boundary nodes never end a step wetter than they began it.
-    if (p_.desiccation_code == 2) {
+    if (p_.without_desiccation()) {
       ERATIO_(1) = std::min(ERATIO_(1), EOLD_(1));
       ERATIO_(N()) = std::min(ERATIO_(N()), EOLD_(N()));
     }
@@ -368,7 +369,7 @@ class TimeLoop {
     write_free(run_.console, {" INSTABILITY OCCURS!!!!!!!!"});
     loop_.DT = loop_.DT / 2.0;
     loop_.TIME = loop_.TIME - loop_.DT;
-    if (p_.staged_filling_code == 1) {
+    if (p_.is_staged()) {
       undo_stage_advance();
       restore_step_start();
       if (!desiccation()) fill_and_refine();  // material is placed again with the shorter step
@@ -476,6 +477,7 @@ class TimeLoop {
     choose_next_step();
     // Before the end tests, so that the step that ends the run is told too.
     if (observer_ != nullptr) observer_->on_step(real_time(loop_.TIME), ZNODE_(N()), loop_.steps);
+    if (run_.listener != nullptr && !run_.listener->step_accepted(run_)) run_.cancelled = true;
 
     if (loop_.NFAST == 0) {
       ++loop_.NQUIET;
@@ -544,6 +546,12 @@ class TimeLoop {
       if (loop_.DT > loop_.DTMAX) loop_.DT = loop_.DTMAX;
       loop_.DTKEEP = loop_.DT;
     }
+  }
+
+  // A step after which the run would go on ends it when its listener asked.
+  StepEnd cancelled_or(StepEnd end) {
+    if (end != StepEnd::EndRun && run_.cancelled) return end_run(RunEnding::Cancelled);
+    return end;
   }
 
   StepEnd end_run(RunEnding why) {

@@ -13,7 +13,10 @@ namespace slurox::run {
 // Marches the column set up for the run and tells why the loop ended. A node
 // reaching the minimum void ratio writes the closing records and throws the
 // stop (RunStop, MinimumVoidRatio); the other stops of the routines pass
-// through. The observer, when not null, is told of every accepted step.
+// through. The observer, when not null, is told of every accepted step, and
+// so is the run's listener (RunContext::listener): when it asks the run to
+// stop, the run ends with RunEnding::Cancelled after the step, or the listing,
+// it was told of, unless that step ended the run anyway.
 RunEnding march(RunContext& run, RunObserver* observer = nullptr);
 
 }  // namespace slurox::run

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
 #include "material/real_power.h"
 #include "output/record_writer.h"
 #include "slurox/run_stop.hpp"
-#include "solver/one_based.h"
 
 namespace slurox::solver {
 

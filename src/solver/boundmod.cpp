@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
 #include "output/record_writer.h"
 #include "slurox/run_stop.hpp"
-#include "solver/one_based.h"
 
 namespace slurox::solver {
 
@@ -92,11 +92,14 @@ RefinementReport boundmod(const BoundaryConditions& bc, const material::SoilCons
   // whatever the tests give, so it fails before anything past the arrays is read.
   if (N > kNodeCapacity) capacity_failure(console);
   if (N < 2) throw std::invalid_argument("boundmod: a column needs at least two nodes");
-  for (std::span<double> array : {ZNODE, ERATIO, DXI, SIGEFF}) {
-    if (array.size() < static_cast<std::size_t>(kNodeCapacity)) {
-      throw std::invalid_argument("boundmod: node arrays need room for the node capacity");
+  const auto room = [&](std::int32_t nodes) {
+    for (std::span<double> array : {ZNODE, ERATIO, DXI, SIGEFF}) {
+      if (array.size() < static_cast<std::size_t>(nodes)) {
+        throw std::invalid_argument("boundmod: node arrays need room for the refined column");
+      }
     }
-  }
+  };
+  room(N);
   const OneBased z(ZNODE);
   const OneBased e(ERATIO);
   const OneBased dxi(DXI);
@@ -142,6 +145,7 @@ RefinementReport boundmod(const BoundaryConditions& bc, const material::SoilCons
   }
   // One test covers both sides: nt >= 0, so a bottom past the capacity fails here too.
   if (Nb + nt > kNodeCapacity) capacity_failure(console);
+  room(Nb + nt);
 
   if (bottom_fired) {
     report.IBOTREF = 1;

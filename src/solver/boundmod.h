@@ -27,7 +27,8 @@ struct RefinementReport {
 // and rewritten, SIGEFF is written for every node. The bottom is refined only
 // for bottom code 1 (velocity VB), the top only for top code 1 (velocity VT);
 // the soil constants used are E0 GS D K0 A1 B1 GW, the boundary values VT VB LT
-// WADD. The four spans hold at least kNodeCapacity entries and NNODE >= 2.
+// WADD. The four spans hold at least the nodes of the refined column (a
+// caller that may refine gives them the node capacity) and NNODE >= 2.
 //
 // A column that would hold more than kNodeCapacity nodes writes the two
 // capacity messages to the console and throws RunStop (NumericalFailure);

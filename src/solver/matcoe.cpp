@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
-#include "solver/one_based.h"
 
 namespace slurox::solver {
 
@@ -147,7 +147,10 @@ class Assembly {
 void matcoe(const ColumnState& column, std::span<double> EMID, std::int32_t REFLAG,
             const material::SoilConstants& soil, const material::CrustConstants& crust,
             const BoundaryConditions& boundary, const CoefficientRows& rows) {
-  if (REFLAG != 1) std::ranges::copy(column.ERATIO.first(kNodeCapacity), EMID.begin());
+  if (REFLAG != 1) {
+    // Every entry the arrays hold, beyond the column too.
+    std::ranges::copy(column.ERATIO.first(std::min(column.ERATIO.size(), EMID.size())), EMID.begin());
+  }
   if (column.NNODE < 3) return;
   Assembly(column, EMID, soil, crust, boundary.VT, rows).run();
 }

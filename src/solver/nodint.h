@@ -5,25 +5,31 @@
 // void ratios are interpolated linearly in that coordinate and then made
 // consistent with the element heights.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "solver/one_based.h"
+#include "base/node_storage.h"
+#include "base/one_based.h"
 
 namespace slurox::solver {
 
 // Work arrays of nodint, owned by the caller and reused from call to call.
 struct NodintScratch {
-  std::vector<double> ws = std::vector<double>(kNodeCapacity);    // solids height, given interval
-  std::vector<double> sold = std::vector<double>(kNodeCapacity);  // solids coordinate, given point
-  std::vector<double> snew = std::vector<double>(kNodeCapacity);  // solids coordinate, node
-  std::vector<double> enew = std::vector<double>(kNodeCapacity);  // interpolated void ratio, node
-  std::vector<double> xi = std::vector<double>(kNodeCapacity);    // height at E0 from the bottom
-  std::vector<double> dxi = std::vector<double>(kNodeCapacity);   // height at E0, element
-  std::vector<double> h = std::vector<double>(kNodeCapacity);     // height, element
-  std::vector<double> z = std::vector<double>(kNodeCapacity);     // elevation, node
-  std::vector<double> e = std::vector<double>(kNodeCapacity);     // void ratio, node
+  NodintScratch() : NodintScratch(kNodeCapacityEntries) {}  // room for the node capacity
+  explicit NodintScratch(std::size_t nodes) { grow_to(nodes); }
+  void grow_to(std::size_t nodes) { grow_arrays(nodes, ws, sold, snew, enew, xi, dxi, h, z, e); }
+
+  std::vector<double> ws;    // solids height, given interval
+  std::vector<double> sold;  // solids coordinate, given point
+  std::vector<double> snew;  // solids coordinate, node
+  std::vector<double> enew;  // interpolated void ratio, node
+  std::vector<double> xi;    // height at E0 from the bottom
+  std::vector<double> dxi;   // height at E0, element
+  std::vector<double> h;     // height, element
+  std::vector<double> z;     // elevation, node
+  std::vector<double> e;     // void ratio, node
 };
 
 struct InterpolatedColumn {

@@ -5,19 +5,25 @@
 // linearly in elevation and the element thicknesses follow from the new
 // spacing.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "solver/one_based.h"
+#include "base/node_storage.h"
+#include "base/one_based.h"
 
 namespace slurox::solver {
 
 // Work arrays of nodredis, owned by the caller and reused from call to call.
 struct NodredisScratch {
-  std::vector<double> zr = std::vector<double>(kNodeCapacity);  // new elevations
-  std::vector<double> er = std::vector<double>(kNodeCapacity);  // new normalised void ratios
-  std::vector<double> tk = std::vector<double>(kNodeCapacity);  // new thicknesses
+  NodredisScratch() : NodredisScratch(kNodeCapacityEntries) {}  // room for the node capacity
+  explicit NodredisScratch(std::size_t nodes) { grow_to(nodes); }
+  void grow_to(std::size_t nodes) { grow_arrays(nodes, zr, er, tk); }
+
+  std::vector<double> zr;  // new elevations
+  std::vector<double> er;  // new normalised void ratios
+  std::vector<double> tk;  // new thicknesses
 };
 
 // Redistributes the column of NNODE = N nodes (ZNODE rising from node 1 at

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "solver/one_based.h"
+#include "base/one_based.h"
 
 namespace slurox::solver {
 

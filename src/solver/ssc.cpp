@@ -1,9 +1,11 @@
 #include "solver/ssc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
 
+#include "base/path_codes.h"
 #include "material/real_power.h"
 #include "output/record_writer.h"
 #include "slurox/run_stop.hpp"
@@ -71,11 +73,10 @@ struct Steady {
 
 void check_extents(const SscColumn& column, const SscResult& result, const SscScratch& scratch) {
   const auto N = static_cast<std::size_t>(column.NNODE);
-  const auto capacity = static_cast<std::size_t>(kNodeCapacity);
-  if (column.NNODE < 1 || column.NNODE > kNodeCapacity || column.ERATIO.size() < capacity ||
-      result.ESS.size() < capacity || result.SIGEFF.size() < capacity ||
-      column.ZNODE.size() < N || result.ZSS.size() < N || column.DXI.size() < N - 1 ||
-      scratch.eprev.size() < capacity || scratch.sh.size() < capacity) {
+  if (column.NNODE < 1 || column.NNODE > kNodeCapacity || column.ERATIO.size() < N ||
+      result.ESS.size() < N || result.SIGEFF.size() < N || column.ZNODE.size() < N ||
+      result.ZSS.size() < N || column.DXI.size() < N - 1 || scratch.eprev.size() < N ||
+      scratch.sh.size() < N) {
     throw std::invalid_argument("ssc: NNODE or a node array does not fit");
   }
 }
@@ -90,7 +91,10 @@ void set_up(const Steady& s, const SscColumn& column, const material::SoilConsta
   const double E0 = soil.E0;
   const int N = s.N;
 
-  for (int i = 1; i <= kNodeCapacity; ++i) {
+  // Every entry the arrays hold, beyond the column too.
+  const auto held = std::min({column.ERATIO.size(), s.SIGEFF.span().size(), s.ESS.span().size(),
+                              s.eprev.span().size()});
+  for (int i = 1; i <= static_cast<int>(held); ++i) {
     s.SIGEFF(i) = 0.0;
     s.ESS(i) = E0 * ERATIO(i);
     s.eprev(i) = E0 * ERATIO(i);
@@ -263,7 +267,7 @@ void ssc(const SscColumn& column, const material::SoilConstants& soil, BoundaryC
     set_up(s, column, soil, bc);
     stability_test(s, column, soil, bc, console);
 
-    if (desiccation_code == 1) {
+    if (has_desiccation(desiccation_code)) {
       // The heights at E0 of the current column stand for the steady state.
     } else if (bc.top_code == 3 && bc.bottom_code == 1 && bc.VB != 0.0) {
       flux_path(s, soil, bc, ME, column.ZBOT, console);

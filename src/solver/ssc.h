@@ -14,20 +14,22 @@
 //                the head lost through the column equals the head available.
 // With top code 1 there is no steady state: only the console line is written.
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <span>
 #include <vector>
 
+#include "base/node_storage.h"
+#include "base/one_based.h"
 #include "material/soil_constants.h"
 #include "solver/boundary_conditions.h"
-#include "solver/one_based.h"
 
 namespace slurox::solver {
 
 // The column the steady state is taken from, as set-up has built it.
 struct SscColumn {
-  std::span<const double> ERATIO;  // e/E0 of every node, kNodeCapacity entries
+  std::span<const double> ERATIO;  // e/E0 of every node, NNODE entries or more
   std::span<const double> DXI;     // element heights at E0 over HREF, NNODE - 1 entries
   std::span<const double> ZNODE;   // node elevations, NNODE entries
   std::int32_t NNODE = 0;
@@ -37,8 +39,8 @@ struct SscColumn {
   double HMAX = 0.0;  // highest top elevation: fixes the head at the top on the head path
 };
 
-// What the routine writes. ESS and SIGEFF hold kNodeCapacity entries, ZSS
-// NNODE. Beyond NNODE, ESS holds E0 x ERATIO and SIGEFF 0.0.
+// What the routine writes. Every span holds at least NNODE entries. Beyond
+// NNODE, ESS holds E0 x ERATIO and SIGEFF 0.0, as far as ERATIO and they reach.
 struct SscResult {
   std::span<double> ESS;     // steady void ratio (not normalised)
   std::span<double> ZSS;     // steady elevation; ZSS(NNODE) is the steady top
@@ -48,8 +50,12 @@ struct SscResult {
 // Owned by the caller, allocated once: the previous sweep's void ratios of the
 // flux path and the stress of the column without flow.
 struct SscScratch {
-  std::vector<double> eprev = std::vector<double>(kNodeCapacity);
-  std::vector<double> sh = std::vector<double>(kNodeCapacity);
+  SscScratch() : SscScratch(kNodeCapacityEntries) {}  // room for the node capacity
+  explicit SscScratch(std::size_t nodes) { grow_to(nodes); }
+  void grow_to(std::size_t nodes) { grow_arrays(nodes, eprev, sh); }
+
+  std::vector<double> eprev;
+  std::vector<double> sh;
 };
 
 // The flux path sweeps until no void ratio moves and the head path restarts

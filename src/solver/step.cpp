@@ -152,7 +152,7 @@ void step(std::int32_t NNODE, std::int32_t& ISTAGEFLAG, std::span<const double> 
           double& TIME, double ZBOT, std::span<double> DXI, std::int32_t& ISTAGE, double HREF,
           double& DTLAST, double DTMAX, std::int32_t NS, StepScratch& scratch) {
   const std::int32_t N = NNODE;
-  if (N <= kMinOldNodes || N > kNodeCapacity || NS < 0 || NS > kStageCapacity ||
+  if (N <= kMinOldNodes || N > kNodeCapacity || NS < 0 || NS > kTableCapacity ||
       ISTAGE < 1 || ISTAGE > NS + 1) {
     throw std::invalid_argument("step: node count, stage count or stage outside their range");
   }

@@ -11,33 +11,37 @@
 // a duration, the height placed at once for a stage of zero duration, and
 // nothing is placed when it is 0 or less (a pause).
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "solver/one_based.h"
+#include "base/node_storage.h"
+#include "base/one_based.h"
 
 namespace slurox::solver {
-
-// Number of entries of a stage table.
-inline constexpr std::int32_t kStageCapacity = 50;
 
 // Work arrays of the rebuild, owned by the caller and reused from call to
 // call; every call that places a layer recomputes all of them.
 struct StepScratch {
-  std::vector<double> ws = std::vector<double>(kNodeCapacity);     // solids height, old element
-  std::vector<double> sold = std::vector<double>(kNodeCapacity);   // solids coordinate, old node
-  std::vector<double> below = std::vector<double>(kNodeCapacity);  // height at E0 under node j-1
-  std::vector<double> eold = std::vector<double>(kNodeCapacity);   // void ratio, old node
-  std::vector<double> snew = std::vector<double>(kNodeCapacity);   // solids coordinate, new node
-  std::vector<std::int32_t> upper =
-      std::vector<std::int32_t>(kNodeCapacity);                   // old node just above a new one
-  std::vector<double> enew = std::vector<double>(kNodeCapacity);  // interpolated void ratio
-  std::vector<double> xi = std::vector<double>(kNodeCapacity);    // height at E0 from the bottom
-  std::vector<double> dxi = std::vector<double>(kNodeCapacity);   // height at E0, new element
-  std::vector<double> h = std::vector<double>(kNodeCapacity);     // height, new element
-  std::vector<double> z = std::vector<double>(kNodeCapacity);     // elevation, new node
-  std::vector<double> e = std::vector<double>(kNodeCapacity);     // void ratio, new node
+  StepScratch() : StepScratch(kNodeCapacityEntries) {}  // room for the node capacity
+  explicit StepScratch(std::size_t nodes) { grow_to(nodes); }
+  void grow_to(std::size_t nodes) {
+    grow_arrays(nodes, ws, sold, below, eold, snew, upper, enew, xi, dxi, h, z, e);
+  }
+
+  std::vector<double> ws;           // solids height, old element
+  std::vector<double> sold;         // solids coordinate, old node
+  std::vector<double> below;        // height at E0 under node j-1
+  std::vector<double> eold;         // void ratio, old node
+  std::vector<double> snew;         // solids coordinate, new node
+  std::vector<std::int32_t> upper;  // old node just above a new one
+  std::vector<double> enew;         // interpolated void ratio
+  std::vector<double> xi;           // height at E0 from the bottom
+  std::vector<double> dxi;          // height at E0, new element
+  std::vector<double> h;            // height, new element
+  std::vector<double> z;            // elevation, new node
+  std::vector<double> e;            // void ratio, new node
 };
 
 // One call per time step, after TIME has been advanced to the end of the step

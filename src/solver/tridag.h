@@ -9,18 +9,24 @@
 // caller hands the arrays over from node 2, so row 1 here is node 2 of the
 // column; the spans start wherever the caller points.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "solver/one_based.h"
+#include "base/node_storage.h"
+#include "base/one_based.h"
 
 namespace slurox::solver {
 
 // The multipliers of the elimination, owned by the caller and allocated once;
 // no value carries over from one solve to the next.
 struct TridagScratch {
-  std::vector<double> MULT = std::vector<double>(kNodeCapacity);
+  TridagScratch() : TridagScratch(kNodeCapacityEntries) {}  // room for the node capacity
+  explicit TridagScratch(std::size_t nodes) { grow_to(nodes); }
+  void grow_to(std::size_t nodes) { grow_arrays(nodes, MULT); }
+
+  std::vector<double> MULT;
 };
 
 // Rows solved for a column of NNODE nodes under the two boundary codes.

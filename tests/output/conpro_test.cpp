@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "solver/one_based.h"
+#include "base/one_based.h"
 
 namespace {
 
-using slurox::solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 
 std::vector<std::string> records(const std::string& text) {
   std::vector<std::string> result;

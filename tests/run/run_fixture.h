@@ -213,6 +213,7 @@ class CaseRun {
   std::string console() const { return console_.str(); }
   std::vector<std::string> console_records() const { return records_of(console_.str()); }
   const std::filesystem::path& directory() const { return dir_.path(); }
+  Session& session() { return session_; }
 
   HostArrays arrays;
 

@@ -21,7 +21,7 @@
 namespace {
 
 namespace mat = slurox::material;
-using slurox::solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int N = 6;

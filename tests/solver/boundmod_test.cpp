@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
 #include "slurox/run_stop.hpp"
-#include "solver/one_based.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ namespace mat = slurox::material;
 using slurox::RunStop;
 using slurox::StopKind;
 using slurox::solver::boundmod;
-using slurox::solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 using slurox::solver::RefinementReport;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -481,7 +481,7 @@ TEST_F(Boundmod, RefusesAColumnWithoutAnElementAndShortArrays) {
   NNODE = 1;
   EXPECT_THROW(run(), std::invalid_argument);
   NNODE = 5;
-  std::vector<double> short_array(100);
+  std::vector<double> short_array(4);  // fewer entries than the column's five nodes
   EXPECT_THROW(boundmod(bc, soil, HREF, ME, NNODE, ZNODE, short_array, DXI, SIGEFF, console),
                std::invalid_argument);
   EXPECT_EQ(console.str(), "");

@@ -12,11 +12,11 @@
 #include <span>
 #include <vector>
 
+#include "base/one_based.h"
 #include "material/constitutive.h"
 #include "material/real_power.h"
 #include "material/soil_constants.h"
 #include "solver/boundary_conditions.h"
-#include "solver/one_based.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ namespace mat = slurox::material;
 using slurox::solver::BoundaryConditions;
 using slurox::solver::ColumnState;
 using slurox::solver::CoefficientRows;
-using slurox::solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 using slurox::solver::matcoe;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

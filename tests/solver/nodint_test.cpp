@@ -11,7 +11,7 @@
 namespace {
 
 using slurox::solver::InterpolatedColumn;
-using slurox::solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 using slurox::solver::nodint;
 using slurox::solver::NodintScratch;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using slurox::solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 using slurox::solver::nodredis;
 using slurox::solver::NodredisScratch;
 

@@ -31,7 +31,7 @@ namespace out = slurox::output;
 using slurox::RunStop;
 using slurox::StopKind;
 using slurox::solver::BoundaryConditions;
-using slurox::solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 using slurox::solver::ssc;
 using slurox::solver::SscColumn;
 using slurox::solver::SscScratch;
@@ -666,7 +666,7 @@ TEST(SscExtents, RefusesAColumnThatDoesNotFitItsArrays) {
   }
   Ssc s(2, 0.0, 1.0, tailings());
   s.bc.top_code = 3;
-  s.ESS.resize(kNodeCapacity - 1);
+  s.ESS.resize(1);  // fewer entries than the column's two nodes
   EXPECT_THROW(s.run(), std::invalid_argument);
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-using slurox::solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 using slurox::solver::step;
 using slurox::solver::StepScratch;
 

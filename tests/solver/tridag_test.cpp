@@ -12,7 +12,7 @@
 
 namespace {
 
-using slurox::solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 using slurox::solver::tridag;
 using slurox::solver::TridagScratch;
 

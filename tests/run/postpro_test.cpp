@@ -1,4 +1,4 @@
-#include "output/postpro.h"
+#include "run/postpro.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 
 namespace {
 
-namespace out = slurox::output;
+namespace out = slurox::run;
 namespace mat = slurox::material;
-using slurox::solver::kNodeCapacity;
+using slurox::kNodeCapacity;
 
 constexpr double kSentinel = -7.0;
 
@@ -139,7 +139,7 @@ TEST(PostproInitialListing, HeadingsRowsPressuresAndFirstColumn) {
   }
   EXPECT_EQ(l.RTIME[0], 5.0);
   EXPECT_EQ(l.RHEIGHT[0], 10.0);
-  EXPECT_EQ(l.storage.KOUT, 2);
+  EXPECT_EQ(l.storage.counters.KOUT, 2);
 
   // A slurry at E0 carries no effective stress: the pore pressure is the total
   // stress, the water above the top plus the saturated soil above the node.
@@ -287,7 +287,7 @@ TEST(PostproListing, VoidRatioAtMinimumOnlyInOrdinaryListing) {
     l.in.desiccation_code = 3;
     l.eps(1) = 0.1;  // e = 0.5, below ME
     l.eps(5) = 0.1;  // not a listed node
-    l.storage.KOUT = 1;
+    l.storage.counters.KOUT = 1;
     l.run(c.TIME);
     const auto vd = records(l.vd);
     const std::string& bottom = vd.back();
@@ -408,7 +408,7 @@ TEST(PostproHostArrays, ColumnsRestartAtTheStartAndStayInTheirExtents) {
       EXPECT_EQ(Listing::at(l.RVOID, r, n), listed ? 5.0 : kSentinel) << n << "," << r;
     }
   }
-  EXPECT_EQ(l.storage.KOUT, 5);
+  EXPECT_EQ(l.storage.counters.KOUT, 5);
   EXPECT_EQ(records(l.ts).size(), 4u) << "every call writes its row";
 
   // A new run starts the columns again at 1.
@@ -417,7 +417,7 @@ TEST(PostproHostArrays, ColumnsRestartAtTheStartAndStayInTheirExtents) {
   EXPECT_EQ(Listing::at(l.RELEV, 1, 1), l.Z(21));
   EXPECT_EQ(l.RHEIGHT[0], l.Z(21));
   EXPECT_EQ(l.RHEIGHT[1], 0.4);
-  EXPECT_EQ(l.storage.KOUT, 2);
+  EXPECT_EQ(l.storage.counters.KOUT, 2);
 }
 
 TEST(PostproListing, LabelsCountTensFromTheBottomNode) {

@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "legacy/console_window.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #endif
 
-namespace slurox::platform {
+namespace slurox::legacy {
 
 #if defined(_WIN32)
 std::int32_t allocate_console() {
@@ -25,4 +25,4 @@ std::int32_t allocate_console() { return 1; }
 void release_console() {}
 #endif
 
-}  // namespace slurox::platform
+}  // namespace slurox::legacy

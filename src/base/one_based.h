@@ -1,17 +1,16 @@
 #pragma once
 // Node arrays are numbered from 1 at the bottom, as every formula of the
 // column is written; OneBased lets the routines read like those formulas while
-// the storage stays an ordinary span.
+// the storage stays an ordinary span. The base of every subsystem: it depends
+// on nothing but the capacities.
 
 #include <cassert>
 #include <cstddef>
 #include <span>
 
-#include "slurox/slurox.h"
+#include "slurox/capacities.h"
 
-namespace slurox::solver {
-
-inline constexpr int kNodeCapacity = SLUROX_NODE_CAPACITY;
+namespace slurox {
 
 template <class T>
 class OneBased {
@@ -30,4 +29,4 @@ class OneBased {
 template <class T>
 OneBased(std::span<T>) -> OneBased<T>;
 
-}  // namespace slurox::solver
+}  // namespace slurox

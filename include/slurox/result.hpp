@@ -1,0 +1,112 @@
+#pragma once
+// The result of one run, in memory: what its files show, as numbers.
+//
+// Every figure is the one the files of the same run show (the listing of
+// "vd.out", the rows of "ts.out", the final column of "input"), taken from the
+// same computation before it is formatted: a run that writes files and one
+// that writes none give the same Result, bit for bit.
+//
+// Units are those of the case: lengths in the unit of H0, stresses in the unit
+// of GW times a length, times in the unit of the output times.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "slurox/api.hpp"
+#include "slurox/session.hpp"
+
+namespace slurox {
+
+// The figures of the run's summary.
+struct Summary {
+  RunEnding ending = RunEnding::Stopped;
+  std::int32_t status = 0;    // 0 for an end of run, else the SLUROX_STATUS_* of the stop
+  double final_time = 0.0;    // real time at the end
+  double final_height = 0.0;  // top elevation at the end: the last row of "ts.out"
+  // Top elevation of the steady state (the initial listing of "vd.out"); none
+  // when the run has no steady state (an evaporating top, a continued run, the
+  // desiccation path).
+  std::optional<double> steady_state_height;
+  double solids_height = 0.0;  // height of the soil solids alone, the summary record of "ts.out"
+  // Water expelled since the start through the top and through the base, as
+  // volumes per unit area, positive for water leaving the column through that
+  // boundary (the cumulative outflows of "ts.out", whose bottom column counts
+  // velocities upward and so has the other sign).
+  double top_outflow = 0.0;
+  double bottom_outflow = 0.0;
+  std::int32_t steps = 0;   // accepted time steps
+  std::int32_t solves = 0;  // tridiagonal solves, all steps
+};
+
+// One listed profile: every tenth node of the column from the top node down
+// (labels 51 down to 1 for the usual 501 nodes), the nodes a boundary
+// refinement inserted left out, as "vd.out" lists them. Each column holds one
+// entry per listed node, in that order.
+struct Profile {
+  double time = 0.0;  // real time; the steady state's is infinity
+  std::vector<std::int32_t> node;    // the listing label
+  std::vector<double> elevation;
+  std::vector<double> void_ratio;    // held at the minimum void ratio ME, as listed
+  std::vector<double> solid_content;  // GS / (GS + e) of the void ratio computed
+  // The effective stress of the compression law at the listed void ratio,
+  // (e / A1)^(1 / B1) - Z1.
+  std::vector<double> effective_stress;
+  // The pore-water pressure the listing shows: from the seepage velocity of
+  // each element, summed from the top down, plus the head of water above the
+  // node (up to the higher of the top and the top water level).
+  std::vector<double> pore_pressure;
+  // The pore pressure less the head of water above the node: what the seepage adds.
+  std::vector<double> excess_pore_pressure;
+  // The desiccation path lists no pore pressures: there effective_stress,
+  // pore_pressure and excess_pore_pressure are empty. The steady state's
+  // pore pressures are not listed either: its two are empty.
+};
+
+// One accepted time step, as the run stood at its end.
+struct HistoryRow {
+  double time = 0.0;    // real time
+  double height = 0.0;  // top elevation
+  // Water expelled since the start, as in Summary: positive for water leaving.
+  double top_outflow = 0.0;
+  double bottom_outflow = 0.0;
+  std::int32_t step = 0;        // the count of accepted steps, 1 for the first
+  std::int32_t iterations = 0;  // iterations of the step, as its console time line shows
+  double time_step = 0.0;       // the length of the step, real time
+};
+
+// The column at the end of the run, every node from the bottom up (the nodes
+// of a boundary refinement included).
+struct FinalColumn {
+  std::vector<double> elevation;
+  std::vector<double> void_ratio;  // e, not divided by E0
+};
+
+// What the run rewrote of its inputs, as the legacy entry rewrites its host's
+// variables; the inputs given to the run stay as they were.
+struct RewrittenInputs {
+  std::int32_t top_code = 0;          // 2 became 3; a self-weight switch may set it back
+  std::int32_t bottom_code = 0;       // 4 became 1
+  std::int32_t desiccation_code = 0;  // the code the console gave for one above 2
+  double H0 = 0.0;  // a continued run's height at E0 of its profile; a staged run's start
+  std::vector<double> output_times_reached;  // the output times the run reached, in order
+};
+
+struct Result {
+  Summary summary;
+  std::string message;  // why the run stopped; empty for an end of run
+  std::vector<Profile> outputs;  // the starting state, each output, the end if not an output
+  std::optional<Profile> steady_state;
+  std::vector<HistoryRow> history;  // every accepted step
+  FinalColumn final_column;         // empty when the run stopped before its column was built
+  RewrittenInputs rewritten;
+};
+
+// The ending as one word: "no_output_time", "last_output_time",
+// "intervals_exhausted", "quiet_steps", "runaway", "steady_state",
+// "minimum_void_ratio", "stopped", "cancelled".
+SLUROX_CPP_API std::string_view ending_word(RunEnding ending);
+
+}  // namespace slurox

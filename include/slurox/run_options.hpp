@@ -1,0 +1,56 @@
+#pragma once
+// Running one case in memory: the run's inputs in, a Result out.
+//
+//   slurox::RunOptions options;             // by default no file is touched
+//   options.directory = "results";          // the system's files there
+//   slurox::Result r = slurox::run_inputs(inputs, options);
+//
+// Every call runs on a session of its own: calls in several threads run at
+// once. A run never ends the process and never opens a console window; a stop
+// comes back in the Result with its status and its reason.
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+#include "slurox/api.hpp"
+#include "slurox/case.hpp"
+#include "slurox/result.hpp"
+#include "slurox/run.hpp"
+
+namespace slurox {
+
+// What an observer answers: go on, or end the run now.
+enum class Decision { Continue, Cancel };
+
+// Told of every accepted step and of every output (the starting state, each
+// output time and the end), in the order of the run, from the thread running
+// it. A Cancel ends the run right after the step or the output it answers
+// (RunEnding::Cancelled, status 0), with its end written as any end is; a run
+// that ends at that step anyway ends for its own reason. What the observer
+// does cannot change what the run computes; it must not throw.
+class Observer {
+ public:
+  virtual ~Observer() = default;
+  virtual Decision on_step(const HistoryRow& /*step*/) { return Decision::Continue; }
+  virtual Decision on_output(const Profile& /*output*/) { return Decision::Continue; }
+};
+
+struct RunOptions {
+  // The folder for the system's files ("input", "vd.out", "ts.out", "tc.out",
+  // "heights.out", "voids.out"), which must exist (a file that cannot be
+  // created there refuses the run, status 2); none: the run writes no file.
+  std::optional<std::filesystem::path> directory;
+  // Where the run's console records go (CR LF line ends); none: nowhere.
+  std::ostream* console = nullptr;
+  Observer* observer = nullptr;
+  // What a desiccation code above 2 reads from the console; without them such
+  // a run is refused (status 2).
+  std::optional<ConsoleAnswers> answers;
+};
+
+// Runs one case. inputs is only read: what the run rewrites is in
+// Result::rewritten.
+SLUROX_CPP_API Result run_inputs(const RunInputs& inputs, const RunOptions& options = {});
+
+}  // namespace slurox

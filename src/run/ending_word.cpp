@@ -1,0 +1,22 @@
+#include <string_view>
+
+#include "slurox/result.hpp"
+
+namespace slurox {
+
+std::string_view ending_word(RunEnding ending) {
+  switch (ending) {
+    case RunEnding::NoOutputTime: return "no_output_time";
+    case RunEnding::LastOutputTime: return "last_output_time";
+    case RunEnding::IntervalsExhausted: return "intervals_exhausted";
+    case RunEnding::QuietSteps: return "quiet_steps";
+    case RunEnding::Runaway: return "runaway";
+    case RunEnding::SteadyState: return "steady_state";
+    case RunEnding::MinimumVoidRatio: return "minimum_void_ratio";
+    case RunEnding::Stopped: return "stopped";
+    case RunEnding::Cancelled: return "cancelled";
+  }
+  return "stopped";
+}
+
+}  // namespace slurox

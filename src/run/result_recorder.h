@@ -1,0 +1,39 @@
+#pragma once
+// Gathers the Result of a run from the run itself: a row of the history at
+// every accepted step, a profile at every listing (the same figures the
+// listing writes), the summary and the final column at the end. It tells the
+// caller's observer as it goes and passes on its answer.
+//
+// The storage of the rows is reserved before the first step for the steps
+// and outputs the case's step sizes give (up to a bound), so that an ordinary
+// run allocates nothing in its time loop; a run that takes more grows it.
+
+#include <vector>
+
+#include "run/run_state.h"
+#include "slurox/result.hpp"
+#include "slurox/run_options.hpp"
+
+namespace slurox::run {
+
+class ResultRecorder final : public RunListener {
+ public:
+  explicit ResultRecorder(Observer* observer) : observer_(observer) {}
+
+  bool step_accepted(const RunContext& run) override;
+  bool listed(const RunContext& run, const output::ListedColumn& listed) override;
+  void run_ended(const RunContext& run) override;
+
+  // The Result with the session's own figures of the run (summary, reason of
+  // a stop) and what it rewrote of its inputs.
+  Result finish(const RunResult& figures, const RunInputs& rewritten);
+
+ private:
+  void reserve(const RunContext& run);
+
+  Observer* observer_;
+  Result result_;
+  std::vector<Profile> spare_;  // profiles reserved for the outputs to come
+};
+
+}  // namespace slurox::run

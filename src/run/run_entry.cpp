@@ -1,0 +1,46 @@
+// The in-memory entry: a copy of the inputs run on a session of its own, its
+// Result gathered on the way.
+
+#include <charconv>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "run/result_recorder.h"
+#include "run/session_state.h"
+#include "slurox/run_options.hpp"
+
+namespace slurox {
+namespace {
+
+// The shortest text that reads back as the same double.
+std::string number_text(double x) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+  return std::string(buffer, end);
+}
+
+// The console's three records for a desiccation code above 2: ERROR, ERROR1
+// and the code to go on with.
+std::string console_text(const std::optional<ConsoleAnswers>& answers) {
+  if (!answers) return {};
+  return number_text(answers->rate_tolerance) + "\n" +
+         number_text(answers->iteration_tolerance) + "\n" +
+         std::to_string(static_cast<std::int32_t>(answers->desiccation)) + "\n";
+}
+
+}  // namespace
+
+Result run_inputs(const RunInputs& given, const RunOptions& options) {
+  RunInputs inputs = given;  // the run rewrites its own copy
+  std::ostream no_console(nullptr);
+  std::ostream& console = options.console != nullptr ? *options.console : no_console;
+  std::istringstream console_input(console_text(options.answers));
+  Session session = options.directory ? Session(*options.directory, console, console_input)
+                                      : Session(console, console_input);
+  run::ResultRecorder recorder(options.observer);
+  const RunResult figures = run::run_session(session, inputs, {}, nullptr, &recorder);
+  return recorder.finish(figures, inputs);
+}
+
+}  // namespace slurox

@@ -1,0 +1,61 @@
+#pragma once
+// The storage of a session and the library's own access to it: the legacy
+// routines write to the files and the listing storage of the process-wide
+// session, and the in-memory entry runs a session with a listener.
+
+#include <cstddef>
+#include <filesystem>
+#include <iosfwd>
+
+#include "run/run_state.h"
+#include "slurox/session.hpp"
+
+namespace slurox {
+
+struct Session::State {
+  // Node arrays for `nodes` nodes, grown by the set-up of each run to what
+  // it needs.
+  State(std::ostream& console_out, std::istream& console_in, std::size_t nodes)
+      : console(console_out),
+        console_input(console_in),
+        column(nodes),
+        step_start(nodes),
+        refined(nodes),
+        scratch(nodes),
+        listing(nodes) {}
+
+  std::ostream& console;
+  std::istream& console_input;
+  run::SoilColumn column;
+  run::LoopState loop;
+  run::SavedColumn step_start;
+  run::SavedColumn refined;
+  run::Scratch scratch;
+  run::PostproStorage listing;
+  run::SessionFiles files;
+};
+
+struct Session::Internals {
+  static State& state(Session& session) { return *session.state_; }
+};
+
+namespace run {
+
+inline SessionFiles& files_of(Session& session) { return Session::Internals::state(session).files; }
+inline PostproStorage& listing_of(Session& session) {
+  return Session::Internals::state(session).listing;
+}
+
+// Grows the node arrays of a session to hold `nodes` nodes (the legacy
+// entry's session has the node capacity from the start).
+void grow_node_storage(Session& session, std::size_t nodes);
+
+// The nodes the session's arrays hold now.
+std::size_t node_storage(Session& session);
+
+// Session::run with a listener told of the run's steps, listings and end.
+RunResult run_session(Session& session, RunInputs& inputs, const ResultArrays& arrays,
+                      RunObserver* observer, RunListener* listener);
+
+}  // namespace run
+}  // namespace slurox

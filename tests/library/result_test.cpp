@@ -1,0 +1,493 @@
+// The in-memory run as a host of the C++ library uses it: the Result holds the
+// figures the files show, bit for bit whether files are written or not; the
+// inputs stay as they were given; an observer can end a run; the history
+// follows every step to the end; the pore pressures carry what the soil does
+// not.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run/run_fixture.h"
+#include "slurox/slurox.hpp"
+
+namespace slurox::test {
+namespace {
+
+const char* const kFiles[] = {"input", "vd.out", "heights.out", "voids.out", "ts.out", "tc.out"};
+
+// Bitwise equality of two sequences of doubles (NaN equal to itself).
+template <class A, class B>
+::testing::AssertionResult same_bits(const A& a, const B& b) {
+  if (a.size() != b.size()) {
+    return ::testing::AssertionFailure() << a.size() << " entries against " << b.size();
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const double x = a[i];
+    const double y = b[i];
+    if (std::memcmp(&x, &y, sizeof x) != 0) {
+      return ::testing::AssertionFailure() << "entry " << i << ": " << x << " against " << y;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void expect_same_profile(const Profile& a, const Profile& b) {
+  EXPECT_TRUE(same_bits(std::vector<double>{a.time}, std::vector<double>{b.time}));
+  EXPECT_EQ(a.node, b.node);
+  EXPECT_TRUE(same_bits(a.elevation, b.elevation));
+  EXPECT_TRUE(same_bits(a.void_ratio, b.void_ratio));
+  EXPECT_TRUE(same_bits(a.solid_content, b.solid_content));
+  EXPECT_TRUE(same_bits(a.effective_stress, b.effective_stress));
+  EXPECT_TRUE(same_bits(a.pore_pressure, b.pore_pressure));
+  EXPECT_TRUE(same_bits(a.excess_pore_pressure, b.excess_pore_pressure));
+}
+
+void expect_same_result(const Result& a, const Result& b) {
+  const Summary& s = a.summary;
+  const Summary& t = b.summary;
+  EXPECT_EQ(s.ending, t.ending);
+  EXPECT_EQ(s.status, t.status);
+  EXPECT_EQ(s.steps, t.steps);
+  EXPECT_EQ(s.solves, t.solves);
+  EXPECT_TRUE(same_bits(
+      std::vector<double>{s.final_time, s.final_height, s.solids_height, s.top_outflow,
+                          s.bottom_outflow, s.steady_state_height.value_or(-1.0)},
+      std::vector<double>{t.final_time, t.final_height, t.solids_height, t.top_outflow,
+                          t.bottom_outflow, t.steady_state_height.value_or(-1.0)}));
+  EXPECT_EQ(a.message, b.message);
+  ASSERT_EQ(a.outputs.size(), b.outputs.size());
+  for (std::size_t k = 0; k < a.outputs.size(); ++k) {
+    SCOPED_TRACE("output " + std::to_string(k));
+    expect_same_profile(a.outputs[k], b.outputs[k]);
+  }
+  ASSERT_EQ(a.steady_state.has_value(), b.steady_state.has_value());
+  if (a.steady_state) expect_same_profile(*a.steady_state, *b.steady_state);
+  ASSERT_EQ(a.history.size(), b.history.size());
+  for (std::size_t k = 0; k < a.history.size(); ++k) {
+    const HistoryRow& x = a.history[k];
+    const HistoryRow& y = b.history[k];
+    EXPECT_EQ(x.step, y.step);
+    EXPECT_EQ(x.iterations, y.iterations);
+    EXPECT_TRUE(same_bits(
+        std::vector<double>{x.time, x.height, x.top_outflow, x.bottom_outflow, x.time_step},
+        std::vector<double>{y.time, y.height, y.top_outflow, y.bottom_outflow, y.time_step}))
+        << "step " << k + 1;
+  }
+  EXPECT_TRUE(same_bits(a.final_column.elevation, b.final_column.elevation));
+  EXPECT_TRUE(same_bits(a.final_column.void_ratio, b.final_column.void_ratio));
+  EXPECT_EQ(a.rewritten.top_code, b.rewritten.top_code);
+  EXPECT_EQ(a.rewritten.bottom_code, b.rewritten.bottom_code);
+  EXPECT_EQ(a.rewritten.desiccation_code, b.rewritten.desiccation_code);
+  EXPECT_TRUE(same_bits(std::vector<double>{a.rewritten.H0}, std::vector<double>{b.rewritten.H0}));
+  EXPECT_TRUE(same_bits(a.rewritten.output_times_reached, b.rewritten.output_times_reached));
+}
+
+// A profile of constant void ratio e from the base to `top`, in `points` points.
+struct GivenProfile {
+  std::vector<double> z, e;
+  GivenProfile(double top, double void_ratio, int points) {
+    for (int i = 0; i < points; ++i) {
+      z.push_back(top * i / (points - 1));
+      e.push_back(void_ratio);
+    }
+  }
+  void into(RunInputs& in) const {
+    in.continue_code = 1;
+    in.ND = static_cast<std::int32_t>(z.size());
+    in.given_ZNODE = z;
+    in.given_ERATIO = e;
+  }
+};
+
+struct NamedCase {
+  const char* what;
+  RunEnding ending;
+  RunInputs in;
+  std::optional<ConsoleAnswers> answers;
+};
+
+// Cases over every way a run ends and every path of the listing.
+std::vector<NamedCase> cases(const GivenProfile& given) {
+  std::vector<NamedCase> out;
+  RunInputs steady = slurry_inputs();
+  steady.MAXDT = 500.0;
+  set_output_times(steady, {10.0, 100.0, 1000.0, 100000.0});
+  out.push_back({"to the steady state", RunEnding::SteadyState, steady, {}});
+  RunInputs pervious = slurry_inputs();
+  pervious.bottom_code = 3;
+  set_output_times(pervious, {10.0, 100.0});
+  out.push_back({"a pervious base", RunEnding::LastOutputTime, pervious, {}});
+  RunInputs minimum = slurry_inputs();
+  minimum.ME = 5.0;  // the base reaches it after a refinement there
+  set_output_times(minimum, {10.0, 100.0});
+  out.push_back({"a refined base reaching the minimum void ratio", RunEnding::MinimumVoidRatio,
+                 minimum, {}});
+  RunInputs quiet = quick_inputs();
+  quiet.desiccation_code = 5;
+  set_output_times(quiet, {5.0});
+  out.push_back({"quiet steps after the console's answers", RunEnding::QuietSteps, quiet,
+                 ConsoleAnswers{1000.0, 1e-20, Desiccation::No}});
+  RunInputs continued = slurry_inputs();
+  given.into(continued);
+  continued.bottom_code = 4;
+  continued.VB = -1e-4;
+  set_output_times(continued, {10.0, 50.0});
+  out.push_back({"a continued run over a velocity base", RunEnding::LastOutputTime, continued, {}});
+  RunInputs refused = slurry_inputs();
+  refused.GW = -1.0;
+  set_output_times(refused, {10.0});
+  out.push_back({"refused input", RunEnding::Stopped, refused, {}});
+  return out;
+}
+
+// Runs in the working directory `dir`, so that a run that writes a file it
+// should not leaves it there to be seen.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& dir) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDirectory() { std::filesystem::current_path(before_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+TEST(InMemoryRun, GivesTheNumbersOfARunWithFilesBitForBitAndTouchesNoFile) {
+  const GivenProfile given(4.0, 6.0, 41);
+  for (const NamedCase& c : cases(given)) {
+    SCOPED_TRACE(c.what);
+    TemporaryDirectory files;
+    TemporaryDirectory cwd;
+    std::ostringstream console_with_files;
+    std::ostringstream console_in_memory;
+    RunOptions with_files;
+    with_files.directory = files.path();
+    with_files.console = &console_with_files;
+    with_files.answers = c.answers;
+    RunOptions in_memory;
+    in_memory.console = &console_in_memory;
+    in_memory.answers = c.answers;
+
+    const Result written = run_inputs(c.in, with_files);
+    Result kept;
+    {
+      InDirectory here(cwd.path());
+      kept = run_inputs(c.in, in_memory);
+    }
+    EXPECT_EQ(written.summary.ending, c.ending);
+    expect_same_result(written, kept);
+    EXPECT_TRUE(std::filesystem::is_empty(cwd.path())) << "the in-memory run wrote a file";
+    EXPECT_TRUE(console_with_files.str() == console_in_memory.str());
+    EXPECT_TRUE(std::filesystem::exists(files.path() / "input"));
+    if (written.summary.status == SLUROX_STATUS_REFUSED_INPUT) {
+      EXPECT_EQ(written.message, "GW not positive");
+      EXPECT_TRUE(written.outputs.empty());
+      continue;
+    }
+    for (const char* name : kFiles) {
+      EXPECT_TRUE(std::filesystem::exists(files.path() / name)) << name;
+    }
+    EXPECT_GE(written.outputs.size(), 2U);
+  }
+}
+
+// The listed columns are those a session stores into a host's result arrays
+// (RNODE, RELEV, RVOID, RTIME, RHEIGHT), the final column that of the
+// session's run, and the summary the session's figures, to the last bit.
+TEST(InMemoryRun, ListsWhatASessionGivesItsHost) {
+  const GivenProfile given(4.0, 6.0, 41);
+  for (const NamedCase& c : cases(given)) {
+    SCOPED_TRACE(c.what);
+    std::string answers;
+    if (c.answers) {
+      answers = "1000.0\n1e-20\n2\n";
+      ASSERT_EQ(c.answers->rate_tolerance, 1000.0);
+    }
+    CaseRun run(answers);
+    RunInputs in = c.in;
+    const RunResult session = run.run(in);
+    RunOptions options;
+    options.answers = c.answers;
+    const Result r = run_inputs(c.in, options);
+
+    ASSERT_EQ(r.outputs.size(), run.arrays.columns());
+    for (std::size_t n = 0; n < r.outputs.size(); ++n) {
+      const Profile& p = r.outputs[n];
+      EXPECT_TRUE(same_bits(std::vector<double>{p.time}, std::vector<double>{run.arrays.RTIME[n]}));
+      ASSERT_EQ(p.node.size(), 51U);
+      std::vector<double> labels, elevations, voids;
+      for (std::size_t row = 1; row <= 51; ++row) {
+        labels.push_back(run.arrays.RNODE[HostArrays::at(n + 1, row)]);
+        elevations.push_back(run.arrays.RELEV[HostArrays::at(n + 1, row)]);
+        voids.push_back(run.arrays.RVOID[HostArrays::at(n + 1, row)]);
+      }
+      EXPECT_TRUE(same_bits(std::vector<double>(p.node.begin(), p.node.end()), labels));
+      EXPECT_TRUE(same_bits(p.elevation, elevations));
+      EXPECT_TRUE(same_bits(p.void_ratio, voids));
+    }
+    EXPECT_EQ(r.summary.status, session.status);
+    EXPECT_EQ(r.summary.ending, session.ending);
+    EXPECT_EQ(r.summary.steps, session.steps);
+    EXPECT_EQ(r.summary.final_time, session.final_time);
+    EXPECT_EQ(r.summary.top_outflow, session.top_outflow);
+    EXPECT_EQ(r.summary.bottom_outflow, 0.0 - session.bottom_outflow);
+    EXPECT_EQ(r.summary.steady_state_height, session.steady_state_height);
+    ASSERT_EQ(r.final_column.elevation.size(), static_cast<std::size_t>(session.NNODE));
+    if (session.NNODE > 0) {
+      EXPECT_TRUE(same_bits(r.final_column.elevation, session.ZNODE.first(r.final_column.elevation.size())));
+      EXPECT_EQ(r.summary.final_height, r.outputs.back().elevation.front()) << "the top is listed first";
+      EXPECT_EQ(r.summary.final_height, run.arrays.RHEIGHT[r.outputs.size() - 1]);
+    }
+    EXPECT_EQ(r.rewritten.top_code, in.top_code);
+    EXPECT_EQ(r.rewritten.bottom_code, in.bottom_code);
+    EXPECT_EQ(r.rewritten.desiccation_code, in.desiccation_code);
+  }
+}
+
+bool same_inputs(const RunInputs& a, const RunInputs& b) {
+  return a.top_code == b.top_code && a.bottom_code == b.bottom_code &&
+         a.desiccation_code == b.desiccation_code && a.H0 == b.H0 && a.OPT == b.OPT &&
+         a.NO == b.NO && a.given_ZNODE.data() == b.given_ZNODE.data();
+}
+
+// A run rewrites the codes, H0 and OPT of its own copy and reports them; the
+// caller's inputs run again give the same run. A continued column of constant
+// void ratio e and height Z has the height Z (1 + E0) / (1 + e) at E0.
+TEST(InMemoryRun, LeavesItsInputsAsGivenAndReportsWhatItRewrote) {
+  const double E0 = 5.0 * std::pow(0.1, -0.2);
+  const GivenProfile given(4.0, 6.0, 41);
+  RunInputs in = slurry_inputs();
+  in.top_code = 2;
+  given.into(in);
+  in.bottom_code = 4;
+  in.VB = -1e-4;
+  in.H0 = 123.0;  // not read on a continued run
+  set_output_times(in, {10.0, 50.0, 1e9});
+  in.MAXDT = 5.0;
+  in.OPT[10] = 7.0;  // past NO: the run sets its own copy to -1
+  const RunInputs before = in;
+
+  RunOptions options;
+  options.observer = nullptr;
+  const Result first = run_inputs(in, options);
+  EXPECT_TRUE(same_inputs(in, before));
+  const Result second = run_inputs(in, options);
+  EXPECT_TRUE(same_inputs(in, before));
+  expect_same_result(first, second);
+
+  EXPECT_EQ(first.summary.status, 0) << first.message;
+  EXPECT_EQ(first.rewritten.top_code, 3);
+  EXPECT_EQ(first.rewritten.bottom_code, 1);
+  EXPECT_EQ(first.rewritten.desiccation_code, 2);
+  EXPECT_NEAR(first.rewritten.H0, 4.0 * (1.0 + E0) / (1.0 + 6.0), 1e-12);
+  // The run ends long before its last output time: two of the three reached.
+  EXPECT_EQ(first.rewritten.output_times_reached, (std::vector<double>{10.0, 50.0}));
+
+  // The answers of a desiccation code above 2 replace it, in the report only.
+  RunInputs asks = quick_inputs();
+  asks.desiccation_code = 5;
+  set_output_times(asks, {5.0});
+  RunOptions answered;
+  answered.answers = ConsoleAnswers{1000.0, 1e-20, Desiccation::No};
+  const Result quiet = run_inputs(asks, answered);
+  EXPECT_EQ(asks.desiccation_code, 5);
+  EXPECT_EQ(quiet.rewritten.desiccation_code, 2);
+  EXPECT_EQ(quiet.summary.ending, RunEnding::QuietSteps);
+  // Without them the run cannot ask anyone: refused.
+  const Result unanswered = run_inputs(asks);
+  EXPECT_EQ(unanswered.summary.status, SLUROX_STATUS_REFUSED_INPUT);
+  EXPECT_EQ(unanswered.summary.ending, RunEnding::Stopped);
+  EXPECT_FALSE(unanswered.message.empty());
+}
+
+class CancellingObserver final : public Observer {
+ public:
+  CancellingObserver(std::int32_t at_step, std::size_t at_output)
+      : at_step_(at_step), at_output_(at_output) {}
+  Decision on_step(const HistoryRow& row) override {
+    ++steps;
+    return row.step == at_step_ ? Decision::Cancel : Decision::Continue;
+  }
+  Decision on_output(const Profile&) override {
+    ++outputs;
+    return outputs == at_output_ ? Decision::Cancel : Decision::Continue;
+  }
+  std::int32_t steps = 0;
+  std::size_t outputs = 0;
+
+ private:
+  std::int32_t at_step_;
+  std::size_t at_output_;
+};
+
+// A cancel ends the run right after the step or the output it answers: no
+// step is taken after it, the state it answered is the last output (listed
+// once), and the files end as any run's do.
+TEST(InMemoryRun, EndsPromptlyWhenItsObserverCancels) {
+  RunInputs in = slurry_inputs();
+  set_output_times(in, {10.0, 100.0, 1000.0});
+  const Result whole = run_inputs(in);
+  ASSERT_EQ(whole.summary.ending, RunEnding::LastOutputTime);
+  ASSERT_GT(whole.summary.steps, 20);
+  const std::size_t outputs_at_10 = 2;  // the start, then 10
+
+  struct Cancel {
+    const char* what;
+    std::int32_t at_step;
+    std::size_t at_output;
+    std::int32_t steps;    // the steps taken
+    std::size_t outputs;   // the outputs listed
+  };
+  const std::int32_t step_of_10 = [&] {
+    for (const HistoryRow& row : whole.history) {
+      if (row.time == 10.0) return row.step;
+    }
+    return -1;
+  }();
+  ASSERT_GT(step_of_10, 1);
+  for (const Cancel& c : {Cancel{"at the fifth step", 5, 0, 5, 2},
+                          Cancel{"at the starting state", -1, 1, 0, 1},
+                          Cancel{"at the first output time", -1, outputs_at_10, step_of_10, 2}}) {
+    SCOPED_TRACE(c.what);
+    TemporaryDirectory dir;
+    CancellingObserver observer(c.at_step, c.at_output);
+    RunOptions options;
+    options.directory = dir.path();
+    options.observer = &observer;
+    const Result r = run_inputs(in, options);
+    EXPECT_EQ(r.summary.ending, RunEnding::Cancelled);
+    EXPECT_EQ(ending_word(r.summary.ending), "cancelled");
+    EXPECT_EQ(r.summary.status, 0);
+    EXPECT_EQ(r.summary.steps, c.steps);
+    EXPECT_EQ(observer.steps, c.steps) << "no step after the cancel";
+    ASSERT_EQ(r.history.size(), static_cast<std::size_t>(c.steps));
+    ASSERT_EQ(r.outputs.size(), c.outputs);
+    EXPECT_EQ(observer.outputs, c.outputs);
+    // The steps are those of the whole run, up to the cancel.
+    for (std::size_t k = 0; k < r.history.size(); ++k) {
+      EXPECT_EQ(r.history[k].time, whole.history[k].time);
+    }
+    const double end = r.history.empty() ? in.starting_time : r.history.back().time;
+    EXPECT_EQ(r.summary.final_time, end);
+    EXPECT_NEAR(r.outputs.back().time, end, 1e-12 * (1.0 + end));
+    // "ts.out": one row per output, then the solids height.
+    const std::vector<std::string> ts = records_of(read_bytes(dir.path() / "ts.out"));
+    EXPECT_EQ(ts.size(), 3 + c.outputs + 1);
+    EXPECT_NE(ts.back().find("THE TOTAL HEIGHT OF SOIL SOLID IS"), std::string::npos);
+  }
+
+  // A cancel at the step that ends the run anyway leaves it its own ending.
+  CancellingObserver at_last(whole.summary.steps, 0);
+  RunOptions options;
+  options.observer = &at_last;
+  EXPECT_EQ(run_inputs(in, options).summary.ending, RunEnding::LastOutputTime);
+}
+
+// The history has a row for every accepted step, in order, the last one at the
+// final time and height; each output time is a step's end. The water that
+// left through the top of an impervious column is the settlement (small steps
+// keep the outflow within a percent of it).
+TEST(InMemoryRun, HistoryFollowsEveryStepToTheFinalTimeAndHeight) {
+  RunInputs in = slurry_inputs();
+  in.MAXDT = 5.0;
+  set_output_times(in, {10.0, 100.0, 1000.0, 100000.0});
+  const Result r = run_inputs(in);
+  ASSERT_EQ(r.summary.ending, RunEnding::SteadyState);
+  ASSERT_EQ(r.history.size(), static_cast<std::size_t>(r.summary.steps));
+  for (std::size_t k = 0; k < r.history.size(); ++k) {
+    const HistoryRow& row = r.history[k];
+    EXPECT_EQ(row.step, static_cast<std::int32_t>(k + 1));
+    EXPECT_GT(row.iterations, 0);
+    EXPECT_GT(row.time_step, 0.0);
+    EXPECT_LE(row.time_step, in.MAXDT * (1.0 + 1e-12));
+    const double before = k == 0 ? in.starting_time : r.history[k - 1].time;
+    EXPECT_NEAR(row.time - before, row.time_step, 1e-9 * (1.0 + row.time)) << k;
+  }
+  EXPECT_EQ(r.history.back().time, r.summary.final_time);
+  EXPECT_EQ(r.history.back().height, r.summary.final_height);
+  EXPECT_EQ(r.history.back().top_outflow, r.summary.top_outflow);
+  EXPECT_EQ(r.history.back().bottom_outflow, r.summary.bottom_outflow);
+  for (double t : {10.0, 100.0, 1000.0}) {
+    std::size_t hits = 0;
+    for (const HistoryRow& row : r.history) hits += row.time == t ? 1 : 0;
+    EXPECT_EQ(hits, 1U) << t;
+  }
+  EXPECT_EQ(r.rewritten.output_times_reached, (std::vector<double>{10.0, 100.0, 1000.0}));
+
+  const double settlement = r.outputs.front().elevation.front() - r.summary.final_height;
+  ASSERT_GT(settlement, 1.0);
+  EXPECT_NEAR(r.summary.top_outflow, settlement, 0.01 * settlement);
+  EXPECT_EQ(r.summary.bottom_outflow, 0.0) << "an impervious base lets nothing out";
+  ASSERT_TRUE(r.summary.steady_state_height);
+  EXPECT_EQ(r.summary.final_height, r.history.back().height);
+}
+
+// A new slurry at E0 carries no effective stress: its whole buoyant weight
+// rests on the water, (GS - 1) GW Hs in excess at the base, Hs = H0 / (1 + E0)
+// being the height of its solids; under a free top there is none at the top.
+TEST(InMemoryRun, PorePressuresOfANewSlurryCarryItsBuoyantWeight) {
+  RunInputs in = slurry_inputs();
+  set_output_times(in, {10.0});
+  const Result r = run_inputs(in);
+  ASSERT_EQ(r.summary.status, 0);
+  const Profile& start = r.outputs.front();
+  ASSERT_EQ(start.node.front(), 51);
+  ASSERT_EQ(start.node.back(), 1);
+  const double E0 = 5.0 * std::pow(0.1, -0.2);
+  const double Hs = in.H0 / (1.0 + E0);
+  const double buoyant = (in.GS - 1.0) * in.GW * Hs;
+  EXPECT_NEAR(r.summary.solids_height, Hs, 1e-12 * Hs);
+  EXPECT_NEAR(start.excess_pore_pressure.back(), buoyant, 1e-6 * buoyant);
+  EXPECT_EQ(start.excess_pore_pressure.front(), 0.0);
+  EXPECT_EQ(start.pore_pressure.front(), 0.0);
+  // The base: the head of the column's water over it and the excess.
+  const double top = start.elevation.front();
+  EXPECT_NEAR(start.pore_pressure.back(), top * in.GW + buoyant, 1e-6 * buoyant);
+  for (std::size_t k = 0; k < start.node.size(); ++k) {
+    EXPECT_NEAR(start.effective_stress[k], 0.0, 1e-12) << k;
+    EXPECT_EQ(start.void_ratio[k], E0 * 1.0);
+    EXPECT_NEAR(start.solid_content[k], in.GS / (in.GS + E0), 1e-15);
+  }
+  // Ten days on the base has taken some of that weight on the soil.
+  const Profile& later = r.outputs.back();
+  EXPECT_LT(later.excess_pore_pressure.back(), buoyant);
+  EXPECT_GT(later.effective_stress.back(), 0.0);
+}
+
+// Runs in several threads give the Results of the same runs one after the other.
+TEST(InMemoryRun, RunsInSeveralThreadsAtOnce) {
+  std::vector<RunInputs> inputs;
+  for (std::int32_t base : {1, 2, 3}) {
+    RunInputs in = slurry_inputs();
+    in.bottom_code = base;
+    in.HB = 1.0;
+    set_output_times(in, {10.0, 100.0});
+    inputs.push_back(in);
+  }
+  std::vector<Result> in_turn;
+  for (const RunInputs& in : inputs) in_turn.push_back(run_inputs(in));
+  std::vector<Result> at_once(inputs.size());
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    threads.emplace_back([&, k] { at_once[k] = run_inputs(inputs[k]); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t k = 0; k < inputs.size(); ++k) expect_same_result(at_once[k], in_turn[k]);
+  EXPECT_NE(in_turn[0].summary.final_height, in_turn[2].summary.final_height);
+}
+
+}  // namespace
+}  // namespace slurox::test

@@ -1,0 +1,94 @@
+// A session's node arrays are sized from the cases it runs: a column that no
+// boundary can refine keeps the nodes of its set-up, one that may be refined
+// gets the node capacity, and the arrays only grow from run to run. Sized so,
+// a session writes what one with the node capacity from the start writes
+// (the legacy entry's), byte for byte, whatever order its cases come in.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/session_state.h"
+#include "run_fixture.h"
+
+namespace slurox::test {
+namespace {
+
+const char* const kFiles[] = {"input", "vd.out", "heights.out", "voids.out", "ts.out", "tc.out"};
+
+struct Sized {
+  const char* what;
+  RunInputs in;
+  std::size_t nodes;  // what the session holds after the run, from an empty one
+};
+
+TEST(NodeStorage, IsSizedFromTheCaseAndGivesTheFilesOfTheFullCapacity) {
+  // A profile of 900 points, more than the base grid.
+  std::vector<double> z(900), e(900);
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    z[i] = 0.01 * static_cast<double>(i);
+    e[i] = 7.0 - 0.003 * static_cast<double>(i);
+  }
+  RunInputs pervious = slurry_inputs();
+  pervious.bottom_code = 3;
+  set_output_times(pervious, {10.0, 100.0});
+  RunInputs head = pervious;
+  head.bottom_code = 2;
+  head.HB = 2.0;
+  RunInputs continued = pervious;
+  continued.continue_code = 1;
+  continued.ND = 900;
+  continued.given_ZNODE = z;
+  continued.given_ERATIO = e;
+  RunInputs impervious = slurry_inputs();
+  set_output_times(impervious, {10.0});
+  RunInputs refined = slurry_inputs();
+  refined.ME = 5.0;  // the base is refined before it reaches ME
+  set_output_times(refined, {10.0});
+  RunInputs evaporating = quick_inputs();
+  evaporating.top_code = 1;
+  evaporating.VT = 3.0e-3;
+  set_output_times(evaporating, {1.0});
+  const std::size_t base = kBaseNodes + 1;  // and the elevation above the top
+  const std::size_t capacity = kNodeCapacity;
+  const std::vector<Sized> runs = {
+      {"a pervious base", pervious, base},
+      {"a pressure head at the base", head, base},
+      {"a continued profile of 900 points", continued, 900},
+      {"an impervious base, which may be refined", impervious, capacity},
+      {"a refined base", refined, capacity},
+      {"an evaporating top", evaporating, capacity},
+  };
+
+  // One by one, each in a session of its own.
+  for (const Sized& r : runs) {
+    SCOPED_TRACE(r.what);
+    CaseRun run;
+    Session& session = run.session();
+    RunInputs in = r.in;
+    run.run(in);
+    EXPECT_EQ(run::node_storage(session), r.nodes);
+  }
+
+  // All in one session, small cases first and last: the arrays grow and are
+  // kept, and the files are those of a session of full capacity.
+  CaseRun sized;
+  CaseRun full;
+  run::grow_node_storage(full.session(), capacity);
+  for (std::size_t k : {0U, 2U, 3U, 1U, 4U, 0U, 5U, 2U}) {
+    RunInputs a = runs[k].in;
+    RunInputs b = runs[k].in;
+    sized.run(a);
+    full.run(b);
+  }
+  EXPECT_EQ(run::node_storage(sized.session()), capacity);
+  for (const char* name : kFiles) EXPECT_TRUE(sized.file(name) == full.file(name)) << name;
+  EXPECT_TRUE(sized.console() == full.console());
+  EXPECT_EQ(sized.arrays.RVOID, full.arrays.RVOID);
+}
+
+}  // namespace
+}  // namespace slurox::test
