@@ -4,8 +4,12 @@
 #include <pybind11/pybind11.h>
 
 #include "case_binding.h"
+#include "result_binding.h"
+#include "run_binding.h"
 
 PYBIND11_MODULE(_slurox, m) {
   m.doc() = "The C++ core of slurox; use the package slurox.";
   slurox::python::bind_case(m);
+  slurox::python::bind_result(m);
+  slurox::python::bind_run(m);
 }
