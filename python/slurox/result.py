@@ -4,8 +4,6 @@ same numbers, to the last bit, as the files of the same run show)."""
 
 import functools
 
-import pandas as pd
-
 PROFILE_COLUMNS = ("time", "node", "elevation", "void_ratio", "solid_content",
                    "effective_stress", "pore_pressure", "excess_pore_pressure")
 HISTORY_COLUMNS = ("time", "height", "top_outflow", "bottom_outflow", "step", "iterations",
@@ -56,12 +54,14 @@ class Result:
         (the listing label), ``elevation``, ``void_ratio``, ``solid_content``,
         ``effective_stress``, ``pore_pressure``, ``excess_pore_pressure`` (NaN
         where the run lists none: the desiccation path)."""
+        import pandas as pd
         return pd.DataFrame(self._data.profile_columns(), columns=PROFILE_COLUMNS)
 
     @functools.cached_property
     def steady_state(self):
         """The steady-state profile, with the columns of ``profiles`` (its
         time is infinity, its pore pressures NaN), or None."""
+        import pandas as pd
         columns = self._data.steady_state_columns()
         return None if columns is None else pd.DataFrame(columns, columns=PROFILE_COLUMNS)
 
@@ -70,6 +70,7 @@ class Result:
         """One row per accepted step, as the run stood at its end: ``time``,
         ``height`` (top elevation), ``top_outflow``, ``bottom_outflow``,
         ``step`` (1 for the first), ``iterations``, ``time_step``."""
+        import pandas as pd
         return pd.DataFrame(self._data.history_columns(), columns=HISTORY_COLUMNS)
 
     @functools.cached_property

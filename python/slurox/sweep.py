@@ -15,8 +15,6 @@ import concurrent.futures
 import math
 import os
 
-import pandas as pd
-
 from slurox import _slurox
 from slurox import names
 from slurox.case import Case
@@ -64,6 +62,7 @@ def run_case_text(text, histories=False):
 def _tasks(cases, changes):
     """The cases of a sweep, in order: (the values varied, the case or the
     CaseError that refused it)."""
+    import pandas as pd
     if isinstance(cases, Case):
         if changes is None:
             return [({}, cases)]
@@ -112,6 +111,7 @@ def _varied_values(cases):
 
 
 def _table(tasks, outcomes, histories):
+    import pandas as pd
     varied = list(dict.fromkeys(name for row, _ in tasks for name in row))
     columns = varied + list(SUMMARY_KEYS) + (["history"] if histories else [])
     rows = []
