@@ -75,12 +75,6 @@ int check_case(const fs::path& case_path) {
   return 0;
 }
 
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  const std::size_t last = text.find_last_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
 // The real time of the last output, or the start when there is none.
 double last_output_time(const slurox::RunInputs& inputs) {
   if (inputs.NO < 1 || inputs.NO > 50) return inputs.starting_time;
@@ -133,10 +127,7 @@ int run_case_file(const fs::path& case_path, RunOptions options) {
   console_log.flush();
   if (progress) progress->clear();
 
-  // Until the run gives the reason of its stop, its last console line does.
-  const std::vector<std::string> last_lines = console_buffer.last_lines();
-  const std::string stop_message =
-      result.status == 0 || last_lines.empty() ? std::string() : trimmed(last_lines.back());
+  const std::string& stop_message = result.message;
 
   // What could not be written, the run's own files first.
   std::string unwritten = result.write_error;
@@ -162,7 +153,7 @@ int run_case_file(const fs::path& case_path, RunOptions options) {
     std::cout.flush();
     std::cerr << line << "\n";
   }
-  slurox::cli::write_run_summary(std::cout, result, directory, last_lines);
+  slurox::cli::write_run_summary(std::cout, result, directory, console_buffer.last_lines());
   std::cout.flush();
   if (!unwritten.empty() && result.status == 0) return kWriteFailure;
   return result.status;

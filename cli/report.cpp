@@ -17,6 +17,7 @@ std::string ending_text(const RunResult& result) {
     case RunEnding::MinimumVoidRatio:
       return "stopped: a node reached the minimum void ratio ME (status " +
              std::to_string(result.status) + ")";
+    case RunEnding::Cancelled: return "cancelled before its end";
     case RunEnding::Stopped: break;
   }
   switch (result.status) {

@@ -45,20 +45,6 @@ std::string json_string(std::string_view text) {
 
 }  // namespace
 
-std::string_view ending_word(RunEnding ending) {
-  switch (ending) {
-    case RunEnding::NoOutputTime: return "no_output_time";
-    case RunEnding::LastOutputTime: return "last_output_time";
-    case RunEnding::IntervalsExhausted: return "intervals_exhausted";
-    case RunEnding::QuietSteps: return "quiet_steps";
-    case RunEnding::Runaway: return "runaway";
-    case RunEnding::SteadyState: return "steady_state";
-    case RunEnding::MinimumVoidRatio: return "minimum_void_ratio";
-    case RunEnding::Stopped: break;
-  }
-  return "stopped";
-}
-
 void write_summary_json(std::ostream& out, const RunResult& result, std::string_view message) {
   // The figures of the column, as the summary gives them; none when the run
   // stopped before its column was built.
@@ -67,7 +53,7 @@ void write_summary_json(std::ostream& out, const RunResult& result, std::string_
   const double final_height =
       built ? result.ZNODE[static_cast<std::size_t>(result.NNODE) - 1] : 0.0;
   out << "{\n"
-      << "  \"ending\": " << json_string(ending_word(result.ending)) << ",\n"
+      << "  \"ending\": " << json_string(slurox::ending_word(result.ending)) << ",\n"
       << "  \"status\": " << result.status << ",\n"
       << "  \"message\": " << json_string(message) << ",\n"
       << "  \"final_time\": " << json_number(column(result.final_time)) << ",\n"

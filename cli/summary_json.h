@@ -24,13 +24,10 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "slurox/result.hpp"
 #include "slurox/session.hpp"
 
 namespace slurox::cli {
-
-// last_output_time, steady_state, quiet_steps, no_output_time,
-// intervals_exhausted, runaway, minimum_void_ratio or stopped.
-std::string_view ending_word(RunEnding ending);
 
 void write_summary_json(std::ostream& out, const RunResult& result, std::string_view message);
 

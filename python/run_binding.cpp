@@ -12,7 +12,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
-#include "slurox/run_case.hpp"
+#include "slurox/run_options.hpp"
 
 namespace py = pybind11;
 

@@ -3,12 +3,14 @@
 # As root it runs apt-get; otherwise it prints the apt-get line and stops.
 set -euo pipefail
 
-# clang and its runtimes build the fuzzers (preset fuzz, libFuzzer).
+# clang and its runtimes build the fuzzers (preset fuzz, libFuzzer); SUNDIALS
+# integrates the adaptive scheme.
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev libcli11-dev pkg-config libplplot-dev plplot-driver-cairo
-          nlohmann-json3-dev clang-14 libclang-rt-14-dev
-          python3-dev pybind11-dev python3-numpy python3-pandas python3-matplotlib
-          python3-distributed python3-pytest python3-scipy)
+          nlohmann-json3-dev clang-14 libclang-rt-14-dev libsundials-dev)
+# The Python package, its sweeps on a Dask cluster, the calibration and their tests.
+packages+=(python3-dev pybind11-dev python3-numpy python3-scipy python3-pandas
+           python3-matplotlib python3-pytest python3-distributed)
 
 missing=()
 for package in "${packages[@]}"; do

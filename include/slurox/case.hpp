@@ -203,11 +203,11 @@ inline constexpr std::uintmax_t kMaxCaseFileBytes = 16u * 1024u * 1024u;
 // of the file, placed at its line and column, and those check_case finds;
 // a file that cannot be read (missing, a folder, above kMaxCaseFileBytes) is a
 // CaseError too.
-Case read_case(const std::filesystem::path& path);
+SLUROX_CPP_API Case read_case(const std::filesystem::path& path);
 
 // The same from the text of a case file; `name` opens the text of every
 // problem, and continue_from folders are taken relative to base_folder.
-Case parse_case(std::string_view text, std::string_view name,
+SLUROX_CPP_API Case parse_case(std::string_view text, std::string_view name,
                 const std::filesystem::path& base_folder = {});
 
 // The one validation of a case, whether read from a file or built in code:
@@ -217,7 +217,7 @@ Case parse_case(std::string_view text, std::string_view name,
 // everything else the run would refuse once it has begun writing its files.
 // A case without problems gets an empty list. The problems carry no place
 // (file, line and column are empty): their text begins "[section] key".
-std::vector<CaseProblem> check_case(const Case& c);
+SLUROX_CPP_API std::vector<CaseProblem> check_case(const Case& c);
 
 // The case as the text of a case file: the sections in the order of
 // docs/case-file.md, every value the run reads (boundary values that are zero,

@@ -47,6 +47,9 @@ struct Summary {
 // entry per listed node, in that order.
 struct Profile {
   double time = 0.0;  // real time; the steady state's is infinity
+  // The adaptive scheme's estimate of the error of the height at this time
+  // (space and time parts together); none for the legacy scheme.
+  std::optional<double> height_error;
   std::vector<std::int32_t> node;    // the listing label
   std::vector<double> elevation;
   std::vector<double> void_ratio;    // held at the minimum void ratio ME, as listed

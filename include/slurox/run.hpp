@@ -92,9 +92,23 @@ struct RunInputs {
   // run that cannot finish stops with a message instead of filling a disk.
   std::int32_t max_steps = 1000000;
   // true keeps the rules of the legacy entry, whose files stay as they are;
-  // false is what the case file's runs use: a filling schedule places exactly
-  // what it asks, a pressure-head base and its steady state use the same water
-  // table, and the other corrections that real boundary values and stages need.
+  // false is what the case file's runs use, with the corrections that real
+  // boundary values and stages need:
+  //  - the water over a drained base stands at the current top, in the
+  //    transient and in its steady state: a pressure-head base drains against
+  //    HB under the column's own height (its base node following its stress),
+  //    and a pervious base lying above the datum takes the column's height;
+  //  - the steady state solves its equations node by node, finds the flow of
+  //    a pressure-head base by a bounded search on the balance of heads, puts
+  //    the top node at the void ratio of LT on every path, and stops the run
+  //    (numerical failure) when the seepage would lift the column;
+  //  - a filling schedule places exactly what it asks: each stage its rate
+  //    times its duration, a layer its height at its time, nothing in the
+  //    gaps; the summary states the solids of the column, and the steady state
+  //    is that of the column the whole schedule places;
+  //  - a staged run ends by quiet steps or its steady state only once its
+  //    schedule is done;
+  //  - a self-weight switch at time 0 is reported like any other.
   bool legacy_rules = true;
 };
 

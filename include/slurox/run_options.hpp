@@ -53,4 +53,9 @@ struct RunOptions {
 // Result::rewritten.
 SLUROX_CPP_API Result run_inputs(const RunInputs& inputs, const RunOptions& options = {});
 
+// Runs a case. A case that check_case refuses throws CaseError before anything
+// is written; the answers of the case's [paths] are those the console reads
+// unless the options give their own.
+SLUROX_CPP_API Result run(const Case& c, const RunOptions& options = {});
+
 }  // namespace slurox

@@ -75,7 +75,9 @@ struct RunResult {
   // none when the run has no steady state (an evaporating top, a continued
   // run, the desiccation path) or stopped while working it out.
   std::optional<double> steady_state_height;
-  double solids_height = 0.0;  // HREF / (1 + E0): the summary record of "ts.out"
+  // The summary record of "ts.out": HREF / (1 + E0) with the legacy rules,
+  // the solids of the final column with the corrected ones.
+  double solids_height = 0.0;
   // Cumulative water flow through the top and the bottom since the start, as
   // volumes per unit area (lengths), as the last row of "ts.out" gives them.
   // Velocities count upward: water leaving through the top makes top_outflow

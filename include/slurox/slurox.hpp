@@ -7,14 +7,12 @@
 //
 // run.hpp: RunInputs, the run's inputs by the legacy entry's names;
 // case.hpp: Case, a case as a value; result.hpp: Result, a run's figures in
-// memory; run_options.hpp: RunOptions, Observer and run_inputs; run_case.hpp:
-// run, a case in, a Result out; session.hpp:
+// memory; run_options.hpp: RunOptions, Observer and run_inputs; session.hpp:
 // Session, runs one after the other with files that stay open.
 
 #include "slurox/case.hpp"
 #include "slurox/result.hpp"
 #include "slurox/run.hpp"
-#include "slurox/run_case.hpp"
 #include "slurox/run_options.hpp"
 #include "slurox/run_stop.hpp"
 #include "slurox/session.hpp"

@@ -1,11 +1,9 @@
-// Running a case: its one check, then its run's inputs run in memory, with
-// the console answers the case gives.
-
-#include <utility>
-#include <vector>
+// A case run in memory: checked as a whole first, so that a case that cannot
+// run is refused before anything is written, then run on the inputs it maps to.
 
 #include "case/case_inputs.h"
-#include "slurox/run_case.hpp"
+#include "slurox/case.hpp"
+#include "slurox/run_options.hpp"
 
 namespace slurox {
 
@@ -13,8 +11,9 @@ Result run(const Case& c, const RunOptions& options) {
   std::vector<CaseProblem> problems = check_case(c);
   if (!problems.empty()) throw CaseError(std::move(problems));
   const case_file::CaseInputs inputs = case_file::inputs_of(c);
+  if (options.answers || !c.paths.answers) return run_inputs(inputs.inputs, options);
   RunOptions with_answers = options;
-  if (!with_answers.answers) with_answers.answers = c.paths.answers;
+  with_answers.answers = c.paths.answers;
   return run_inputs(inputs.inputs, with_answers);
 }
 

@@ -17,7 +17,7 @@ namespace {
 // that size, and every run finds its arrays as the first one left them.
 Session make_process_session() {
   Session session(std::filesystem::path(), platform::console_output(), platform::console_input());
-  run::grow_node_storage(session, kNodeCapacityEntries);
+  run_control::grow_node_storage(session, kNodeCapacityEntries);
   return session;
 }
 
@@ -31,8 +31,8 @@ Session& process_session() {
 std::ostream& console() { return platform::console_output(); }
 
 std::ostream& vd_out() {
-  run::SessionFiles& files = run::files_of(process_session());
-  run::open_once(files, files.vd, "vd.out", console());
+  run_control::SessionFiles& files = run_control::files_of(process_session());
+  run_control::open_once(files, files.vd, "vd.out", console());
   return files.vd;
 }
 

@@ -39,10 +39,10 @@ SLUROX_API void postpro_(double* EVOID, const double* E0, const double* ERATIO,
                          double* RVOID, double* RTIME, double* RHEIGHT) {
   slurox::legacy::guarded([&] {
     auto& session = slurox::legacy::process_session();
-    auto& files = slurox::run::files_of(session);
+    auto& files = slurox::run_control::files_of(session);
     auto& console = slurox::legacy::console();
-    slurox::run::open_once(files, files.vd, "vd.out", console);
-    slurox::run::open_once(files, files.ts, "ts.out", console);
+    slurox::run_control::open_once(files, files.vd, "vd.out", console);
+    slurox::run_control::open_once(files, files.ts, "ts.out", console);
 
     slurox::material::SoilConstants soil;
     soil.A1 = *A1;
@@ -53,7 +53,7 @@ SLUROX_API void postpro_(double* EVOID, const double* E0, const double* ERATIO,
     soil.GW = *GW;
     soil.E0 = *E0;
     soil.K0 = *K0;
-    slurox::run::PostproInput in;
+    slurox::run_control::PostproInput in;
     in.ERATIO = nodes(ERATIO);
     in.ZNODE = nodes(ZNODE);
     in.DXI = nodes(DXI);
@@ -78,7 +78,7 @@ SLUROX_API void postpro_(double* EVOID, const double* E0, const double* ERATIO,
     const std::size_t cells = slurox::kResultRows * kColumns;
     const slurox::output::HostResultArrays host{
         {RNODE, cells}, {RELEV, cells}, {RVOID, cells}, {RTIME, kColumns}, {RHEIGHT, kColumns}};
-    slurox::run::postpro(slurox::run::listing_of(session), {console, files.vd, files.ts}, soil, in,
+    slurox::run_control::postpro(slurox::run_control::listing_of(session), {console, files.vd, files.ts}, soil, in,
                          std::span<double>(EVOID, kNodes), *NLIST, host);
   });
 }
@@ -86,8 +86,8 @@ SLUROX_API void postpro_(double* EVOID, const double* E0, const double* ERATIO,
 SLUROX_API void conpro_(const double* ZNODE, const double* EVOID, const double* TIME,
                         const double* K0, const int32_t* NLIST, const double* HREF) {
   slurox::legacy::guarded([&] {
-    auto& files = slurox::run::files_of(slurox::legacy::process_session());
-    slurox::run::open_once(files, files.input, "input", slurox::legacy::console());
+    auto& files = slurox::run_control::files_of(slurox::legacy::process_session());
+    slurox::run_control::open_once(files, files.input, "input", slurox::legacy::console());
     slurox::output::conpro(files.input, nodes(ZNODE), nodes(EVOID), *TIME, *K0, *NLIST, *HREF);
   });
 }

@@ -7,7 +7,7 @@
 #include "material/constitutive.h"
 #include "output/record_writer.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 namespace {
 
@@ -189,4 +189,4 @@ void write_crack_record(RunContext& run, CrackRecord kind) {
                         HMAX - loop.VSOIL - loop.VEVAP, rate});
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -7,7 +7,7 @@
 
 #include "run/run_state.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 // Every iteration: elevations (below the tip from the void ratios, in the
 // crust from its geometry), the base stress, the total and effective
@@ -30,4 +30,4 @@ void crust_console_lines(RunContext& run);
 enum class CrackRecord : std::uint8_t { Tip, Output, Final };
 void write_crack_record(RunContext& run, CrackRecord kind);
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -35,7 +35,7 @@
 // Each of these would make the set-up run past its storage or give a column
 // that is not a number, or a time loop that never reaches an output time.
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 namespace {
 
@@ -104,6 +104,7 @@ class Dialogue {
         console_in_(streams.console_in) {}
 
   RunParameters run() {
+    p_.legacy_rules = in_.legacy_rules;
     compression_constants();
     desiccation();
     soil_and_height();
@@ -296,6 +297,8 @@ class Dialogue {
     write_record(echo_, kBottomCodeRecord, {in_.bottom_code});
     solver::BoundaryConditions& bc = p_.boundary;
     bc.WADD = 0.0;
+    bc.water_table =
+        in_.legacy_rules ? solver::WaterTable::Legacy : solver::WaterTable::CurrentTop;
     if (in_.bottom_code == 1 || in_.bottom_code == 3) {
       bc.HB = 0.0;
       bc.VB = 0.0;
@@ -413,4 +416,4 @@ RunParameters run_dialogue(RunInputs& inputs, const DialogueStreams& streams) {
   return Dialogue(inputs, streams).run();
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

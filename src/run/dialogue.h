@@ -21,7 +21,7 @@
 #include "run/run_parameters.h"
 #include "slurox/run.hpp"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 struct DialogueStreams {
   std::ostream& console;     // prompts and messages, free-form records
@@ -34,4 +34,4 @@ struct DialogueStreams {
 // Throws RunStop(StopKind::RefusedInput) after its console message.
 RunParameters run_dialogue(RunInputs& inputs, const DialogueStreams& streams);
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

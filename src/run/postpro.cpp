@@ -6,7 +6,7 @@
 #include "material/constitutive.h"
 #include "material/real_power.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 namespace {
 
 // One-based views of the listing's own storage.
@@ -166,4 +166,4 @@ output::ListedColumn postpro(PostproStorage& storage, const output::PostproSinks
   return listed;
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

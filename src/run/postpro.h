@@ -27,7 +27,7 @@
 #include "material/soil_constants.h"
 #include "output/listing.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 // What the listing keeps from one call to the next: made by its owner for a
 // count of nodes (the node capacity unless told otherwise), rebuilt at every call for the nodes in use (entries beyond the column keep
@@ -87,4 +87,4 @@ output::ListedColumn postpro(PostproStorage& storage, const output::PostproSinks
                              std::span<double> EVOID, std::int32_t& NLIST,
                              const output::HostResultArrays& host);
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

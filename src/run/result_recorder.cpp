@@ -8,7 +8,7 @@
 #include "base/one_based.h"
 #include "material/real_power.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 namespace {
 
 // Water leaving through the base, positive: the bottom column of "ts.out"
@@ -165,4 +165,4 @@ Result ResultRecorder::finish(const RunResult& figures, const RunInputs& rewritt
   return std::move(result_);
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -14,7 +14,7 @@
 #include "slurox/result.hpp"
 #include "slurox/run_options.hpp"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 class ResultRecorder final : public RunListener {
  public:
@@ -36,4 +36,4 @@ class ResultRecorder final : public RunListener {
   std::vector<Profile> spare_;  // profiles reserved for the outputs to come
 };
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -1,29 +1,35 @@
 #include "run/run_end.h"
 
+#include <string>
+
+#include "base/number_text.h"
 #include "output/conpro.h"
 #include "output/record_writer.h"
 #include "run/crust.h"
 #include "run/postpro.h"
 #include "slurox/run_stop.hpp"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 namespace {
 
 using output::write_free;
 
 // The closing records of "ts.out": the solids height of the column and the
-// times at which a self-weight switch gave its boundary back to the flux.
+// times at which a self-weight switch gave its boundary back to the flux. The
+// legacy rules read a switch time of 0 as no switch.
 void write_summary(RunContext& run) {
   const auto& p = run.params;
   const auto& loop = run.loop;
   const double HREF = run.column.HREF;
-  write_free(run.files.ts, {"THE TOTAL HEIGHT OF SOIL SOLID IS ", HREF / (1.0 + p.soil.E0)});
-  if (loop.TDESIC != 0.0) {
+  write_free(run.files.ts, {"THE TOTAL HEIGHT OF SOIL SOLID IS ", stated_solids_height(run)});
+  const bool top_switched = p.legacy_rules ? loop.TDESIC != 0.0 : loop.top_switched;
+  const bool bottom_switched = p.legacy_rules ? loop.TSWEND != 0.0 : loop.bottom_switched;
+  if (top_switched) {
     write_free(run.files.ts,
                {" THE DESSICATION PROCESS START AT : ", loop.TDESIC * HREF / p.soil.K0});
   }
-  if (loop.TSWEND != 0.0) {
+  if (bottom_switched) {
     write_free(run.files.ts, {" TIME WHEN THE SELF-WEIGHT CONSOLIDATION ENDS AT", " BOTTOM : ",
                               loop.TSWEND * HREF / p.soil.K0});
   }
@@ -38,6 +44,17 @@ void write_final_column(RunContext& run) {
 }
 
 }  // namespace
+
+double stated_solids_height(const RunContext& run) {
+  const auto& col = run.column;
+  const double E0 = run.params.soil.E0;
+  if (run.params.legacy_rules) return col.HREF / (1.0 + E0);
+  double solids = 0.0;
+  for (std::int32_t i = 0; i + 1 < col.NNODE; ++i) {
+    solids += col.HREF * col.DXI[static_cast<std::size_t>(i)] / (1.0 + E0);
+  }
+  return solids;
+}
 
 void write_results(RunContext& run) {
   const auto& p = run.params;
@@ -94,7 +111,9 @@ void stop_at_minimum_void_ratio(RunContext& run, std::int32_t node) {
   write_free(run.console, {" REACH THE MINIMUM VOID RATIO AT NODE ", node});
   write_free(run.console, {" PROGRAM STOPS FOR REACHING MINIMUM VOID RATIO!"});
   write_summary(run);
-  throw RunStop(StopKind::MinimumVoidRatio, "minimum void ratio reached");
+  throw RunStop(StopKind::MinimumVoidRatio,
+                "node " + std::to_string(node) + " reached the minimum void ratio ME at time " +
+                    number_text(run.loop.TIME * run.column.HREF / run.params.soil.K0));
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -6,7 +6,12 @@
 
 #include "run/run_state.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
+
+// The height of the soil solids the summary states: HREF / (1 + E0) by the
+// legacy rules (the nominal heights of a staged run), the solids of the
+// column itself by the corrected ones.
+double stated_solids_height(const RunContext& run);
 
 // The results at the current time, as at every output time.
 void write_results(RunContext& run);
@@ -22,4 +27,4 @@ void end_of_cancelled_run(RunContext& run);
 // the two console lines naming the node, then the stop.
 [[noreturn]] void stop_at_minimum_void_ratio(RunContext& run, std::int32_t node);
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -1,24 +1,17 @@
 // The in-memory entry: a copy of the inputs run on a session of its own, its
 // Result gathered on the way.
 
-#include <charconv>
 #include <ostream>
 #include <sstream>
 #include <string>
 
+#include "base/number_text.h"
 #include "run/result_recorder.h"
 #include "run/session_state.h"
 #include "slurox/run_options.hpp"
 
 namespace slurox {
 namespace {
-
-// The shortest text that reads back as the same double.
-std::string number_text(double x) {
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-  return std::string(buffer, end);
-}
 
 // The console's three records for a desiccation code above 2: ERROR, ERROR1
 // and the code to go on with.
@@ -38,8 +31,8 @@ Result run_inputs(const RunInputs& given, const RunOptions& options) {
   std::istringstream console_input(console_text(options.answers));
   Session session = options.directory ? Session(*options.directory, console, console_input)
                                       : Session(console, console_input);
-  run::ResultRecorder recorder(options.observer);
-  const RunResult figures = run::run_session(session, inputs, {}, nullptr, &recorder);
+  run_control::ResultRecorder recorder(options.observer);
+  const RunResult figures = run_control::run_session(session, inputs, {}, nullptr, &recorder);
   return recorder.finish(figures, inputs);
 }
 

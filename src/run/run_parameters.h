@@ -12,7 +12,7 @@
 #include "material/soil_constants.h"
 #include "solver/boundary_conditions.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 // The tolerances' default: the single-precision value of 1e-20 widened to
 // double, which is what the loop has always compared with.
@@ -26,6 +26,10 @@ struct RunParameters {
   // Codes as rewritten (top 2 -> 3, bottom 4 -> 1); HT, LT, VT, HB, VB and the
   // stress added at the base (WADD) as the dialogue fixes them.
   solver::BoundaryConditions boundary;
+
+  // The rules of the legacy entry (its files stay as they are), or the
+  // corrected ones that real boundary values and stages need.
+  bool legacy_rules = true;
 
   double ME = 0.0;
   double ERROR = kDefaultTolerance;   // rate tolerance of the time loop
@@ -56,4 +60,4 @@ struct RunParameters {
   bool places_stages() const { return slurox::places_stages(staged_filling_code); }
 };
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

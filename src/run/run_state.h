@@ -24,10 +24,11 @@
 #include "solver/nodint.h"
 #include "solver/nodredis.h"
 #include "solver/ssc.h"
+#include "solver/steady_seepage.h"
 #include "solver/step.h"
 #include "solver/tridag.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 using NodeArray = std::vector<double>;
 
@@ -75,8 +76,13 @@ struct LoopState {
   std::int32_t ICRACK = 0, ICRACKPREV = 0;
   double TDESIC = 0.0, TSWEND = 0.0, TCRACK0 = 0.0;
   std::int32_t ITOPSW = 0, IBOTSW = 0, ICRFIRST = 0, ICRSTART = 0;
+  // A switch went back to its flux: TDESIC and TSWEND hold when, and a switch
+  // at time 0 is told from none by these.
+  bool top_switched = false, bottom_switched = false;
   std::int32_t ISTAGE = 1, ISTAGEFLAG = 0, ISTEADY = 0;
   std::int32_t ISTAGE_START = 1;  // the stage at the start of the step
+  std::int32_t ISTAGEFLAG_START = 0;
+  double TSTEP = 0.0;  // TIME at the start of the step
   // Desiccation: soil and crack volumes, time integrals of the soil-area
   // factor at the top and the bottom, the evaporated volume, the top when the
   // crack appeared.
@@ -130,6 +136,7 @@ struct Scratch {
   solver::NodintScratch nodint;
   solver::NodredisScratch nodredis;
   solver::SscScratch ssc;
+  solver::SteadyScratch steady;
   solver::StepScratch step;
 };
 
@@ -165,4 +172,4 @@ inline void grow_node_storage(RunContext& run, std::size_t nodes) {
   run.listing.grow_to(nodes);
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

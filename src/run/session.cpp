@@ -20,7 +20,7 @@ namespace {
 // The session's files that could not take what was written to them, as the
 // run's write error; empty when every one did. A file stays open between the
 // runs of a session, so one that failed fails every later run too.
-std::string unwritten_files(const run::SessionFiles& files) {
+std::string unwritten_files(const run_control::SessionFiles& files) {
   const std::pair<const std::ofstream*, const char*> named[] = {
       {&files.input, "input"}, {&files.vd, "vd.out"}, {&files.heights, "heights.out"},
       {&files.voids, "voids.out"}, {&files.ts, "ts.out"}, {&files.tc, "tc.out"}};
@@ -49,15 +49,15 @@ Session::Session(Session&&) noexcept = default;
 Session& Session::operator=(Session&&) noexcept = default;
 
 void Session::flush() {
-  run::flush_files(state_->files);
+  run_control::flush_files(state_->files);
   state_->console.flush();
 }
 
 RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays, RunObserver* observer) {
-  return run::run_session(*this, inputs, arrays, observer, nullptr);
+  return run_control::run_session(*this, inputs, arrays, observer, nullptr);
 }
 
-namespace run {
+namespace run_control {
 
 void grow_node_storage(Session& session, std::size_t nodes) {
   auto& s = Session::Internals::state(session);
@@ -108,7 +108,7 @@ RunResult run_session(Session& session, RunInputs& inputs, const ResultArrays& a
   result.solves = s.loop.solves;
   if (context.column_built) {
     result.final_time = s.loop.TIME * s.column.HREF / context.params.soil.K0;
-    result.solids_height = s.column.HREF / (1.0 + context.params.soil.E0);
+    result.solids_height = run_control::stated_solids_height(context);
     result.top_outflow = s.loop.QTOP;
     result.bottom_outflow = s.loop.QBOT;
     result.NNODE = s.column.NNODE;
@@ -119,5 +119,5 @@ RunResult run_session(Session& session, RunInputs& inputs, const ResultArrays& a
   return result;
 }
 
-}  // namespace run
+}  // namespace run_control
 }  // namespace slurox

@@ -3,7 +3,7 @@
 #include "output/record_writer.h"
 #include "slurox/run_stop.hpp"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 void open_once(SessionFiles& files, std::ofstream& file, const char* name, std::ostream& console) {
   if (file.is_open() || !files.write_files) return;
@@ -21,4 +21,4 @@ void flush_files(SessionFiles& files) {
   }
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -8,7 +8,7 @@
 
 #include "run/run_state.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 // Opens file as `name` unless it is already open or the session writes no
 // file. A file that cannot be created refuses the run with a console line.
@@ -16,4 +16,4 @@ void open_once(SessionFiles& files, std::ofstream& file, const char* name, std::
 
 void flush_files(SessionFiles& files);
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

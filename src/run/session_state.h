@@ -26,20 +26,20 @@ struct Session::State {
 
   std::ostream& console;
   std::istream& console_input;
-  run::SoilColumn column;
-  run::LoopState loop;
-  run::SavedColumn step_start;
-  run::SavedColumn refined;
-  run::Scratch scratch;
-  run::PostproStorage listing;
-  run::SessionFiles files;
+  run_control::SoilColumn column;
+  run_control::LoopState loop;
+  run_control::SavedColumn step_start;
+  run_control::SavedColumn refined;
+  run_control::Scratch scratch;
+  run_control::PostproStorage listing;
+  run_control::SessionFiles files;
 };
 
 struct Session::Internals {
   static State& state(Session& session) { return *session.state_; }
 };
 
-namespace run {
+namespace run_control {
 
 inline SessionFiles& files_of(Session& session) { return Session::Internals::state(session).files; }
 inline PostproStorage& listing_of(Session& session) {
@@ -57,5 +57,5 @@ std::size_t node_storage(Session& session);
 RunResult run_session(Session& session, RunInputs& inputs, const ResultArrays& arrays,
                       RunObserver* observer, RunListener* listener);
 
-}  // namespace run
+}  // namespace run_control
 }  // namespace slurox

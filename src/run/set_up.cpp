@@ -8,12 +8,14 @@
 #include "material/constitutive.h"
 #include "material/real_power.h"
 #include "output/record_writer.h"
+#include "run/filling_schedule.h"
 #include "run/session_files.h"
 #include "slurox/run_stop.hpp"
 #include "solver/nodint.h"
 #include "solver/ssc.h"
+#include "solver/steady_seepage.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 namespace {
 
@@ -184,6 +186,8 @@ void initialise_loop(RunContext& run) {
   loop.IBOTSW = 0;
   loop.TDESIC = 0.0;
   loop.TSWEND = 0.0;
+  loop.top_switched = false;
+  loop.bottom_switched = false;
   loop.TSTART = p.soil.K0 * p.starting_time / run.column.HREF;
   loop.TCRACK0 = loop.TSTART;
   loop.VTOP = p.boundary.VT;
@@ -203,9 +207,32 @@ void initialise_loop(RunContext& run) {
   loop.solves = 0;
 }
 
+// Height at E0 of the column: (1 + E0) times its solids.
+double height_at_E0(const SoilColumn& col) {
+  double sum = 0.0;
+  for (std::int32_t i = 0; i + 1 < col.NNODE; ++i) {
+    sum += col.HREF * col.DXI[static_cast<std::size_t>(i)];
+  }
+  return sum;
+}
+
 void compute_steady_state(RunContext& run) {
   auto& col = run.column;
   auto& p = run.params;
+  if (!p.legacy_rules) {
+    // A staged run tends to the steady state of the column its whole schedule
+    // places: each step places exactly its share, so that column is known now,
+    // and the run may end by the steady state only once it is all in place.
+    double placed = height_at_E0(col);
+    if (p.is_staged()) placed += scheduled_height(p);
+    const auto n = static_cast<std::size_t>(col.NNODE);
+    const solver::SteadyColumn column{col.NNODE, col.ZBOT, placed,
+                                      std::span<const double>(col.ERATIO).first(n),
+                                      std::span<const double>(col.ZNODE).first(n)};
+    solver::steady_seepage(column, p.soil, p.boundary, col.ESS, col.ZSS, run.loop.ISTEADY,
+                           run.scratch.steady, run.console, run.files.vd);
+    return;
+  }
   const solver::SscColumn column{col.ERATIO, col.DXI,  col.ZNODE, col.NNODE,
                                  col.ZBOT,   col.HREF, p.H0,      col.HMAX};
   const solver::SscResult result{col.ESS, col.ZSS, col.SIGEFF};
@@ -265,4 +292,4 @@ void set_up(RunContext& run) {
   if (!p.has_desiccation() && p.continue_code != 1) compute_steady_state(run);
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -7,8 +7,8 @@
 
 #include "run/run_state.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 void set_up(RunContext& run);
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -8,15 +8,17 @@
 #include "material/constitutive.h"
 #include "output/record_writer.h"
 #include "run/crust.h"
+#include "run/filling_schedule.h"
 #include "run/run_end.h"
 #include "solver/bouncon.h"
+#include "solver/boundary_conditions.h"
 #include "solver/boundmod.h"
 #include "solver/matcoe.h"
 #include "solver/nodredis.h"
 #include "solver/step.h"
 #include "solver/tridag.h"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 namespace {
 
@@ -188,6 +190,7 @@ class TimeLoop {
   }
 
   void start_step() {
+    loop_.TSTEP = loop_.TIME;
     loop_.TIME += loop_.DT;
     if (loop_.TIME / loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)] > 1.0) {
       const double target = loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)];
@@ -210,6 +213,7 @@ class TimeLoop {
     copy_nodes(col_.ERATIO, col_.ESTART);
     copy_nodes(col_.ERATIO, col_.EPREV);
     loop_.ISTAGE_START = loop_.ISTAGE;
+    loop_.ISTAGEFLAG_START = loop_.ISTAGEFLAG;
     if (desiccation()) {
       // The crust keeps its tip and its nodes: no filling, no refinement.
       copy_nodes(col_.ERATIO, col_.EOLD);
@@ -219,7 +223,9 @@ class TimeLoop {
   }
 
   void fill_and_refine() {
-    if (staged()) {
+    if (staged() && !p_.legacy_rules) {
+      fill_by_schedule(run_);
+    } else if (staged()) {
       solver::step(N(), loop_.ISTAGEFLAG, loop_.TBFN, loop_.TEFN, col_.ZNODE, loop_.DT,
                    col_.ERATIO, p_.FRH, soil_.E0, soil_.K0, loop_.TIME, col_.ZBOT, col_.DXI,
                    loop_.ISTAGE, col_.HREF, loop_.DTLAST, loop_.DTMAX, p_.NS,
@@ -279,9 +285,12 @@ class TimeLoop {
       loop_.SUMIT += change * change;
     }
     loop_.REFLAG = 0;
-    // The boundary nodes never end a step wetter than they began it.
+    // The boundary nodes never end a step wetter than they began it (but a
+    // base under a water table that falls with the top follows its stress).
     if (p_.without_desiccation()) {
-      ERATIO_(1) = std::min(ERATIO_(1), EOLD_(1));
+      if (!solver::base_follows_its_stress(p_.boundary)) {
+        ERATIO_(1) = std::min(ERATIO_(1), EOLD_(1));
+      }
       ERATIO_(N()) = std::min(ERATIO_(N()), EOLD_(N()));
     }
     if (desiccation()) {
@@ -370,7 +379,11 @@ class TimeLoop {
     loop_.DT = loop_.DT / 2.0;
     loop_.TIME = loop_.TIME - loop_.DT;
     if (p_.is_staged()) {
-      undo_stage_advance();
+      if (p_.legacy_rules) {
+        undo_stage_advance();
+      } else {
+        return_to_stage_of_step_start(loop_);
+      }
       restore_step_start();
       if (!desiccation()) fill_and_refine();  // material is placed again with the shorter step
       return;
@@ -430,6 +443,7 @@ class TimeLoop {
         go_back_to_step_start_for_switch();
         loop_.ITOPSW = 0;
         loop_.TDESIC = loop_.TIME - loop_.DT;
+        loop_.top_switched = true;
         return false;
       }
     }
@@ -441,6 +455,7 @@ class TimeLoop {
         go_back_to_step_start_for_switch();
         loop_.IBOTSW = 0;
         loop_.TSWEND = loop_.TIME - loop_.DT;
+        loop_.bottom_switched = true;
         return false;
       }
     }
@@ -481,7 +496,7 @@ class TimeLoop {
 
     if (loop_.NFAST == 0) {
       ++loop_.NQUIET;
-      if (loop_.NQUIET > 3) {
+      if (loop_.NQUIET > 3 && may_end_early()) {
         write_record(run_.console, kQuietLine, {p_.ERROR});
         return end_run(RunEnding::QuietSteps);
       }
@@ -504,7 +519,8 @@ class TimeLoop {
 
     const double steady_top = col_.ZSS[static_cast<std::size_t>(N() - 1)];
     const double ratio = ZNODE_(N()) / steady_top;
-    if (ratio <= 1.0 && loop_.ZTOPPREV >= steady_top && after_last_stage_began()) {
+    if (ratio <= 1.0 && loop_.ZTOPPREV >= steady_top && after_last_stage_began() &&
+        may_end_early()) {
       return end_run(RunEnding::SteadyState);
     }
     loop_.ZTOPPREV = ZNODE_(N());
@@ -519,6 +535,10 @@ class TimeLoop {
     if (loop_.KSTEP > kStepLimit) return StepEnd::LeaveInterval;
     return StepEnd::NextStep;
   }
+
+  // With the corrected rules a staged run ends by quiet steps or by its
+  // steady state only once its schedule is done.
+  bool may_end_early() const { return !staged() || p_.legacy_rules || schedule_is_done(run_); }
 
   // A staged run reaches its steady state only once its last stage has begun;
   // without a stage, once it has begun at all.
@@ -575,4 +595,4 @@ RunEnding march(RunContext& run, RunObserver* observer) {
   return TimeLoop(run, observer).march();
 }
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -8,7 +8,7 @@
 #include "run/run_state.h"
 #include "slurox/session.hpp"
 
-namespace slurox::run {
+namespace slurox::run_control {
 
 // Marches the column set up for the run and tells why the loop ended. A node
 // reaching the minimum void ratio writes the closing records and throws the
@@ -19,4 +19,4 @@ namespace slurox::run {
 // it was told of, unless that step ended the run anyway.
 RunEnding march(RunContext& run, RunObserver* observer = nullptr);
 
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -50,16 +50,24 @@ class BoundaryRows {
     if (bc_.bottom_code == 2) {
       if (bc_.top_code == 2) {
         sigma = (bc_.HT - bc_.HB) * GW + (SIGEFF_(1) + soil_.Z1);
+      } else if (bc_.water_table == WaterTable::CurrentTop) {
+        // The water stands at the drained top: the head above the base is
+        // the column's height, and the base drains against HB.
+        const double above_head = (ZNODE_(N_) - column_.ZBOT) - bc_.HB;
+        if (above_head * GW + SIGEFF_(1) <= 0.0) unstable_base(console);
+        sigma = above_head * GW + (SIGEFF_(1) + soil_.Z1);
       } else {
         // The current surface decides whether the base keeps a positive
         // effective stress; the stress itself takes the highest surface reached.
         if (((ZNODE_(N_) + column_.ZBOT) - bc_.HB) * GW + SIGEFF_(1) <= 0.0) {
-          output::write_free(
-              console, {"MATERIAL INSTABILITY DUE TO HIGH PRESSURE                    AT BOTTOM"});
-          throw RunStop(StopKind::NumericalFailure, "material instability at the base");
+          unstable_base(console);
         }
         sigma = ((column_.ZBOT + column_.HMAX) - bc_.HB) * GW + (SIGEFF_(1) + soil_.Z1);
       }
+    } else if (bc_.water_table == WaterTable::CurrentTop) {
+      // Pervious base: hydrostatic pore pressure under the water standing at
+      // the soil surface, the column's height above the base.
+      sigma = (column_.WBASE - (ZNODE_(N_) - column_.ZBOT) * GW) + soil_.Z1;
     } else {
       // Pervious base: hydrostatic pore pressure with the water table at the
       // soil surface.
@@ -70,6 +78,12 @@ class BoundaryRows {
   }
 
  private:
+  [[noreturn]] static void unstable_base(std::ostream& console) {
+    output::write_free(
+        console, {"MATERIAL INSTABILITY DUE TO HIGH PRESSURE                    AT BOTTOM"});
+    throw RunStop(StopKind::NumericalFailure, "material instability at the base");
+  }
+
   // x(N) - x(N-1) = dxi m: the gradient across the top element that gives
   // the relative fluid velocity VT.
   void top_flux() {
@@ -125,9 +139,10 @@ class BoundaryRows {
   }
 
   // The prescribed bottom value never exceeds the bottom void ratio at the
-  // start of the step.
+  // start of the step, except under a pressure head whose water table falls
+  // with the top (the base swells as its stress falls).
   void eliminate_bottom(double& EBOTBC) {
-    if (EBOTBC > EOLD_(1)) EBOTBC = EOLD_(1);
+    if (EBOTBC > EOLD_(1) && !base_follows_its_stress(bc_)) EBOTBC = EOLD_(1);
     RCOEF_(2) = RCOEF_(2) - EBOTBC * ACOEF_(2);
     ACOEF_(2) = 0.0;
     RCOEF_(1) = 0.0;

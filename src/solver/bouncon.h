@@ -14,13 +14,14 @@
 
 namespace slurox::solver {
 
-// Reads of the boundary conditions the codes, VT, VB, HT, HB and LT; of the
-// column NNODE, ICRACK, HREF, ZBOT, HMAX, WBASE, EOLD(1), DXI, DXIC, ZNODE(N),
-// ECRUST, SIGT and SIGEFF(1). ETOPBC is kept as given when the top carries a
-// head of water below the soil surface. Nothing is checked but the stability
-// of a base under a pressure head: when its effective stress would not be
-// positive, the message goes to the console and RunStop(NumericalFailure) is
-// thrown with the rows partly written.
+// Reads of the boundary conditions the codes, VT, VB, HT, HB, LT and the
+// water table of a pressure-head base; of the column NNODE, ICRACK, HREF,
+// ZBOT, HMAX (with the water at the highest top), WBASE, EOLD(1), DXI, DXIC,
+// ZNODE(N), ECRUST, SIGT and SIGEFF(1). ETOPBC is kept as given when the top
+// carries a head of water below the soil surface. Nothing is checked but the
+// stability of a base under a pressure head: when its effective stress would
+// not be positive, the message goes to the console and RunStop
+// (NumericalFailure) is thrown with the rows partly written.
 void bouncon(const BoundaryConditions& boundary, const ColumnState& column,
              std::span<const double> EMID, const material::SoilConstants& soil,
              const material::CrustConstants& crust, const CoefficientRows& rows,

@@ -9,6 +9,20 @@
 
 namespace slurox::solver {
 
+// How the water over a drained base is reckoned.
+//   Legacy      a base under a pressure head HB drains against the water at
+//               the highest top the column has reached (its steady state
+//               takes the current top all the same), and a pervious base
+//               takes the top's elevation for the water above it (which is
+//               right only for a base at elevation 0);
+//   CurrentTop  the water stands at the current drained top, in the
+//               transient and its steady state alike: the head above the base
+//               is the column's height. The base's effective stress under a
+//               pressure head then falls as the column settles, and the base
+//               node follows it as every other node does: it is not held at
+//               the void ratio the step began with.
+enum class WaterTable : std::uint8_t { Legacy, CurrentTop };
+
 struct BoundaryConditions {
   std::int32_t top_code = 0;
   std::int32_t bottom_code = 0;
@@ -18,6 +32,13 @@ struct BoundaryConditions {
   double VB = 0.0;
   double HB = 0.0;
   double WADD = 0.0;
+  WaterTable water_table = WaterTable::Legacy;
 };
+
+// A base under a pressure head with the water at the current top takes the
+// void ratio of its stress, also when that is above where the step began.
+inline bool base_follows_its_stress(const BoundaryConditions& bc) {
+  return bc.bottom_code == 2 && bc.water_table == WaterTable::CurrentTop;
+}
 
 }  // namespace slurox::solver

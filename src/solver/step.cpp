@@ -39,9 +39,8 @@ struct StageTable {
   }
 };
 
-// Places a layer of height S at the void ratio E0 on the column of N nodes.
-// The old column goes onto nodes 1..M, evenly spaced in its solids
-// coordinate, and the layer onto nodes M..N in elements of equal height.
+}  // namespace
+
 void place_layer(double S, std::int32_t N, std::span<double> ZNODE, std::span<double> ERATIO,
                  std::span<double> DXI, double E0, double ZBOT, double HREF,
                  StepScratch& scratch) {
@@ -143,8 +142,6 @@ void place_layer(double S, std::int32_t N, std::span<double> ZNODE, std::span<do
   }
   for (std::int32_t i = 1; i <= N - 1; ++i) DXI_out(i) = dxi(i) / HREF;
 }
-
-}  // namespace
 
 void step(std::int32_t NNODE, std::int32_t& ISTAGEFLAG, std::span<const double> TBFN,
           std::span<const double> TEFN, std::span<double> ZNODE, double& DT,

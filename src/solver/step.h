@@ -44,6 +44,14 @@ struct StepScratch {
   std::vector<double> e;            // void ratio, new node
 };
 
+// Places a layer of height S (at E0) on the column of N nodes, which keeps
+// its node count: the old column goes onto nodes 1..M, evenly spaced in its
+// solids coordinate, and the layer onto nodes M..N in elements of equal
+// height; the old column keeps its solids. Needs N > 50 and S > 0.
+void place_layer(double S, std::int32_t N, std::span<double> ZNODE, std::span<double> ERATIO,
+                 std::span<double> DXI, double E0, double ZBOT, double HREF,
+                 StepScratch& scratch);
+
 // One call per time step, after TIME has been advanced to the end of the step
 // DT and before boundary refinement. K = ISTAGE counts the stages from 1; NS
 // of the 50 entries of TBFN, TEFN and FRH are stages.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "slurox/case.hpp"
-#include "slurox/run_case.hpp"
+#include "slurox/run_options.hpp"
 
 namespace slurox {
 namespace {

@@ -2,7 +2,7 @@
 # then builds the consumer project SOURCE_DIR against it, once through its
 # CMake package and once through pkg-config, and runs what it built (each in
 # an empty directory, which the in-memory runs must leave empty).
-#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... -DCC=...
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DCXX=... -DCC=... -DCASE_FILE=...
 #         [-DFLAGS="..."] -P check_installed.cmake
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -48,7 +48,7 @@ run("build with pkg-config" ${CXX} -std=c++20 ${extra} ${SOURCE_DIR}/cpp_consume
 foreach(program IN ITEMS cpp_consumer c_consumer pkg_config_consumer)
   set(dir ${WORK_DIR}/run-${program})
   file(MAKE_DIRECTORY ${dir})
-  execute_process(COMMAND ${build}/${program} WORKING_DIRECTORY ${dir}
+  execute_process(COMMAND ${build}/${program} ${CASE_FILE} WORKING_DIRECTORY ${dir}
     RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(failed)
     message(FATAL_ERROR "${program} failed (${failed}):\n${out}\n${err}")

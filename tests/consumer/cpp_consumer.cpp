@@ -1,6 +1,7 @@
-// Runs one case in memory in several threads and prints the excess pore
-// pressure at the base at every output; exits non-zero when a run does not
-// end normally, when the threads disagree or when a file appears.
+// Reads the case file it is given, runs it in memory in several threads and
+// prints the excess pore pressure at the base at every output; exits non-zero
+// when a run does not end normally, when the threads disagree or when a file
+// appears.
 #include <slurox/slurox.hpp>
 
 #include <cstdio>
@@ -8,22 +9,25 @@
 #include <thread>
 #include <vector>
 
-int main() {
-  slurox::RunInputs in;
-  in.A1 = 5.0, in.B1 = -0.2, in.Z1 = 0.1, in.C = 1e-5, in.D = 4.0;
-  in.GS = 2.65, in.GW = 9.81, in.H0 = 10.0, in.ME = 0.5, in.MAXDT = 50.0;
-  in.NO = 3, in.OPT[0] = 10.0, in.OPT[1] = 100.0, in.OPT[2] = 1000.0;
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const slurox::Case c = slurox::read_case(argv[1]);
 
   std::vector<slurox::Result> results(3);
   std::vector<std::thread> threads;
-  for (auto& r : results) threads.emplace_back([&r, &in] { r = slurox::run_inputs(in); });
+  for (auto& r : results) threads.emplace_back([&r, &c] { r = slurox::run(c); });
   for (auto& t : threads) t.join();
 
   const slurox::Result& r = results.front();
   for (const auto& p : r.outputs) std::printf("%g %g\n", p.time, p.excess_pore_pressure.back());
+  for (const auto& s : r.history) {
+    if (!(s.time > 0.0 && s.height > 0.0 && s.top_outflow >= 0.0 && s.bottom_outflow == 0.0)) {
+      return 1;
+    }
+  }
   std::printf("%s at %g, height %g\n", slurox::ending_word(r.summary.ending).data(),
               r.summary.final_time, r.summary.final_height);
-  bool ok = r.summary.status == 0 && r.outputs.size() == 4 && !r.history.empty() &&
+  bool ok = r.summary.status == 0 && !r.outputs.empty() && !r.history.empty() &&
             r.history.back().height == r.summary.final_height;
   for (const auto& other : results) ok = ok && other.summary.final_height == r.summary.final_height;
   ok = ok && std::filesystem::is_empty(std::filesystem::current_path());

@@ -22,7 +22,7 @@
 
 #include "slurox/run_stop.hpp"
 
-namespace slurox::run {
+namespace slurox::run_control {
 namespace {
 
 const std::string kTab = "\t";
@@ -774,4 +774,4 @@ TEST(Dialogue, AcceptedEdgesOfTheRefusals) {
 }
 
 }  // namespace
-}  // namespace slurox::run
+}  // namespace slurox::run_control

@@ -70,21 +70,21 @@ TEST(NodeStorage, IsSizedFromTheCaseAndGivesTheFilesOfTheFullCapacity) {
     Session& session = run.session();
     RunInputs in = r.in;
     run.run(in);
-    EXPECT_EQ(run::node_storage(session), r.nodes);
+    EXPECT_EQ(run_control::node_storage(session), r.nodes);
   }
 
   // All in one session, small cases first and last: the arrays grow and are
   // kept, and the files are those of a session of full capacity.
   CaseRun sized;
   CaseRun full;
-  run::grow_node_storage(full.session(), capacity);
+  run_control::grow_node_storage(full.session(), capacity);
   for (std::size_t k : {0U, 2U, 3U, 1U, 4U, 0U, 5U, 2U}) {
     RunInputs a = runs[k].in;
     RunInputs b = runs[k].in;
     sized.run(a);
     full.run(b);
   }
-  EXPECT_EQ(run::node_storage(sized.session()), capacity);
+  EXPECT_EQ(run_control::node_storage(sized.session()), capacity);
   for (const char* name : kFiles) EXPECT_TRUE(sized.file(name) == full.file(name)) << name;
   EXPECT_TRUE(sized.console() == full.console());
   EXPECT_EQ(sized.arrays.RVOID, full.arrays.RVOID);

@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace out = slurox::run;
+namespace out = slurox::run_control;
 namespace mat = slurox::material;
 using slurox::kNodeCapacity;
 

@@ -82,5 +82,25 @@ TEST(SelfWeightSwitch, BottomGoesBackAtOnceWhenTheDrainedBaseLetsOutMoreThanItsF
   EXPECT_TRUE(records_starting(run.records("ts.out"), kTopSwitchTime).empty());
 }
 
+// A run that starts at time 0 and switches in its first step switches at
+// time 0: with the corrected rules that is reported like any other switch
+// time (the legacy rules read a switch time of 0 as no switch), once.
+TEST(SelfWeightSwitch, ASwitchInTheFirstStepOfARunFromTimeZeroIsReported) {
+  RunInputs in = slurry_inputs();
+  in.bottom_code = 4;
+  in.VB = -1.0e-4;
+  in.starting_time = 0.0;
+  in.legacy_rules = false;
+  set_output_times(in, {10.0, 50.0});
+  CaseRun run;
+  const RunResult result = run.run(in);
+  ASSERT_EQ(result.status, 0);
+  EXPECT_EQ(in.bottom_code, 1);
+  const auto lines = records_starting(run.records("ts.out"), kBottomSwitchTime);
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_EQ(std::stod(lines[0].substr(std::string(kBottomSwitchTime).size())), 0.0);
+  EXPECT_TRUE(records_starting(run.records("ts.out"), kTopSwitchTime).empty());
+}
+
 }  // namespace
 }  // namespace slurox::test

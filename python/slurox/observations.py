@@ -1,0 +1,148 @@
+"""What a calibration measures, and how a run's tables are read at those points.
+
+A model of the calibration predicts one vector per set of constants: the surface height at each
+observed time, then the value of each profile observation (a quantity at an elevation and a
+time). `Observations` holds those points and turns a run's history and profile tables into that
+vector, so that every model (the solver's, or a closed-form one) is read the same way.
+"""
+
+from __future__ import annotations
+
+from dataclasses import dataclass
+
+import numpy as np
+import pandas as pd
+
+# The profile quantities a run reports besides time, node and elevation.
+PROFILE_QUANTITIES = (
+    "void_ratio",
+    "solid_content",
+    "effective_stress",
+    "pore_pressure",
+    "excess_pore_pressure",
+)
+
+# Relative tolerance within which a record's time is the observation's time: output times are
+# reached exactly up to the rounding of the sum of the steps.
+TIME_TOLERANCE = 1e-7
+
+
+@dataclass(frozen=True, eq=False)
+class Observations:
+    """The points a model predicts: heights at `times`, then the rows of `profiles`.
+
+    `times` are the times of the height observations, in the order of the observations
+    (repeated and unsorted times are allowed). `profiles` is None or a table with the columns
+    time, elevation and quantity (one of PROFILE_QUANTITIES), one row per observed value.
+    """
+
+    times: np.ndarray
+    profiles: pd.DataFrame | None = None
+
+    @staticmethod
+    def of(times, profiles=None) -> "Observations":
+        times = np.asarray(times, dtype=float).reshape(-1)
+        if not np.all(np.isfinite(times)):
+            raise ValueError("the observation times must be finite numbers")
+        if profiles is not None:
+            profiles = _checked_profile_points(profiles)
+            if len(profiles) == 0:
+                profiles = None
+        return Observations(times, profiles)
+
+    @property
+    def size(self) -> int:
+        """The length of a predicted vector."""
+        return len(self.times) + (0 if self.profiles is None else len(self.profiles))
+
+    def output_times(self) -> list[float]:
+        """The output times a run needs: every observed time once, in increasing order."""
+        every = [self.times]
+        if self.profiles is not None:
+            every.append(self.profiles["time"].to_numpy(dtype=float))
+        return [float(t) for t in np.unique(np.concatenate(every))]
+
+    def extract(self, history: pd.DataFrame, profiles: pd.DataFrame | None = None) -> np.ndarray:
+        """The predicted vector read from a run's tables.
+
+        `history` has the columns time and height; `profiles` the columns time, elevation and the
+        observed quantities. A time after the run's last record takes that record: a run that
+        ended normally before its last output time did so at its steady state (or because its
+        steps no longer changed anything), and stays there. A time between two records is
+        interpolated linearly, which is exact for the records of an output time itself. An
+        elevation outside the modelled column takes the value of its nearest end node.
+        """
+        record_times = history["time"].to_numpy(dtype=float)
+        heights = history["height"].to_numpy(dtype=float)
+        order = np.argsort(record_times, kind="stable")
+        record_times, heights = record_times[order], heights[order]
+        predicted = [_at_times(record_times, heights, self.times)]
+        if self.profiles is not None:
+            if profiles is None:
+                raise ValueError("the observations include profiles but the run gave none")
+            predicted.append(self._profile_values(profiles))
+        return np.concatenate(predicted)
+
+    def _profile_values(self, table: pd.DataFrame) -> np.ndarray:
+        table_times = table["time"].to_numpy(dtype=float)
+        listed = np.unique(table_times)
+        values = np.empty(len(self.profiles))
+        for time, rows in self.profiles.groupby("time", sort=False):
+            listed_time = _listed_time(listed, float(time))
+            at_time = table[np.isclose(table_times, listed_time, rtol=TIME_TOLERANCE, atol=0.0)]
+            at_time = at_time.sort_values("elevation", kind="stable")
+            elevations = at_time["elevation"].to_numpy(dtype=float)
+            for quantity, points in rows.groupby("quantity", sort=False):
+                values[points.index.to_numpy()] = np.interp(
+                    points["elevation"].to_numpy(dtype=float),
+                    elevations,
+                    at_time[quantity].to_numpy(dtype=float),
+                )
+        return values
+
+
+def _checked_profile_points(table) -> pd.DataFrame:
+    missing = [c for c in ("time", "elevation", "quantity") if c not in table.columns]
+    if missing:
+        raise ValueError(f"the profile observations lack the columns {', '.join(missing)}")
+    points = table[["time", "elevation", "quantity"]].reset_index(drop=True)
+    unknown = sorted(set(points["quantity"]) - set(PROFILE_QUANTITIES))
+    if unknown:
+        raise ValueError(
+            f"unknown profile quantities {', '.join(map(str, unknown))}: "
+            f"expected {', '.join(PROFILE_QUANTITIES)}"
+        )
+    numbers = points[["time", "elevation"]].to_numpy(dtype=float)
+    if not np.all(np.isfinite(numbers)):
+        raise ValueError("the profile observations need finite times and elevations")
+    return points
+
+
+def _at_times(record_times: np.ndarray, values: np.ndarray, times: np.ndarray) -> np.ndarray:
+    if len(record_times) == 0:
+        raise ValueError("the run has no records")
+    out = np.empty(len(times))
+    for i, time in enumerate(times):
+        if time >= record_times[-1] or np.isclose(
+            time, record_times[-1], rtol=TIME_TOLERANCE, atol=0.0
+        ):
+            out[i] = values[-1]
+        elif time < record_times[0] and not np.isclose(
+            time, record_times[0], rtol=TIME_TOLERANCE, atol=0.0
+        ):
+            raise ValueError(f"time {time:g} lies before the run's first record")
+        else:
+            hit = np.isclose(record_times, time, rtol=TIME_TOLERANCE, atol=0.0)
+            out[i] = values[np.argmax(hit)] if hit.any() else np.interp(time, record_times, values)
+    return out
+
+
+def _listed_time(listed: np.ndarray, time: float) -> float:
+    if len(listed) == 0:
+        raise ValueError("the run listed no profiles")
+    hit = np.isclose(listed, time, rtol=TIME_TOLERANCE, atol=0.0)
+    if hit.any():
+        return float(listed[np.argmax(hit)])
+    if time > listed[-1]:
+        return float(listed[-1])
+    raise ValueError(f"the run listed no profile at time {time:g}")

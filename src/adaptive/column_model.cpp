@@ -1,0 +1,165 @@
+#include "adaptive/column_model.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace slurox::adaptive {
+
+ColumnModel::ColumnModel(const SoilLaws& laws, const ColumnBoundaries& boundaries,
+                         std::span<const double> thickness)
+    : laws_(laws),
+      boundaries_(boundaries),
+      thickness_(thickness.begin(), thickness.end()),
+      inverse_half_(thickness.size()),
+      inverse_between_(thickness.size()),
+      sides_(thickness.size()),
+      exponent_p_(laws.conductivity_exponent() + 1.0) {
+  const double GW = laws_.unit_weight_of_water();
+  for (std::size_t i = 0; i < thickness_.size(); ++i) {
+    inverse_half_[i] = 1.0 / (GW * (0.5 * thickness_[i]));
+    if (i > 0) inverse_between_[i] = 1.0 / (GW * (0.5 * (thickness_[i - 1] + thickness_[i])));
+  }
+  top_state_ = laws_.side(laws_.void_ratio(boundaries_.surcharge));
+}
+
+void ColumnModel::set_active(std::int32_t active) {
+  if (active < 0 || active > capacity()) throw std::invalid_argument("active cells beyond capacity");
+  active_ = active;
+  solids_ = 0.0;
+  for (std::int32_t i = 0; i < active_; ++i) solids_ += thickness_[static_cast<std::size_t>(i)];
+}
+
+double ColumnModel::top_load() const {
+  return boundaries_.top == TopKind::Drained ? boundaries_.surcharge : 0.0;
+}
+
+double ColumnModel::height(std::span<const double> y) const {
+  double water = 0.0;
+  for (std::int32_t i = 0; i < active_; ++i) {
+    water += y[static_cast<std::size_t>(i + 1)] * thickness_[static_cast<std::size_t>(i)];
+  }
+  return solids_ + water;
+}
+
+// The total stress at the base is the load on the surface and the weight
+// GW (GS + e) dz of every cell; a pervious base has the hydrostatic pore
+// pressure GW height, a pressure-head base GW head.
+double ColumnModel::base_stress(double height) const {
+  const double GW = laws_.unit_weight_of_water();
+  const double buoyant = top_load() + laws_.buoyancy() * GW * solids_;
+  if (boundaries_.base == BaseKind::PressureHead) {
+    return buoyant + GW * (height - boundaries_.base_head);
+  }
+  return buoyant;
+}
+
+bool ColumnModel::load_sides(std::span<const double> y) {
+  for (std::int32_t i = 0; i < active_; ++i) {
+    const double e = y[static_cast<std::size_t>(i + 1)];
+    if (!(e > 0.0) || !std::isfinite(e)) return false;
+    sides_[static_cast<std::size_t>(i)] = laws_.side(e);
+  }
+  return true;
+}
+
+FaceFlux ColumnModel::base_face(double height) const {
+  if (boundaries_.base == BaseKind::Flux) {
+    FaceFlux flux;
+    flux.q = boundaries_.base_flux;
+    return flux;
+  }
+  const SideState base = laws_.side(laws_.void_ratio(base_stress(height)));
+  return face_flux(base, sides_[0], laws_.buoyancy(), inverse_half_[0], exponent_p_);
+}
+
+FaceFlux ColumnModel::top_face() const {
+  if (boundaries_.top == TopKind::Flux) {
+    FaceFlux flux;
+    flux.q = boundaries_.top_flux;
+    return flux;
+  }
+  const std::size_t top = static_cast<std::size_t>(active_ - 1);
+  return face_flux(sides_[top], top_state_, laws_.buoyancy(), inverse_half_[top], exponent_p_);
+}
+
+ColumnModel::BoundaryFluxes ColumnModel::boundary_fluxes(std::span<const double> y) {
+  BoundaryFluxes fluxes;
+  if (active_ == 0 || !load_sides(y)) return fluxes;
+  fluxes.base = base_face(height(y)).q;
+  fluxes.top = top_face().q;
+  return fluxes;
+}
+
+bool ColumnModel::rates(std::span<const double> y, std::span<double> rates) {
+  for (double& rate : rates) rate = 0.0;
+  if (active_ == 0) return true;
+  if (!load_sides(y)) return false;
+  const double buoyancy = laws_.buoyancy();
+  const double q_base = base_face(height(y)).q;
+  double below = q_base;
+  for (std::int32_t i = 0; i + 1 < active_; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    const double above = face_flux_only(sides_[c], sides_[c + 1], buoyancy,
+                                        inverse_between_[c + 1], exponent_p_);
+    rates[c + 1] = (below - above) / thickness_[c];
+    below = above;
+  }
+  const double q_top = top_face().q;
+  const auto top = static_cast<std::size_t>(active_ - 1);
+  rates[top + 1] = (below - q_top) / thickness_[top];
+  rates[kBaseOutflow] = -q_base;
+  rates[static_cast<std::size_t>(top_outflow_index())] = q_top;
+  for (double rate : rates) {
+    if (!std::isfinite(rate)) return false;
+  }
+  return true;
+}
+
+bool ColumnModel::jacobian(std::span<const double> y, Tridiagonal& jacobian) {
+  const auto n = static_cast<std::size_t>(size());
+  jacobian.lower.assign(n, 0.0);
+  jacobian.diagonal.assign(n, 0.0);
+  jacobian.upper.assign(n, 0.0);
+  rank_one_ = 0.0;
+  if (active_ == 0) return true;
+  if (!load_sides(y)) return false;
+  const double buoyancy = laws_.buoyancy();
+  auto& sub = jacobian.lower;
+  auto& diag = jacobian.diagonal;
+  auto& sup = jacobian.upper;
+
+  // Row r = i + 1 is cell i.
+  const FaceFlux base = base_face(height(y));
+  if (boundaries_.base != BaseKind::Flux) {
+    diag[1] += base.d_upper / thickness_[0];
+    sup[kBaseOutflow] = -base.d_upper;
+    if (boundaries_.base == BaseKind::PressureHead) {
+      // d(q_base)/d(s_base) d(s_base)/d(height): the base side's
+      // d q/d e over its ds/de is dq/ds.
+      const SideState base_side = laws_.side(laws_.void_ratio(base_stress(height(y))));
+      rank_one_ = base.d_lower / base_side.stress_slope * laws_.unit_weight_of_water();
+    }
+  }
+  for (std::int32_t i = 0; i + 1 < active_; ++i) {
+    const auto a = static_cast<std::size_t>(i);
+    const FaceFlux face = face_flux(sides_[a], sides_[a + 1], buoyancy,
+                                     inverse_between_[a + 1], exponent_p_);
+    const std::size_t ra = a + 1, rb = a + 2;
+    diag[ra] -= face.d_lower / thickness_[a];
+    sup[ra] -= face.d_upper / thickness_[a];
+    sub[rb] += face.d_lower / thickness_[a + 1];
+    diag[rb] += face.d_upper / thickness_[a + 1];
+  }
+  if (boundaries_.top == TopKind::Drained) {
+    const auto top = static_cast<std::size_t>(active_ - 1);
+    const FaceFlux face = top_face();
+    diag[top + 1] -= face.d_lower / thickness_[top];
+    sub[static_cast<std::size_t>(top_outflow_index())] = face.d_lower;
+  }
+  for (std::size_t r = 0; r < n; ++r) {
+    if (!std::isfinite(sub[r]) || !std::isfinite(diag[r]) || !std::isfinite(sup[r])) return false;
+  }
+  return std::isfinite(rank_one_);
+}
+
+}  // namespace slurox::adaptive

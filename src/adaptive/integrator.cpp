@@ -1,0 +1,304 @@
+#include "adaptive/integrator.h"
+
+#include <cvode/cvode.h>
+#include <nvector/nvector_serial.h>
+#include <sundials/sundials_context.h>
+#include <sundials/sundials_linearsolver.h>
+#include <sunlinsol/sunlinsol_band.h>
+#include <sunmatrix/sunmatrix_band.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <stdexcept>
+
+namespace slurox::adaptive {
+
+struct Integrator::Sundials {
+  SUNContext context = nullptr;
+  N_Vector y = nullptr;
+  N_Vector errors = nullptr;
+  SUNMatrix matrix = nullptr;
+  SUNLinearSolver solver = nullptr;
+  void* cvode = nullptr;
+  Tridiagonal jacobian;
+  bool initialised = false;
+
+  ~Sundials() {
+    if (cvode != nullptr) CVodeFree(&cvode);
+    if (solver != nullptr) SUNLinSolFree(solver);
+    if (matrix != nullptr) SUNMatDestroy(matrix);
+    if (errors != nullptr) N_VDestroy(errors);
+    if (y != nullptr) N_VDestroy(y);
+    if (context != nullptr) SUNContext_Free(&context);
+  }
+};
+
+namespace {
+
+constexpr double kNewtonConvergence = 0.003;
+
+std::span<double> view(N_Vector v) {
+  return {N_VGetArrayPointer(v), static_cast<std::size_t>(N_VGetLength(v))};
+}
+
+// The band solver with the rank-one part of a pressure-head base:
+// M = B + u~ v^T, u~ = -gamma u, so M^-1 b = B^-1 b - w (v . B^-1 b)/(1 + v . w)
+// with w = B^-1 u~ (Sherman-Morrison), B the band part factored by the band
+// solver.
+struct RankOneSolver {
+  SUNLinearSolver band = nullptr;
+  N_Vector w = nullptr;
+  N_Vector u = nullptr;
+  ColumnModel* model = nullptr;
+  void** cvode = nullptr;
+  double denominator = 1.0;
+  bool active = false;
+};
+
+RankOneSolver* content(SUNLinearSolver S) { return static_cast<RankOneSolver*>(S->content); }
+
+double dot_cells(const ColumnModel& model, std::span<const double> x) {
+  double sum = 0.0;
+  const auto dz = model.thickness();
+  for (std::int32_t j = 0; j < model.active(); ++j) {
+    sum += dz[static_cast<std::size_t>(j)] * x[static_cast<std::size_t>(j + 1)];
+  }
+  return sum;
+}
+
+SUNLinearSolver_Type rank_one_type(SUNLinearSolver) { return SUNLINEARSOLVER_DIRECT; }
+SUNLinearSolver_ID rank_one_id(SUNLinearSolver) { return SUNLINEARSOLVER_CUSTOM; }
+int rank_one_initialize(SUNLinearSolver S) { return SUNLinSolInitialize(content(S)->band); }
+sunindextype rank_one_last_flag(SUNLinearSolver S) { return SUNLinSolLastFlag(content(S)->band); }
+
+int rank_one_setup(SUNLinearSolver S, SUNMatrix A) {
+  RankOneSolver& c = *content(S);
+  const int flag = SUNLinSolSetup(c.band, A);
+  if (flag != 0) return flag;
+  const double beta = c.model->rank_one_coefficient();
+  c.active = beta != 0.0;
+  c.denominator = 1.0;
+  if (!c.active) return 0;
+  double gamma = 0.0;
+  CVodeGetCurrentGamma(*c.cvode, &gamma);
+  N_VConst(0.0, c.u);
+  auto u = view(c.u);
+  u[ColumnModel::kBaseOutflow] = gamma * beta;  // -gamma times -beta
+  u[1] = -gamma * beta / c.model->thickness()[0];
+  const int solved = SUNLinSolSolve(c.band, A, c.w, c.u, 0.0);
+  if (solved != 0) return solved;
+  c.denominator = 1.0 + dot_cells(*c.model, view(c.w));
+  return std::isfinite(c.denominator) && c.denominator != 0.0 ? 0 : SUNLS_PACKAGE_FAIL_REC;
+}
+
+int rank_one_solve(SUNLinearSolver S, SUNMatrix A, N_Vector x, N_Vector b, realtype tol) {
+  RankOneSolver& c = *content(S);
+  const int flag = SUNLinSolSolve(c.band, A, x, b, tol);
+  if (flag != 0 || !c.active) return flag;
+  const double factor = dot_cells(*c.model, view(x)) / c.denominator;
+  N_VLinearSum(1.0, x, -factor, c.w, x);
+  return 0;
+}
+
+int rank_one_free(SUNLinearSolver S) {
+  if (S == nullptr) return 0;
+  if (RankOneSolver* c = content(S)) {
+    SUNLinSolFree(c->band);
+    N_VDestroy(c->w);
+    N_VDestroy(c->u);
+    delete c;
+    S->content = nullptr;
+  }
+  SUNLinSolFreeEmpty(S);
+  return 0;
+}
+
+SUNLinearSolver make_rank_one_solver(N_Vector y, SUNMatrix A, SUNContext context,
+                                     ColumnModel& model, void** cvode) {
+  SUNLinearSolver S = SUNLinSolNewEmpty(context);
+  auto* c = new RankOneSolver;
+  c->band = SUNLinSol_Band(y, A, context);
+  c->w = N_VClone(y);
+  c->u = N_VClone(y);
+  c->model = &model;
+  c->cvode = cvode;
+  S->content = c;
+  S->ops->gettype = rank_one_type;
+  S->ops->getid = rank_one_id;
+  S->ops->initialize = rank_one_initialize;
+  S->ops->setup = rank_one_setup;
+  S->ops->solve = rank_one_solve;
+  S->ops->lastflag = rank_one_last_flag;
+  S->ops->free = rank_one_free;
+  return S;
+}
+
+}  // namespace
+
+struct Integrator::Callbacks {
+  static int rates(realtype, N_Vector y, N_Vector ydot, void* user) {
+    auto& self = *static_cast<Integrator*>(user);
+    return self.model_.rates(view(y), view(ydot)) ? 0 : 1;
+  }
+
+  static int jacobian(realtype, N_Vector y, N_Vector, SUNMatrix J, void* user, N_Vector, N_Vector,
+                      N_Vector) {
+    auto& self = *static_cast<Integrator*>(user);
+    Tridiagonal& tri = self.sundials_->jacobian;
+    if (!self.model_.jacobian(view(y), tri)) return 1;
+    SUNMatZero(J);
+    const auto n = static_cast<sunindextype>(tri.diagonal.size());
+    for (sunindextype r = 0; r < n; ++r) {
+      const auto k = static_cast<std::size_t>(r);
+      SM_ELEMENT_B(J, r, r) = tri.diagonal[k];
+      if (r > 0) SM_ELEMENT_B(J, r, r - 1) = tri.lower[k];
+      if (r + 1 < n) SM_ELEMENT_B(J, r, r + 1) = tri.upper[k];
+    }
+    return 0;
+  }
+
+  // min(e) - ME over the active cells: zero where the first cell reaches ME.
+  // CVODE's messages are kept for the failure text rather than printed.
+  static void message(int, const char*, const char*, char* text, void* user) {
+    static_cast<Integrator*>(user)->last_message_ = text != nullptr ? text : "";
+  }
+
+  static int minimum_void(realtype, N_Vector y, realtype* g, void* user) {
+    auto& self = *static_cast<Integrator*>(user);
+    const auto state = view(y);
+    double lowest = INFINITY;
+    for (std::int32_t i = 0; i < self.model_.active(); ++i) {
+      lowest = std::min(lowest, state[static_cast<std::size_t>(i + 1)]);
+    }
+    g[0] = lowest - self.minimum_void_ratio_;
+    return 0;
+  }
+};
+
+Integrator::Integrator(ColumnModel& model, double rtol, double atol, double minimum_void_ratio)
+    : model_(model),
+      rtol_(rtol),
+      atol_(atol),
+      minimum_void_ratio_(minimum_void_ratio),
+      sundials_(std::make_unique<Sundials>()) {
+  Sundials& s = *sundials_;
+  if (SUNContext_Create(nullptr, &s.context) != 0) throw std::runtime_error("no SUNDIALS context");
+  const auto n = static_cast<sunindextype>(model_.size());
+  s.y = N_VNew_Serial(n, s.context);
+  s.errors = N_VClone(s.y);
+  s.matrix = SUNBandMatrix(n, 1, 1, s.context);
+  s.cvode = CVodeCreate(CV_BDF, s.context);
+  if (s.cvode != nullptr) CVodeSetErrHandlerFn(s.cvode, Callbacks::message, this);
+  if (s.y == nullptr || s.errors == nullptr || s.matrix == nullptr || s.cvode == nullptr) {
+    throw std::runtime_error("CVODE could not be set up");
+  }
+  if (model_.boundaries().base == BaseKind::PressureHead) {
+    s.solver = make_rank_one_solver(s.y, s.matrix, s.context, model_, &s.cvode);
+  } else {
+    s.solver = SUNLinSol_Band(s.y, s.matrix, s.context);
+  }
+  const std::size_t length = static_cast<std::size_t>(n);
+  s.jacobian.lower.reserve(length);
+  s.jacobian.diagonal.reserve(length);
+  s.jacobian.upper.reserve(length);
+}
+
+Integrator::~Integrator() = default;
+
+std::span<const double> Integrator::state() const { return view(sundials_->y); }
+std::span<double> Integrator::state() { return view(sundials_->y); }
+
+// The weighted norm of the error test divides by every component, the cells
+// not yet placed too (their error is zero): the tolerances are narrowed by
+// the square root of the share of the components that take part, so that the
+// test on the components in use stays that of rtol and atol.
+void Integrator::set_tolerances() {
+  const double share = static_cast<double>(model_.active() + 2) / static_cast<double>(model_.size());
+  const double narrowing = std::sqrt(share);
+  CVodeSStolerances(sundials_->cvode, rtol_ * narrowing, atol_ * narrowing);
+}
+
+void Integrator::start(double t, std::span<const double> y) {
+  Sundials& s = *sundials_;
+  auto state = view(s.y);
+  std::copy(y.begin(), y.end(), state.begin());
+  time_ = t;
+  if (!s.initialised) {
+    CVodeInit(s.cvode, Callbacks::rates, t, s.y);
+    CVodeSetUserData(s.cvode, this);
+    CVodeSetLinearSolver(s.cvode, s.solver, s.matrix);
+    CVodeSetJacFn(s.cvode, Callbacks::jacobian);
+    CVodeSetMaxNumSteps(s.cvode, 1000000);
+    CVodeSetMaxErrTestFails(s.cvode, 20);
+    CVodeSetMaxConvFails(s.cvode, 50);
+    // The Newton iterations stop at 0.003 of the error test's tolerance
+    // rather than CVODE's 0.1: the error estimate of a step is built from the
+    // iteration's corrections, and a looser iteration puts its own error into
+    // it. On the soft slurries this takes 40 % fewer steps and fewer solves
+    // for the same error (bench/README.md).
+    CVodeSetNonlinConvCoef(s.cvode, kNewtonConvergence);
+    if (minimum_void_ratio_ > 0.0) {
+      CVodeRootInit(s.cvode, 1, Callbacks::minimum_void);
+      int direction = -1;  // only a void ratio falling to ME
+      CVodeSetRootDirection(s.cvode, &direction);
+      CVodeSetNoInactiveRootWarn(s.cvode);
+    }
+    s.initialised = true;
+  } else {
+    // A restart sets the integrator's counters to zero: keep what they held.
+    earlier_steps_ = steps();
+    earlier_iterations_ = newton_iterations();
+    earlier_jacobians_ = jacobian_evaluations();
+    CVodeReInit(s.cvode, t, s.y);
+  }
+  set_tolerances();
+}
+
+Integrator::Outcome Integrator::step(double stop_time) {
+  Sundials& s = *sundials_;
+  CVodeSetStopTime(s.cvode, stop_time);
+  realtype reached = time_;
+  const int flag = CVode(s.cvode, stop_time, s.y, &reached, CV_ONE_STEP);
+  time_ = reached;
+  if (flag == CV_ROOT_RETURN) return Outcome::MinimumVoid;
+  if (flag == CV_TSTOP_RETURN) return Outcome::ReachedStop;
+  if (flag == CV_SUCCESS) return reached >= stop_time ? Outcome::ReachedStop : Outcome::Step;
+  char* name = CVodeGetReturnFlagName(flag);  // allocated by CVODE
+  failure_ = std::string("the time integration failed at t = ") + std::to_string(reached) + " (" +
+             (name != nullptr ? name : "?") + (last_message_.empty() ? "" : ": " + last_message_) +
+             ")";
+  std::free(name);
+  return Outcome::Failed;
+}
+
+double Integrator::last_step() const {
+  realtype h = 0.0;
+  CVodeGetLastStep(sundials_->cvode, &h);
+  return h;
+}
+
+std::int64_t Integrator::steps() const {
+  long int n = 0;
+  CVodeGetNumSteps(sundials_->cvode, &n);
+  return earlier_steps_ + n;
+}
+
+std::int64_t Integrator::newton_iterations() const {
+  long int n = 0;
+  CVodeGetNumNonlinSolvIters(sundials_->cvode, &n);
+  return earlier_iterations_ + n;
+}
+
+std::int64_t Integrator::jacobian_evaluations() const {
+  long int n = 0;
+  CVodeGetNumJacEvals(sundials_->cvode, &n);
+  return earlier_jacobians_ + n;
+}
+
+std::span<const double> Integrator::local_errors() {
+  CVodeGetEstLocalErrors(sundials_->cvode, sundials_->errors);
+  return view(sundials_->errors);
+}
+
+}  // namespace slurox::adaptive

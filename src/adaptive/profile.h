@@ -1,0 +1,19 @@
+#pragma once
+// The profile of a column state: elevations of the cell centres, stresses and
+// pore pressures, from the void ratios and the solids of the cells.
+
+#include <span>
+
+#include "adaptive/column_model.h"
+#include "adaptive/solution.h"
+
+namespace slurox::adaptive {
+
+// void_ratio and thickness: the active cells, bottom up. The total stress at a
+// centre is the load on the surface and the weight GW (GS + e) dz of the
+// soil above; the pore pressure is the total less the effective stress, the
+// excess pore pressure the pore pressure less GW (height - elevation).
+Profile make_profile(const ColumnModel& model, std::span<const double> void_ratio,
+                     std::span<const double> thickness, double base_elevation, double time);
+
+}  // namespace slurox::adaptive

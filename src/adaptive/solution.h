@@ -1,0 +1,82 @@
+#pragma once
+// What a run of the adaptive scheme gives: the profiles at the output times
+// and at the end, the steady state, one history row per accepted step of the
+// integrator, and the summary figures. The names follow those of the
+// library's result, onto which a caller maps them.
+//
+// Units are those of the case. Outflows are volumes per unit area (lengths) of
+// the water that has left the column through each boundary since the start,
+// positive for water leaving (negative for water taken in), so that
+//     starting height + placed height - height = top_outflow + bottom_outflow
+// at every step, to rounding.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace slurox::adaptive {
+
+enum class Ending : std::int32_t {
+  NoOutputTime,      // the case asks for no output time: the starting state only
+  LastOutputTime,    // the last output time was reached
+  SteadyState,       // the column came to its steady state
+  MinimumVoidRatio,  // a cell reached the minimum void ratio ME
+  Stopped,           // a numerical failure: see the message
+  Refused,           // the case cannot be run by this scheme: see the message
+};
+
+// One profile: a value per cell, from the base up, at the cell's centre.
+struct Profile {
+  double time = 0.0;
+  double height = 0.0;        // top elevation
+  double height_error = 0.0;  // estimated error of height (0 when not estimated)
+  std::vector<double> elevation;
+  std::vector<double> void_ratio;
+  std::vector<double> solid_content;  // volume fraction of the solids, 1/(1 + e)
+  std::vector<double> effective_stress;
+  std::vector<double> pore_pressure;         // relative to the atmosphere
+  std::vector<double> excess_pore_pressure;  // over hydrostatic, water table at the surface
+  std::vector<double> solids;                // solids thickness of the cell
+};
+
+struct HistoryRow {
+  double time = 0.0;
+  double height = 0.0;
+  double top_outflow = 0.0;     // cumulated since the start
+  double bottom_outflow = 0.0;  // cumulated since the start
+  double placed_height = 0.0;   // placed by the filling schedule so far, at E0
+  double step = 0.0;            // the step that reached this time
+  std::int32_t iterations = 0;  // Newton iterations of the step
+};
+
+struct Summary {
+  Ending ending = Ending::Stopped;
+  // 0 for an end of run; 2 refused, 3 numerical failure, 4 minimum void
+  // ratio: the statuses of the legacy entry.
+  std::int32_t status = 0;
+  double final_time = 0.0;
+  double final_height = 0.0;
+  std::optional<double> steady_state_height;
+  double solids_height = 0.0;  // of the column at the end
+  double placed_height = 0.0;  // placed by the filling schedule, at E0
+  double top_outflow = 0.0;
+  double bottom_outflow = 0.0;
+  std::int32_t steps = 0;        // accepted integrator steps
+  std::int32_t solves = 0;       // linear (band) solves: one per Newton iteration
+  std::int32_t jacobians = 0;    // Jacobian evaluations and factorisations
+  std::int32_t cells = 0;        // cells of the column at the end
+};
+
+struct Solution {
+  Summary summary;
+  std::string message;  // why the run stopped or was refused
+  std::vector<Profile> outputs;
+  std::optional<Profile> steady_state;
+  std::string no_steady_state_reason;  // why there is none, when there is none
+  std::vector<HistoryRow> history;
+
+  bool succeeded() const { return summary.status == 0; }
+};
+
+}  // namespace slurox::adaptive

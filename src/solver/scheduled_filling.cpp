@@ -1,0 +1,107 @@
+#include "solver/scheduled_filling.h"
+
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+
+#include "base/one_based.h"
+
+namespace slurox::solver {
+
+namespace {
+
+// The old column keeps at least 50 nodes and the layer one element.
+constexpr std::int32_t kSmallestColumn = 51;
+
+bool is_layer(double TBF, double TEF, double FRH) { return FRH > 0.0 && TEF == TBF; }
+
+}  // namespace
+
+void fill_by_schedule(std::int32_t NNODE, std::int32_t& ISTAGEFLAG, std::span<const double> TBFN,
+                      std::span<const double> TEFN, std::span<double> ZNODE, double start,
+                      double& DT, std::span<double> ERATIO, std::span<const double> FRH,
+                      double E0, double K0, double& TIME, double ZBOT, std::span<double> DXI,
+                      std::int32_t& ISTAGE, double HREF, double DTMAX, std::int32_t NS,
+                      StepScratch& scratch) {
+  const std::int32_t N = NNODE;
+  if (N < kSmallestColumn || N > kNodeCapacity || NS < 0 || NS > kTableCapacity ||
+      ISTAGE < 1 || ISTAGE > NS + 1) {
+    throw std::invalid_argument(
+        "fill_by_schedule: node count, stage count or stage outside their range");
+  }
+  const auto nodes = static_cast<std::size_t>(N);
+  const auto stages = static_cast<std::size_t>(NS);
+  if (ZNODE.size() < nodes || ERATIO.size() < nodes || DXI.size() < nodes - 1 ||
+      TBFN.size() < stages || TEFN.size() < stages || FRH.size() < stages) {
+    throw std::invalid_argument("fill_by_schedule: arrays shorter than the column or the table");
+  }
+  const OneBased begins(TBFN);
+  const OneBased ends(TEFN);
+  const OneBased rate(FRH);
+
+  double S = 0.0;  // height at E0 placed in this step
+  std::int32_t K = ISTAGE;
+  ISTAGEFLAG = 0;
+  while (K <= NS) {
+    if (is_layer(begins(K), ends(K), rate(K))) {
+      if (begins(K) <= start) {  // its time has come: on it goes, and the next stage is examined
+        S += rate(K);
+        ++K;
+        continue;
+      }
+      if (TIME > begins(K)) {  // the step lands on it; it goes on at the next step's start
+        TIME = begins(K);
+        DT = TIME - start;
+      }
+      break;
+    }
+    if (ends(K) <= start) {  // a pause or filling over before the step began
+      ++K;
+      continue;
+    }
+    // The step lies in stage K, or in the gap before it: it ends at the
+    // stage's end at the latest, and lasts no more than a twentieth of the
+    // stage (DTMAX when that is smaller), the rest of the stage being
+    // divided into equal steps.
+    double limit = (ends(K) - begins(K)) / 20.0;
+    if (DTMAX < limit) limit = DTMAX;
+    bool ended = false;
+    if (TIME >= ends(K)) {
+      TIME = ends(K);
+      ended = true;
+    } else if (TIME - start > limit && limit > 0.0) {
+      const double rest = ends(K) - start;
+      TIME = start + rest / std::ceil(rest / limit);
+    }
+    DT = TIME - start;
+    if (rate(K) > 0.0) {
+      const double from = begins(K) > start ? begins(K) : start;
+      if (TIME > from) S += rate(K) * (TIME - from) * HREF / K0;
+    }
+    if (ended) {
+      ++K;
+    } else {
+      ISTAGEFLAG = 1;
+    }
+    break;
+  }
+  ISTAGE = K;
+  if (S > 0.0) place_layer(S, N, ZNODE, ERATIO, DXI, E0, ZBOT, HREF, scratch);
+}
+
+double scheduled_height(std::span<const double> TBF, std::span<const double> TEF,
+                        std::span<const double> FRH, std::int32_t NS, double start_time) {
+  double height = 0.0;
+  for (std::size_t s = 0; s < static_cast<std::size_t>(NS); ++s) {
+    if (!(FRH[s] > 0.0)) continue;
+    if (is_layer(TBF[s], TEF[s], FRH[s])) {
+      height += FRH[s];
+    } else if (TEF[s] > start_time) {
+      const double from = TBF[s] > start_time ? TBF[s] : start_time;
+      height += FRH[s] * (TEF[s] - from);
+    }
+  }
+  return height;
+}
+
+}  // namespace slurox::solver

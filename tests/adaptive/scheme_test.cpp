@@ -1,0 +1,144 @@
+// The column model's Jacobian against its rates, the cases the scheme
+// refuses, and the stops it makes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "adaptive/column_model.h"
+#include "adaptive/scheme.h"
+#include "cases.h"
+
+namespace slurox::adaptive {
+namespace {
+
+class AdaptiveJacobian : public ::testing::TestWithParam<BaseKind> {};
+
+// Central differences of the rates give every column of the Jacobian: the
+// three diagonals, and for a pressure-head base the rank-one part
+// beta dz_j in the rows of the base outflow and of cell 0.
+TEST_P(AdaptiveJacobian, MatchesDifferencesOfTheRates) {
+  const Case c = testing::soft_slurry();
+  const SoilLaws laws(c.material);
+  ColumnBoundaries b;
+  b.surcharge = 3.0;
+  b.base = GetParam();
+  b.base_flux = -1e-5;
+  b.base_head = 2.0;
+  const std::vector<double> dz = {0.05, 0.04, 0.06, 0.05, 0.03, 0.05};
+  ColumnModel model(laws, b, dz);
+  model.set_active(6);
+  // A consolidating column: stiff at the base, soft at the top.
+  std::vector<double> y = {0.0, 3.1, 3.6, 4.4, 5.5, 6.9, 7.7, 0.0};
+  Tridiagonal J;
+  ASSERT_TRUE(model.jacobian(y, J));
+  const double beta = model.rank_one_coefficient();
+  EXPECT_EQ(beta != 0.0, GetParam() == BaseKind::PressureHead);
+  const std::size_t n = y.size();
+  std::vector<double> up(n), down(n);
+  for (std::size_t j = 1; j + 1 < n; ++j) {
+    const double h = 1e-6 * y[j];
+    std::vector<double> yp = y, ym = y;
+    yp[j] += h;
+    ym[j] -= h;
+    ASSERT_TRUE(model.rates(yp, up));
+    ASSERT_TRUE(model.rates(ym, down));
+    for (std::size_t r = 0; r < n; ++r) {
+      const double difference = (up[r] - down[r]) / (2.0 * h);
+      double analytic = 0.0;
+      if (r == j) analytic = J.diagonal[r];
+      if (r + 1 == j) analytic = J.upper[r];
+      if (r == j + 1) analytic = J.lower[r];
+      if (r == 0) analytic += -beta * dz[j - 1];
+      if (r == 1) analytic += beta * dz[j - 1] / dz[0];
+      EXPECT_NEAR(analytic, difference, 1e-6 * (std::fabs(difference) + 1e-6))
+          << "row " << r << ", column " << j;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBase, AdaptiveJacobian,
+                         ::testing::Values(BaseKind::Flux, BaseKind::Pervious,
+                                           BaseKind::PressureHead));
+
+struct RefusedCase {
+  const char* name;
+  void (*change)(Case&);
+  const char* reason;  // a word of the message
+};
+
+class AdaptiveRefusal : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(AdaptiveRefusal, RefusesWithTheReason) {
+  Case c = testing::soft_slurry();
+  GetParam().change(c);
+  const Solution s = solve(c);
+  EXPECT_EQ(s.summary.ending, Ending::Refused);
+  EXPECT_EQ(s.summary.status, 2);
+  EXPECT_NE(s.message.find(GetParam().reason), std::string::npos) << s.message;
+  EXPECT_TRUE(s.outputs.empty());
+  EXPECT_TRUE(s.history.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachReason, AdaptiveRefusal,
+    ::testing::Values(
+        RefusedCase{"desiccation", [](Case& c) { c.paths.desiccation = Desiccation::Yes; }, "desiccation"},
+        RefusedCase{"too_few_cells", [](Case& c) { c.numerics.elements = 9; }, "elements"},
+        RefusedCase{"too_many_cells", [](Case& c) { c.numerics.elements = 20001; }, "elements"},
+        RefusedCase{"no_tolerance", [](Case& c) { c.numerics.rtol = 0.0; }, "rtol"},
+        RefusedCase{"stiffening_soil", [](Case& c) { c.material.B1 = 0.2; }, "B1 < 0"},
+        RefusedCase{"output_before_start", [](Case& c) { c.times.output = {0.0}; }, "output times"},
+        RefusedCase{"no_soil", [](Case& c) { c.layer.H0 = 0.0; }, "no soil"},
+        RefusedCase{"head_lifts_the_base",
+                    [](Case& c) {
+                      c.boundaries.bottom = BottomBoundary::PressureHead;
+                      c.boundaries.bottom_head = 40.0;
+                    },
+                    "pressure head"},
+        RefusedCase{"profile_descends",
+                    [](Case& c) { c.profile = {{0.0, 5.0}, {0.0, 6.0}}; }, "ascend"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Evaporation dries the surface until a cell reaches ME: the run stops there,
+// at the time the lowest void ratio meets ME.
+TEST(AdaptiveStops, MinimumVoidRatioEndsTheRun) {
+  Case c = testing::soft_slurry(40);
+  c.layer.H0 = 1.0;
+  c.layer.ME = 2.0;
+  c.boundaries.top = TopBoundary::Evaporation;
+  c.boundaries.evaporation_rate = 0.01;
+  c.times.output = {1e4};
+  const Solution s = solve(c);
+  EXPECT_EQ(s.summary.ending, Ending::MinimumVoidRatio);
+  EXPECT_EQ(s.summary.status, 4);
+  ASSERT_GE(s.outputs.size(), 2U);
+  const auto& e = s.outputs.back().void_ratio;
+  EXPECT_NEAR(*std::min_element(e.begin(), e.end()), 2.0, 1e-6);
+  EXPECT_LT(s.summary.final_time, 1e4);
+  EXPECT_FALSE(s.summary.steady_state_height);  // none under an evaporating top
+}
+
+// The estimate of the height error brackets the error against a converged
+// run: at least a third of it, at most thirty times.
+TEST(AdaptiveErrorEstimate, EstimateFollowsTheErrorOfTheHeight) {
+  Case c = testing::soft_slurry(50);
+  c.times.output = {100.0, 1000.0};
+  const Solution coarse = solve(c);
+  Case fine = c;
+  fine.numerics.elements = 3200;
+  fine.numerics.rtol = 1e-9;
+  Options plain;
+  plain.estimate_error = false;
+  const Solution reference = solve(fine, plain);
+  ASSERT_TRUE(coarse.succeeded() && reference.succeeded());
+  for (std::size_t k = 1; k < coarse.outputs.size(); ++k) {
+    const double error = std::fabs(coarse.outputs[k].height - reference.outputs[k].height);
+    EXPECT_GT(coarse.outputs[k].height_error, error / 3.0) << "t = " << coarse.outputs[k].time;
+    EXPECT_LT(coarse.outputs[k].height_error, 30.0 * error) << "t = " << coarse.outputs[k].time;
+  }
+}
+
+}  // namespace
+}  // namespace slurox::adaptive

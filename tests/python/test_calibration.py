@@ -1,0 +1,432 @@
+"""The calibration against closed-form settlement models with known constants.
+
+Data are generated from the true constants with seeded noise; fits start 30 % away from them.
+"""
+
+import json
+import math
+import warnings
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import settlement_models as models
+from settlement_models import TRUTH, CurveModel, case_with, observed_heights, start_off
+from slurox.calibration import CalibrationError, UndeterminedWarning, calibrate
+from slurox.observations import Observations
+from slurox.solver_model import SolverModel
+
+FOUR = ["material.A1", "material.B1", "material.C", "material.D"]
+
+
+def fit(curve=models.every_constant_seen, noise=0.02, seed=1, names=FOUR, model=None, **options):
+    """A fit of one draw of the noise (the test over many draws checks how often a draw
+    lands within its errors)."""
+    times, heights = observed_heights(curve, noise=noise, seed=seed)
+    model = model or CurveModel(curve)
+    return calibrate(case_with(start_off(names)), times, heights, vary=names, model=model,
+                     **options), model
+
+
+def distance_in_errors(calibration, name):
+    return abs(calibration.values[name] - TRUTH[name]) / calibration.errors[name]
+
+
+def test_constants_are_recovered_within_two_standard_errors():
+    calibration, model = fit()
+    for name in FOUR:
+        assert distance_in_errors(calibration, name) < 2.0, name
+    assert calibration.undetermined == []
+    assert calibration.case["material"]["A1"] == calibration.values["material.A1"]
+    assert calibration.case["layer"]["H0"] == models.H0
+    # Every run is counted, and a Jacobian is one batch of the 2 n central differences.
+    assert calibration.runs == sum(model.batches)
+    assert 2 * len(FOUR) in model.batches
+    residuals = calibration.residuals
+    assert list(residuals.columns) == ["time", "observed", "fitted", "residual"]
+    expected = models.height(models.every_constant_seen, {**TRUTH, **calibration.values},
+                             residuals["time"])
+    np.testing.assert_allclose(residuals["fitted"], expected, rtol=1e-12)
+    np.testing.assert_allclose(residuals["residual"], residuals["observed"] - expected,
+                               atol=1e-12)
+
+
+def test_standard_errors_match_the_scatter_of_fits_over_noise_draws():
+    within_one = within_two = 0
+    draws = 40
+    for seed in range(draws):
+        calibration, _ = fit(seed=seed)
+        distances = np.array([distance_in_errors(calibration, name) for name in FOUR])
+        within_one += np.sum(distances < 1.0)
+        within_two += np.sum(distances < 2.0)
+    # A normal estimate lies within one error 68 % and within two 95 % of the time (a little
+    # less with the residual variance estimated on 16 degrees of freedom).
+    assert 0.55 <= within_one / (draws * len(FOUR)) <= 0.80
+    assert within_two / (draws * len(FOUR)) >= 0.88
+
+
+@pytest.mark.parametrize("given_sigma", [False, True])
+def test_standard_errors_shrink_with_the_noise(given_sigma):
+    errors = []
+    for noise in (0.02, 0.002):
+        options = {"sigma": noise} if given_sigma else {}
+        calibration, _ = fit(noise=noise, **options)
+        errors.append(calibration.errors)
+    for name in FOUR:
+        assert errors[0][name] / errors[1][name] == pytest.approx(10.0, rel=0.1), name
+
+
+class LineModel:
+    """h = a + C t: linear in the constants, with C fitted in log space."""
+
+    def evaluate(self, settings, observations):
+        return [s["test.a"] + s["material.C"] * observations.times for s in settings]
+
+
+@pytest.mark.parametrize("weighted", [False, True])
+def test_errors_and_correlation_equal_those_of_linear_least_squares(weighted):
+    rng = np.random.default_rng(3)
+    times = np.linspace(1.0, 20.0, 12)
+    sigma = np.linspace(0.05, 0.2, 12)
+    heights = 3.0 + 0.5 * times + sigma * rng.standard_normal(12)
+    case = {"material": {"C": 0.65}, "test": {"a": 2.1}}
+    calibration = calibrate(case, times, heights, vary=["test.a", "material.C"],
+                            sigma=sigma if weighted else None, model=LineModel())
+
+    design = np.column_stack([np.ones(12), times])
+    weights = 1.0 / sigma if weighted else np.ones(12)
+    solution, *_ = np.linalg.lstsq(design * weights[:, None], heights * weights, rcond=None)
+    residuals = (heights - design @ solution) * weights
+    variance = 1.0 if weighted else residuals @ residuals / (12 - 2)
+    covariance = variance * np.linalg.inv((design * weights[:, None]).T @
+                                          (design * weights[:, None]))
+    errors = np.sqrt(np.diag(covariance))
+
+    assert calibration.log_space == ["material.C"]
+    np.testing.assert_allclose([calibration.values["test.a"], calibration.values["material.C"]],
+                               solution, rtol=1e-6)
+    np.testing.assert_allclose([calibration.errors["test.a"], calibration.errors["material.C"]],
+                               errors, rtol=1e-4)
+    assert calibration.correlation.loc["test.a", "material.C"] == pytest.approx(
+        covariance[0, 1] / (errors[0] * errors[1]), abs=1e-4)
+
+
+def test_band_covers_the_noiseless_curve_with_the_width_of_linear_propagation():
+    calibration, _ = fit()
+    times = np.geomspace(1.0, 2.0e4, 30)
+    band = calibration.predict(times, samples=400, seed=1)
+    truth = models.height(models.every_constant_seen, TRUTH, times)
+    assert np.all(band["lower"] <= truth) and np.all(truth <= band["upper"])
+    assert band.attrs["failed"] == 0
+    np.testing.assert_allclose(
+        band["fitted"],
+        models.height(models.every_constant_seen, {**TRUTH, **calibration.values}, times),
+        rtol=1e-12)
+
+    # The spread of the height from the covariance of the fitted coordinates (log A1, B1,
+    # log C, D), by differences of the closed form: the band should be 1.96 of it each side.
+    coordinates = np.array([math.log(calibration.values["material.A1"]),
+                            calibration.values["material.B1"],
+                            math.log(calibration.values["material.C"]),
+                            calibration.values["material.D"]])
+
+    def heights_at(x):
+        values = {"material.A1": math.exp(x[0]), "material.B1": x[1],
+                  "material.C": math.exp(x[2]), "material.D": x[3]}
+        return models.height(models.every_constant_seen, values, times)
+
+    gradient = np.column_stack([
+        (heights_at(coordinates + step) - heights_at(coordinates - step)) / 2e-6
+        for step in 1e-6 * np.eye(4)])
+    spread = np.sqrt(np.einsum("ti,ij,tj->t", gradient, calibration.covariance.to_numpy(),
+                               gradient))
+    np.testing.assert_allclose((band["upper"] - band["lower"]) / 2, 1.96 * spread, rtol=0.25)
+    assert np.all(np.abs(band["median"] - band["fitted"]) < 0.5 * spread)
+
+
+UNDETERMINED = [
+    # curve, the undetermined constants, their determined combination {name: coefficient}
+    (models.d_unseen, ["material.D"], None),
+    (models.conductivity_product, ["material.C", "material.D"],
+     {"material.C": 1.0, "material.D": math.log(2.0)}),
+]
+
+
+@pytest.mark.parametrize("curve, undetermined, combination", UNDETERMINED)
+def test_a_constant_the_data_cannot_see_is_reported_undetermined(curve, undetermined,
+                                                                 combination):
+    with pytest.warns(UndeterminedWarning, match="cannot be determined"):
+        calibration, model = fit(curve)
+    assert calibration.undetermined == undetermined
+    for name in FOUR:
+        if name in undetermined:
+            assert calibration.errors[name] == math.inf
+            assert calibration.correlation[name].isna().all()
+            assert f"{name}" in calibration.report() and "undetermined" in calibration.report()
+        else:
+            assert math.isfinite(calibration.errors[name])
+            assert distance_in_errors(calibration, name) < 2.0, name
+    # The steps never ran off along the unseen direction.
+    conductivities = [setting["material.C"] for setting in model.settings]
+    assert 1e-7 < min(conductivities) and max(conductivities) < 1e-3
+    if combination is None:
+        assert calibration.combinations == []
+    else:
+        (found,) = calibration.combinations
+        assert found.coefficients == pytest.approx(combination, rel=1e-3)
+        true_value = math.log(TRUTH["material.C"]) + math.log(2.0) * TRUTH["material.D"]
+        assert abs(found.value - true_value) < 2.0 * found.error
+        assert str(found).startswith("log C + 0.693 D is determined")
+    with pytest.raises(CalibrationError, match="no band"):
+        calibration.predict([10.0, 100.0])
+
+    # As plain values for JSON, an undefined number is None.
+    plain = json.loads(json.dumps(calibration.to_dict(), allow_nan=False))
+    for i, name in enumerate(FOUR):
+        unseen = name in undetermined
+        assert (plain["errors"][name] is None) == unseen
+        assert (plain["correlation"]["matrix"][i][i] is None) == unseen
+    assert plain["undetermined"] == undetermined
+    assert [c["text"] for c in plain["combinations"]] == [str(c) for c in
+                                                          calibration.combinations]
+    assert plain["runs"] == calibration.runs == sum(model.batches)
+
+
+def test_profiles_determine_a_constant_the_heights_cannot_see():
+    names = FOUR + ["material.Z1"]
+    times, heights = observed_heights(noise=0.02, seed=4)
+    rng = np.random.default_rng(5)
+    points = pd.DataFrame({"time": [100.0] * 4 + [1000.0] * 4,
+                           "elevation": [1.0, 2.0, 3.0, 4.0] * 2,
+                           "quantity": "void_ratio", "sigma": 0.02})
+    tops = models.height(models.every_constant_seen, TRUTH, points["time"])
+    points["value"] = (models.void_ratio(TRUTH, points["elevation"], tops)
+                       + 0.02 * rng.standard_normal(len(points)))
+    case = case_with(start_off(names))
+
+    with pytest.warns(UndeterminedWarning):
+        heights_only = calibrate(case, times, heights, vary=names, sigma=0.02,
+                                 model=CurveModel())
+    assert heights_only.undetermined == ["material.Z1"]
+
+    calibration = calibrate(case, times, heights, vary=names, sigma=0.02, profiles=points,
+                            model=CurveModel())
+    assert calibration.undetermined == []
+    for name in names:
+        assert distance_in_errors(calibration, name) < 2.0, name
+    rows = calibration.residuals[calibration.residuals["quantity"] == "void_ratio"]
+    fitted = {**TRUTH, **calibration.values}
+    fitted_tops = models.height(models.every_constant_seen, fitted, rows["time"])
+    np.testing.assert_allclose(rows["fitted"],
+                               models.void_ratio(fitted, rows["elevation"], fitted_tops),
+                               rtol=1e-12)
+    np.testing.assert_array_equal(rows["observed"], points["value"])
+
+
+def test_the_fit_stays_within_the_bounds_next_to_one():
+    names = FOUR
+    start = {**start_off(names), "material.B1": -4e-4}
+    times, heights = observed_heights(seed=2)
+    model = CurveModel()
+    calibration = calibrate(case_with(start), times, heights, model=model)
+    assert max(setting["material.B1"] for setting in model.settings) < 0.0
+    assert distance_in_errors(calibration, "material.B1") < 2.0
+
+
+def refused(**changes):
+    times, heights = observed_heights()
+    arguments = {"case": case_with(start_off(FOUR)), "times": times, "heights": heights,
+                 "model": CurveModel()}
+    arguments.update(changes)
+    return arguments
+
+
+@pytest.mark.parametrize("arguments, message", [
+    (refused(heights=np.ones(5)), "20 times but 5 heights"),
+    (refused(sigma=0.0), "must be positive"),
+    (refused(sigma=[0.1, 0.2]), "2 values of sigma for 20 heights"),
+    (refused(vary=["material.A1", "material.A1"]), "varied twice"),
+    (refused(vary=["material.X"]), "no value material.X"),
+    (refused(bounds={"material.Z1": (0.0, 1.0)}), "not varied"),
+    (refused(bounds={"material.D": (5.0, 9.0)}), "outside its bounds"),
+    (refused(case=case_with({"material.C": -1.0})), "outside its bounds"),
+    (refused(times=[1.0, 2.0, 3.0, 4.0], heights=[9.0] * 4), "more observations than"),
+    (refused(profiles=pd.DataFrame({"time": [1.0], "elevation": [1.0],
+                                    "quantity": ["void_ratio"], "value": [5.0],
+                                    "sigma": [0.1]})), "sigma of the heights"),
+    (refused(sigma=0.1, profiles=pd.DataFrame({"time": [1.0], "elevation": [1.0],
+                                               "quantity": ["density"], "value": [5.0],
+                                               "sigma": [0.1]})), "unknown profile quantities"),
+    (refused(workers=4), "default model"),
+])
+def test_unusable_arguments_are_refused(arguments, message):
+    with pytest.raises(ValueError, match=message):
+        calibrate(**arguments)
+
+
+@pytest.mark.parametrize("fails, message", [
+    (lambda s: s["material.A1"] > 6.0, "fails at the starting constants"),
+    (lambda s: s["material.D"] > 2.8 * (1 + 5e-4), "when material.D is moved"),
+])
+def test_a_failing_model_ends_the_fit_with_an_error(fails, message):
+    with pytest.raises(CalibrationError, match=message):
+        fit(model=CurveModel(fails=fails))
+
+
+def test_a_band_leaves_out_the_draws_whose_run_failed():
+    calibration, _ = fit()
+    fitted_a1 = calibration.values["material.A1"]
+    model = calibration._evaluator._model
+    model.fails = lambda s: s["material.A1"] > fitted_a1 + 0.01
+    times = np.array([10.0, 1000.0, 5000.0])
+    with pytest.warns(UserWarning, match="draws of the band failed"):
+        band = calibration.predict(times, samples=100, seed=3)
+    assert band.attrs["failed"] == len(model.failed) > 0
+    # The band of the draws that ran, computed again from their constants.
+    ran = [s for s in model.settings[-100:] if s not in model.failed]
+    assert len(ran) == 100 - band.attrs["failed"]
+    heights = np.array([models.height(models.every_constant_seen, {**TRUTH, **s}, times)
+                        for s in ran])
+    np.testing.assert_allclose(band[["lower", "median", "upper"]].to_numpy().T,
+                               np.quantile(heights, [0.025, 0.5, 0.975], axis=0), rtol=1e-12)
+
+
+def test_observations_are_read_from_a_runs_tables():
+    history = pd.DataFrame({"time": [0.0, 10.0, 100.0, 500.0], "height": [10.0, 9.0, 7.0, 6.0]})
+    profiles = pd.DataFrame({
+        "time": [100.0] * 3 + [500.0] * 3,
+        "elevation": [7.0, 3.0, 0.0, 6.0, 3.0, 0.0],
+        "void_ratio": [8.0, 6.0, 4.0, 7.0, 5.0, 3.0],
+        "pore_pressure": [0.0, 40.0, 70.0, 0.0, 30.0, 60.0]})
+    points = pd.DataFrame({"time": [100.0, 100.0, 2000.0, 100.0],
+                           "elevation": [5.0, 1.5, 4.5, 9.0],
+                           "quantity": ["void_ratio", "pore_pressure", "void_ratio",
+                                        "void_ratio"]})
+    observations = Observations.of([100.0, 10.0, 1000.0, 100.0, 55.0], points)
+    assert observations.output_times() == [10.0, 55.0, 100.0, 1000.0, 2000.0]
+    np.testing.assert_allclose(observations.extract(history, profiles), [
+        7.0, 9.0, 6.0, 7.0, 8.0,          # heights; after the last record, the last one
+        7.0, 55.0, 6.0, 8.0])             # interpolated on elevation; the last profile; the top
+
+
+def test_plot_shows_observations_fit_and_band():
+    calibration, _ = fit()
+    figure = calibration.plot(samples=50)
+    (axes,) = figure.axes
+    assert axes.get_xscale() == "log"
+    labels = axes.get_legend_handles_labels()[1]
+    assert labels == ["95 % band", "fit", "observed"]
+    observed = [line for line in axes.get_lines() if line.get_linestyle() == "None"]
+    np.testing.assert_allclose(observed[0].get_xdata(), calibration.residuals["time"])
+    figure.savefig(__import__("io").BytesIO(), format="png")
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", UndeterminedWarning)
+        undetermined, _ = fit(models.d_unseen)
+    figure = undetermined.plot()
+    assert "material.D undetermined" in figure.axes[0].get_title()
+    assert figure.axes[0].get_legend_handles_labels()[1] == ["fit", "observed"]
+
+
+# The solver model, on a stand-in for the package (tests/python/fake_slurox.py).
+
+def fake_case(values):
+    import fake_slurox
+
+    return fake_slurox.Case.from_dict(case_with(values))
+
+
+def test_solver_model_runs_each_setting_to_the_observation_times():
+    times, heights = observed_heights(seed=6, times=np.geomspace(1.0, 1.0e5, 24))
+    case = fake_case(start_off(FOUR))
+    on_threads = calibrate(case, times, heights,
+                           model=SolverModel(case, workers=3, api="fake_slurox"))
+    closed_form = calibrate(case.to_dict(), times, heights, model=CurveModel())
+    assert on_threads.values == pytest.approx(closed_form.values, rel=1e-9)
+    assert on_threads.case.to_dict()["material"]["C"] == on_threads.values["material.C"]
+    assert on_threads.case.to_dict()["time"]["output"] == [10.0, 100.0, 1000.0]
+
+
+def test_solver_model_gives_none_for_a_refused_case_or_a_stopped_run():
+    case = fake_case({})
+    settings = [{"material.D": 4.0}, {"material.D": 11.0}, {"material.C": -1.0}]
+    observations = Observations.of([10.0, 100.0])
+    predictions = SolverModel(case, workers=2, api="fake_slurox").evaluate(settings,
+                                                                           observations)
+    np.testing.assert_allclose(predictions[0],
+                               models.height(models.every_constant_seen, TRUTH, [10.0, 100.0]))
+    assert predictions[1:] == [None, None]
+
+
+def test_solver_model_on_a_dask_cluster_gives_the_threads_predictions():
+    distributed = pytest.importorskip("distributed")
+    case = fake_case({})
+    settings = [{"material.C": c, "material.D": d} for c in (5e-6, 1e-5, 2e-5) for d in (3, 4)]
+    settings.append({"material.D": 11.0})
+    observations = Observations.of(np.geomspace(1.0, 1.0e4, 8))
+    on_threads = SolverModel(case, workers=2, api="fake_slurox").evaluate(settings, observations)
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        on_cluster = SolverModel(case, client=client, api="fake_slurox").evaluate(
+            settings, observations)
+    assert on_cluster[-1] is None and on_threads[-1] is None
+    for cluster_row, thread_row in zip(on_cluster[:-1], on_threads[:-1]):
+        np.testing.assert_array_equal(cluster_row, thread_row)
+
+
+# The solver itself, once the package is bound (skipped before).
+
+def solver_package():
+    import slurox
+
+    if not hasattr(slurox, "run"):
+        pytest.skip("the solver's package is not built")
+    return slurox
+
+
+def bundled_example():
+    import pathlib
+
+    slurox = solver_package()
+    path = pathlib.Path(__file__).resolve().parents[2] / "examples" / "tailings_slurry.toml"
+    return slurox, slurox.read_case(str(path))
+
+
+def solver_heights(slurox, case, times, noise, seed):
+    truth = case.replace(**{"time.output": [float(t) for t in times]})
+    observations = Observations.of(times)
+    heights = observations.extract(slurox.run(truth).history)
+    return heights + noise * np.random.default_rng(seed).standard_normal(len(times))
+
+
+# On the solver the fit stops in a valley: A1 = 6.35, C = 4.1e-6 (truth 5, 1e-5), B1 and D
+# near their truth, whose heights lie within 0.004 of the truth's; with a noise of 1e-4 the
+# residual stays at 0.0017, so the fit has not reached the least squares, and A1 and C are
+# reported undetermined. Strict: once the fit reaches it, this test passes and the mark goes.
+@pytest.mark.xfail(strict=True, reason="the fit on the solver stops short of the least "
+                   "squares in the valley of A1 and C")
+def test_solver_constants_are_recovered_from_a_settlement_curve():
+    slurox, case = bundled_example()
+    truth = case.to_dict()["material"]
+    times = np.geomspace(10.0, 6000.0, 15)
+    heights = solver_heights(slurox, case, times, noise=0.01, seed=7)
+    start = case.replace(**{f"material.{k}": truth[k] * f for k, f in
+                            (("A1", 1.3), ("B1", 0.7), ("C", 1.3), ("D", 0.7))})
+    calibration = calibrate(start, times, heights, workers=6)
+    assert calibration.undetermined == []
+    for name in FOUR:
+        key = name.split(".")[1]
+        assert abs(calibration.values[name] - truth[key]) < 2.0 * calibration.errors[name], name
+
+
+def test_solver_conductivity_exponent_is_undetermined_before_consolidation():
+    slurox, case = bundled_example()
+    times = np.linspace(1.0, 10.0, 10)
+    heights = solver_heights(slurox, case, times, noise=0.001, seed=8)
+    start = case.replace(**{"material.C": 1.3e-5, "material.D": 2.8})
+    with pytest.warns(UndeterminedWarning):
+        calibration = calibrate(start, times, heights, vary=["material.C", "material.D"])
+    assert calibration.undetermined == ["material.C", "material.D"]
+    assert calibration.errors["material.D"] == math.inf
