@@ -225,6 +225,6 @@ SLUROX_CPP_API std::vector<CaseProblem> check_case(const Case& c);
 // and paths in words and every number as the shortest text that reads back
 // as the same double. parse_case of it gives the case back, but for
 // continued_from: the profile read from that folder is written as a profile.
-std::string case_toml(const Case& c);
+SLUROX_CPP_API std::string case_toml(const Case& c);
 
 }  // namespace slurox
