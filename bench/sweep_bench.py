@@ -33,13 +33,17 @@ def changes(count):
 
 
 def timed(run, repeat):
+    """The best wall time of the repeats, and the processor time of this
+    process in that repeat (the threads' work; a cluster's is in its workers)."""
     best = None
     for _ in range(repeat):
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), os.times()
         table = run()
-        elapsed = time.perf_counter() - start
+        elapsed, end_cpu = time.perf_counter() - start, os.times()
         assert (table["status"] == 0).all()
-        best = elapsed if best is None else min(best, elapsed)
+        cpu = end_cpu.user - start_cpu.user + end_cpu.system - start_cpu.system
+        if best is None or elapsed < best[0]:
+            best = (elapsed, cpu)
     return best
 
 
@@ -60,9 +64,9 @@ def main():
     rows = []
     serial = None
     for workers in [int(n) for n in args.threads.split(",") if n]:
-        elapsed = timed(lambda: slurox.sweep(base, grid, workers=workers), args.repeat)
+        elapsed, cpu = timed(lambda: slurox.sweep(base, grid, workers=workers), args.repeat)
         serial = serial or elapsed
-        rows.append((f"threads, {workers}", workers, elapsed))
+        rows.append((f"threads, {workers}", workers, elapsed, f"{1000 * cpu / args.cases:.0f} ms"))
 
     processes = [int(n) for n in args.processes.split(",") if n]
     if processes:
@@ -73,16 +77,17 @@ def main():
                     distributed.Client(cluster) as client:
                 client.wait_for_workers(count)
                 slurox.sweep(base, grid[:count], client=client)  # the workers import slurox
-                elapsed = timed(lambda: slurox.sweep(base, grid, client=client), args.repeat)
-            rows.append((f"Dask LocalCluster, {count} processes", count, elapsed))
+                elapsed, _ = timed(lambda: slurox.sweep(base, grid, client=client), args.repeat)
+            rows.append((f"Dask LocalCluster, {count} processes", count, elapsed, "-"))
 
     print(f"load average {os.getloadavg()[0]:.1f} at the end\n")
-    print("| configuration | workers | time of 200 cases | cases/s | speed-up | of linear |")
-    print("|---|---|---|---|---|---|")
-    for name, workers, elapsed in rows:
+    print(f"| configuration | workers | time of {args.cases} cases | cases/s | speed-up | "
+          "of linear | processor time per case |")
+    print("|---|---|---|---|---|---|---|")
+    for name, workers, elapsed, cpu in rows:
         speed_up = serial / elapsed
         print(f"| {name} | {workers} | {elapsed:.2f} s | {args.cases / elapsed:.1f} | "
-              f"{speed_up:.2f} | {100 * speed_up / workers:.0f} % |")
+              f"{speed_up:.2f} | {100 * speed_up / workers:.0f} % | {cpu} |")
 
 
 if __name__ == "__main__":
