@@ -61,12 +61,12 @@ class Case:
             case.replace(boundaries={"top": "evaporation", "evaporation_rate": 0.005})
 
         None takes a key out; a dictionary for a section is merged into it. The
-        new case is checked as a case file is: CaseError names the keys."""
+        new case is checked as a case file is: CaseError names the keys. (A
+        profile read from an earlier run's folder is kept as a profile.)"""
         sections = self.to_dict()
         for name, value in {**dict(changes or {}), **named}.items():
             names.assign(sections, name, value)
-        base = self._data.continued_from
-        return Case.from_dict(sections, base_folder=os.path.dirname(base) if base else None)
+        return Case.from_dict(sections)
 
     def __getitem__(self, name):
         """The value of a dotted name, as ``to_dict`` holds it:

@@ -173,3 +173,21 @@ def test_a_run_ends_early_on_request(slurry):
     flag.set()
     cancelled = slurox.Result(_slurox.run(slurry._data, None, None, flag), slurry)
     assert cancelled.ending == "cancelled" and cancelled.summary["steps"] == 1
+
+
+def test_a_run_written_from_python_is_continued_from_its_folder(slurry, tmp_path):
+    short = slurry.replace(output=[100.0])
+    first = slurox.run(short, directory=tmp_path / "first")
+    sections = short.to_dict()
+    del sections["time"]["start"]  # the earlier run's stopping time
+    sections["time"]["output"] = [200.0]
+    sections["continuation"] = {"continue_from": "first"}
+    later = slurox.Case.from_dict(sections, base_folder=tmp_path)
+    assert later.continued and later.continued_from == tmp_path / "first"
+    assert later["time.start"] == 100.0
+    # Every tenth node of the final column, from the bottom up, as "input" lists them.
+    profile = later["continuation.profile"]
+    assert len(profile) == 51
+    assert profile[0][0] == 0.0
+    assert profile[-1][0] == pytest.approx(first.summary["final_height"], rel=1e-4)
+    assert slurox.run(later).status == 0
