@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program `slurox` in the default preset
-# and runs a bundled example (tailings_slurry unless another is named):
+# Installs what is missing, builds the program `slurox` (and the Python package
+# in build/default/python) in the default preset and runs a bundled example (tailings_slurry unless another is named):
 #
 #   bash scripts/run-example.sh [CASE]      e.g. CASE = continued_run
 #
@@ -19,7 +19,10 @@ fi
 
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target slurox-cli -j "$(nproc)"
+# The program, and the Python package beside it when the build has one.
+targets=(slurox-cli)
+[ -d build/default/python ] && targets+=(slurox_python)
+cmake --build --preset default --target "${targets[@]}" -j "$(nproc)"
 
 out_dir=build/examples/$(basename "$case_file" .toml)
 mkdir -p "$out_dir"

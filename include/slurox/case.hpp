@@ -29,6 +29,7 @@ struct Material {
   double D = 0.0;
   double GS = 0.0;  // specific gravity of the solids
   double GW = 0.0;  // unit weight of water, > 0
+  bool operator==(const Material&) const = default;
 };
 
 struct Layer {
@@ -40,6 +41,7 @@ struct Layer {
   // (H0 = 0) when its first stage places soil at a rate.
   double H0 = 0.0;
   double ME = 0.0;  // minimum void ratio: a node reaching it ends the run
+  bool operator==(const Layer&) const = default;
 };
 
 // The codes are those of the legacy entry.
@@ -63,6 +65,7 @@ struct Boundaries {
   // VB, upward positive: water leaving through the base is negative; read
   // with a velocity base.
   double bottom_velocity = 0.0;
+  bool operator==(const Boundaries&) const = default;
 };
 
 struct Times {
@@ -72,6 +75,7 @@ struct Times {
   // Bound on the accepted steps of a run: far beyond any ordinary run, so that
   // a run that cannot finish stops instead of filling a disk.
   std::int32_t max_steps = 1000000;
+  bool operator==(const Times&) const = default;
 };
 
 // One stage of a filling schedule: soil at E0 placed on top.
@@ -82,6 +86,7 @@ struct FillingStage {
   double end = 0.0;
   double rate = 0.0;    // Rate: height placed per unit time
   double height = 0.0;  // Layer: height placed at once
+  bool operator==(const FillingStage&) const = default;
 };
 
 // The drying crust of a run with desiccation.
@@ -94,6 +99,7 @@ struct Crust {
   double d = 0.0;
   double ETA = 0.0;  // crack-wall loss
   double CV = 0.0;   // crust void ratio
+  bool operator==(const Crust&) const = default;
 };
 
 // 1 yes, 2 no; any code above 2 (Ask, or a larger code cast to the type, as
@@ -106,18 +112,21 @@ struct ConsoleAnswers {
   double rate_tolerance = 0.0;       // ERROR
   double iteration_tolerance = 0.0;  // ERROR1
   Desiccation desiccation = Desiccation::No;  // the code that replaces the one given
+  bool operator==(const ConsoleAnswers&) const = default;
 };
 
 struct Paths {
   Desiccation desiccation = Desiccation::No;
   std::optional<ConsoleAnswers> answers;  // required when desiccation asks
   std::optional<Crust> crust;             // required for a run with desiccation
+  bool operator==(const Paths&) const = default;
 };
 
 // A point of a given starting profile, from the bottom up.
 struct ProfilePoint {
   double elevation = 0.0;
   double void_ratio = 0.0;  // e, not divided by E0
+  bool operator==(const ProfilePoint&) const = default;
 };
 
 enum class Scheme { Legacy, Adaptive };
@@ -129,6 +138,7 @@ struct Numerics {
   std::int32_t elements = 500;
   double rtol = 1e-6;
   double atol = 1e-10;
+  bool operator==(const Numerics&) const = default;
 };
 
 struct Case {
@@ -145,6 +155,9 @@ struct Case {
   // The folder of the earlier run the profile was read from, if any.
   std::filesystem::path continued_from;
   Numerics numerics;
+
+  // Equal members, the folder of continued_from included.
+  bool operator==(const Case&) const = default;
 
   bool continued() const { return !profile.empty(); }
   bool is_staged() const { return !filling.empty(); }
@@ -238,5 +251,13 @@ struct CaseChange {
 // a boundary refuses only a load that was given. with_changes(base, {}) is
 // base again.
 SLUROX_CPP_API Case with_changes(const Case& base, const std::vector<CaseChange>& changes);
+
+// The case as the text of a case file: the sections in the order of
+// docs/case-file.md, every value the run reads (boundary values that are zero,
+// and the numerics when they are all the defaults, left out), the boundaries
+// and paths in words and every number as the shortest text that reads back
+// as the same double. parse_case of it gives the case back, but for
+// continued_from: the profile read from that folder is written as a profile.
+SLUROX_CPP_API std::string case_toml(const Case& c);
 
 }  // namespace slurox

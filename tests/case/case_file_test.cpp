@@ -429,8 +429,7 @@ TEST(CaseFile, BundledExamplesAreValid) {
   const std::filesystem::path examples = SLUROX_EXAMPLES_DIR;
   std::size_t read = 0;
   for (const auto& entry : std::filesystem::directory_iterator(examples)) {
-    // examples/sweep_*.toml are sweep files, of a base case among the others.
-    if (entry.path().extension() != ".toml" || entry.path().stem().string().rfind("sweep_", 0) == 0) {
+    if (entry.path().extension() != ".toml") {
       continue;
     }
     EXPECT_NO_THROW(read_case(entry.path())) << entry.path();

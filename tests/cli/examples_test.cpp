@@ -162,7 +162,7 @@ TEST(Examples, EachRunsToAnEndWithFiniteResults) {
   std::size_t ran = 0;
   for (const auto& entry : fs::directory_iterator(SLUROX_EXAMPLES_DIR)) {
     const std::string name = entry.path().stem().string();
-    if (entry.path().extension() != ".toml" || name.rfind("sweep_", 0) == 0) continue;  // sweeps
+    if (entry.path().extension() != ".toml") continue;
     const std::string command = "'" SLUROX_CLI_PATH "' run '" + entry.path().string() + "' -o '" +
                                 (dir / name).string() + "' --quiet > '" +
                                 (dir / (name + ".txt")).string() + "' 2>&1";

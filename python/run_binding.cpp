@@ -1,0 +1,116 @@
+#include "run_binding.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include "slurox/run_options.hpp"
+
+namespace py = pybind11;
+
+namespace slurox::python {
+
+namespace {
+
+// A flag another thread raises to end runs early (a sweep that is
+// interrupted): read by the running thread at every step, without the lock.
+class CancelFlag {
+ public:
+  void set() { raised_.store(true, std::memory_order_relaxed); }
+  bool is_set() const { return raised_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<bool> raised_{false};
+};
+
+// Told of every step in the running thread, which holds no lock: a few times
+// a second it takes the lock to look for a signal (Ctrl-C ends the run) and
+// to give the progress callback the time, the height and the steps. An
+// exception of either ends the run and is raised once it has returned.
+class PythonObserver final : public Observer {
+ public:
+  PythonObserver(py::object progress, const CancelFlag* cancel, double interval)
+      : progress_(std::move(progress)), cancel_(cancel),
+        interval_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(interval))) {}
+
+  Decision on_step(const HistoryRow& step) override {
+    if (cancel_ && cancel_->is_set()) return Decision::Cancel;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_) return Decision::Continue;
+    next_ = now + interval_;
+    py::gil_scoped_acquire lock;
+    try {
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+      if (!progress_.is_none()) progress_(step.time, step.height, step.step);
+    } catch (py::error_already_set& error) {
+      error_ = std::make_unique<py::error_already_set>(std::move(error));
+      return Decision::Cancel;
+    }
+    return Decision::Continue;
+  }
+
+  // Raises what ended the run, with the lock held.
+  void raise_if_failed() {
+    if (error_) {
+      py::error_already_set error = std::move(*error_);
+      error_.reset();
+      throw error;
+    }
+  }
+
+ private:
+  py::object progress_;
+  const CancelFlag* cancel_;
+  std::chrono::steady_clock::duration interval_;
+  std::chrono::steady_clock::time_point next_{};  // the first step is told at once
+  std::unique_ptr<py::error_already_set> error_;
+};
+
+Result run_case(const Case& c, std::optional<std::filesystem::path> directory,
+                py::object progress, const CancelFlag* cancel, double interval) {
+  PythonObserver observer(std::move(progress), cancel, interval);
+  RunOptions options;
+  options.observer = &observer;
+  // The console records go to console.log beside the files, as the program
+  // writes them (CR LF line ends, byte for byte).
+  std::ofstream console;
+  if (directory) {
+    options.directory = *directory;
+    console.open(*directory / "console.log", std::ios::binary | std::ios::trunc);
+    if (console) options.console = &console;
+  }
+  std::optional<Result> result;
+  {
+    py::gil_scoped_release unlocked;
+    result = run(c, options);
+  }
+  observer.raise_if_failed();
+  return std::move(*result);
+}
+
+}  // namespace
+
+void bind_run(py::module_& m) {
+  py::class_<CancelFlag>(m, "CancelFlag", "Ends the runs that watch it at their next step.")
+      .def(py::init<>())
+      .def("set", &CancelFlag::set)
+      .def("is_set", &CancelFlag::is_set);
+
+  m.def("run", &run_case, py::arg("case"), py::arg("directory") = std::nullopt,
+        py::arg("progress") = py::none(), py::arg("cancel") = nullptr,
+        py::arg("interval") = 0.25,
+        "Runs a case without the interpreter's lock; the system's files and console.log go "
+        "to `directory` (which must exist) when one is given. `progress(time, height, "
+        "steps)` is called from the running thread a few times a second at most.");
+}
+
+}  // namespace slurox::python

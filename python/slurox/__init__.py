@@ -1,0 +1,19 @@
+"""slurox: one-dimensional large-strain consolidation of a soft saturated layer.
+
+    import slurox
+    case = slurox.read_case("examples/tailings_slurry.toml")
+    result = slurox.run(case)
+    result.summary["final_height"], result.history, result.profiles
+    table = slurox.sweep(case, [{"material.C": c} for c in (5e-6, 1e-5, 2e-5)])
+
+A case is checked when it is made (CaseError lists every problem); a run
+that stops returns its Result with the status and the message of the stop.
+"""
+
+from slurox.errors import CaseError, CaseProblem
+from slurox.case import Case, read_case
+from slurox.result import Result
+from slurox.run import run
+from slurox.sweep import plot_settlement, sweep
+
+__all__ = ["Case", "CaseError", "CaseProblem", "Result", "plot_settlement", "read_case", "run", "sweep"]

@@ -1,0 +1,130 @@
+"""Dotted names of the values of a case: ``"material.C"``, ``"filling[2].rate"``.
+
+A name is the path of a value in the dictionary of a case (``Case.to_dict``):
+a section, then a key, with ``[i]`` for an entry of an array (counted from 1,
+as the problems of a case count them). A key that belongs to one section only
+may be named alone (``"C"`` is ``"material.C"``).
+"""
+
+import re
+
+from slurox.errors import CaseError, CaseProblem
+
+SECTIONS = ("material", "layer", "boundaries", "time", "filling", "paths", "crust", "numerics",
+            "continuation")
+
+_KEYS = {
+    "material": ("A1", "B1", "Z1", "C", "D", "GS", "GW"),
+    "layer": ("H0", "ME"),
+    "boundaries": ("top", "bottom", "surcharge", "evaporation_rate", "bottom_head",
+                   "bottom_velocity"),
+    "time": ("start", "max_step", "output", "max_steps"),
+    "paths": ("desiccation", "staged_filling", "rate_tolerance", "iteration_tolerance",
+              "desiccation_answer"),
+    "crust": ("A2", "B2", "a", "b", "c", "d", "ETA", "CV"),
+    "numerics": ("scheme", "elements", "rtol", "atol"),
+    "continuation": ("profile", "continue_from"),
+}
+# Each key of a case file belongs to one section only.
+SECTION_OF_KEY = {key: section for section, keys in _KEYS.items() for key in keys}
+
+_SEGMENT = re.compile(r"([A-Za-z_][A-Za-z0-9_-]*)((?:\[\d+\])*)$")
+
+
+def _problem(name, message):
+    return CaseError([CaseProblem("", 0, 0, name, "", message, f"{name}: {message}")])
+
+
+def steps_of(name):
+    """The path of a dotted name: keys and 0-based indices, the section first."""
+    steps = []
+    for segment in name.split("."):
+        match = _SEGMENT.match(segment)
+        if not match:
+            raise _problem(name, "is not a name of a value of a case: give section.key, "
+                                 "such as \"material.C\" or \"filling[2].rate\"")
+        steps.append(match.group(1))
+        for index in re.findall(r"\[(\d+)\]", match.group(2)):
+            if int(index) < 1:
+                raise _problem(name, "entries are counted from 1")
+            steps.append(int(index) - 1)
+    if steps[0] not in SECTIONS:
+        if steps[0] not in SECTION_OF_KEY:
+            raise _problem(name, "is neither a section nor a key of a case file: the sections "
+                                 "are " + ", ".join(SECTIONS))
+        steps.insert(0, SECTION_OF_KEY[steps[0]])
+    return steps
+
+
+def _label(steps):
+    text = ""
+    for step in steps:
+        text += f"[{step + 1}]" if isinstance(step, int) else ("." if text else "") + step
+    return text
+
+
+def assign(sections, name, value):
+    """Sets the value of a dotted name in the dictionary of a case, making the
+    sections and tables on its way; None takes the key out. A dictionary given
+    for a section or a table is merged into it, key by key."""
+    steps = steps_of(name)
+    if isinstance(value, dict) and not isinstance(steps[-1], int):
+        for key, item in value.items():
+            assign(sections, _label(steps + [key]), item)
+        return
+    node = sections
+    for i, step in enumerate(steps[:-1]):
+        following = steps[i + 1]
+        if isinstance(step, int):
+            if not isinstance(node, list) or step >= len(node):
+                raise _problem(name, f"{_label(steps[:i])} has no entry {step + 1}")
+            node = node[step]
+            continue
+        if step not in node or node[step] is None:
+            if isinstance(following, int):
+                raise _problem(name, f"{_label(steps[:i + 1])} has no entries")
+            node[step] = {}
+        node = node[step]
+        if not isinstance(node, (dict, list)):
+            raise _problem(name, f"{_label(steps[:i + 1])} holds a value, not a table")
+    last = steps[-1]
+    if isinstance(last, int):
+        if not isinstance(node, list) or last >= len(node):
+            raise _problem(name, f"{_label(steps[:-1])} has no entry {last + 1}")
+        node[last] = value
+    elif value is None:
+        node.pop(last, None)
+    else:
+        node[last] = value
+
+
+def lookup(sections, name):
+    """The value of a dotted name in the dictionary of a case; KeyError when
+    the case holds none (a boundary value of zero, say, is left out)."""
+    node = sections
+    for step in steps_of(name):
+        try:
+            node = node[step]
+        except (KeyError, IndexError, TypeError):
+            raise KeyError(name) from None
+    return node
+
+
+def flatten(sections):
+    """The values of a case by their dotted names: every number, word and
+    array of numbers (output times, a profile), each entry of a schedule by
+    its own names."""
+    values = {}
+
+    def walk(node, prefix):
+        if isinstance(node, dict):
+            for key, item in node.items():
+                walk(item, f"{prefix}.{key}" if prefix else key)
+        elif isinstance(node, list) and node and all(isinstance(x, dict) for x in node):
+            for i, item in enumerate(node):
+                walk(item, f"{prefix}[{i + 1}]")
+        else:
+            values[prefix] = node
+
+    walk(sections, "")
+    return values

@@ -1,0 +1,115 @@
+"""The result of a run: its summary, its tables as pandas DataFrames and the
+final column as numpy arrays, every figure as the C++ core computed it (the
+same numbers, to the last bit, as the files of the same run show)."""
+
+import functools
+
+PROFILE_COLUMNS = ("time", "node", "elevation", "void_ratio", "solid_content",
+                   "effective_stress", "pore_pressure", "excess_pore_pressure")
+HISTORY_COLUMNS = ("time", "height", "top_outflow", "bottom_outflow", "step", "iterations",
+                   "time_step")
+SUMMARY_KEYS = ("ending", "status", "message", "final_time", "final_height",
+                "steady_state_height", "solids_height", "top_outflow", "bottom_outflow",
+                "steps", "solves")
+
+
+class Result:
+    """What one run gives.
+
+    ``summary``: a dictionary with the members of summary.json: ``ending``
+    (a word: ``steady_state``, ``last_output_time``, ``minimum_void_ratio``,
+    ``stopped``, ``cancelled``, ...), ``status`` (0 for an end of run, else 2
+    refused input, 3 numerical failure, 4 minimum void ratio), ``message`` (why
+    the run stopped), ``final_time``, ``final_height``, ``steady_state_height``
+    (None when the run has none), ``solids_height``, ``top_outflow`` and
+    ``bottom_outflow`` (water expelled through the top and the base, positive
+    leaving the column), ``steps`` and ``solves``. The figures are None when
+    the run stopped before its column was built.
+    """
+
+    def __init__(self, data, case):
+        self._data = data
+        self.case = case
+
+    @functools.cached_property
+    def summary(self):
+        return self._data.summary
+
+    @property
+    def status(self):
+        return self.summary["status"]
+
+    @property
+    def ending(self):
+        return self.summary["ending"]
+
+    @property
+    def message(self):
+        return self.summary["message"]
+
+    @functools.cached_property
+    def profiles(self):
+        """Every listed profile (the start, each output time, the end when it
+        is none), every tenth node from the top node down: ``time``, ``node``
+        (the listing label), ``elevation``, ``void_ratio``, ``solid_content``,
+        ``effective_stress``, ``pore_pressure``, ``excess_pore_pressure`` (NaN
+        where the run lists none: the desiccation path)."""
+        import pandas as pd
+        return pd.DataFrame(self._data.profile_columns(), columns=PROFILE_COLUMNS)
+
+    @functools.cached_property
+    def steady_state(self):
+        """The steady-state profile, with the columns of ``profiles`` (its
+        time is infinity, its pore pressures NaN), or None."""
+        import pandas as pd
+        columns = self._data.steady_state_columns()
+        return None if columns is None else pd.DataFrame(columns, columns=PROFILE_COLUMNS)
+
+    @functools.cached_property
+    def history(self):
+        """One row per accepted step, as the run stood at its end: ``time``,
+        ``height`` (top elevation), ``top_outflow``, ``bottom_outflow``,
+        ``step`` (1 for the first), ``iterations``, ``time_step``."""
+        import pandas as pd
+        return pd.DataFrame(self._data.history_columns(), columns=HISTORY_COLUMNS)
+
+    @functools.cached_property
+    def final_elevation(self):
+        """Elevation of every node of the final column, from the bottom up."""
+        return self._data.final_elevation
+
+    @functools.cached_property
+    def final_void_ratio(self):
+        """Void ratio e of every node of the final column, from the bottom up."""
+        return self._data.final_void_ratio
+
+    @property
+    def output_times(self):
+        """The times of the listed profiles, in order."""
+        return list(dict.fromkeys(self.profiles["time"]))
+
+    @functools.cached_property
+    def rewritten(self):
+        """What the run rewrote of its inputs, as the legacy entry rewrites
+        its host's variables: codes, a continued run's H0, the output times
+        reached."""
+        return self._data.rewritten
+
+    def plot_profiles(self, quantity="void_ratio", ax=None):
+        """The profiles of ``quantity`` (a column of ``profiles``) against the
+        elevation, one line per listed time, and the steady state dashed;
+        returns the matplotlib figure."""
+        from slurox import plots
+        return plots.profiles(self, quantity, ax)
+
+    def plot_settlement(self, ax=None, label=None):
+        """The height of the top against time at every accepted step, on a
+        logarithmic time axis, with the steady-state height dashed; returns
+        the matplotlib figure."""
+        from slurox import plots
+        return plots.settlement([plots.settlement_curve(self)], [label], ax)
+
+    def __repr__(self):
+        s = self.summary
+        return (f"<slurox.Result {s['ending']} status {s['status']} t = {s['final_time']} "
+                f"height {s['final_height']} steps {s['steps']}>")

@@ -1,0 +1,168 @@
+"""The case in Python: a dictionary of a case file reads back as the same
+case, replace makes new cases by dotted names, and a broken case raises
+CaseError with every problem."""
+
+import pickle
+import tomllib
+
+import numpy as np
+import pytest
+
+import slurox
+from conftest import EXAMPLES
+
+
+@pytest.mark.parametrize("path", sorted(EXAMPLES.glob("*.toml")), ids=lambda p: p.stem)
+def test_a_case_file_and_its_dictionary_give_the_same_case(path):
+    case = slurox.read_case(path)
+    with open(path, "rb") as file:
+        assert slurox.Case.from_dict(tomllib.load(file)) == case
+    assert slurox.Case.from_dict(case.to_dict()) == case
+    assert pickle.loads(pickle.dumps(case)) == case
+
+
+def test_every_section_goes_through_a_dictionary_to_its_last_bit():
+    text = """
+    [material]
+    A1 = 5.0
+    B1 = -0.2
+    Z1 = 0.1
+    C = 3.0000000000000004e-05
+    D = 4.0
+    GS = 2.65
+    GW = 9.81
+    [layer]
+    H0 = 0.0
+    ME = 0.5
+    [boundaries]
+    top = "surcharge"
+    bottom = "pressure-head"
+    bottom_head = 1.25
+    [time]
+    max_step = 5.0
+    output = [10.0, 100.0]
+    max_steps = 2500
+    [[filling]]
+    begin = 0.0
+    end = 20.0
+    rate = 0.1
+    [[filling]]
+    begin = 20.0
+    end = 30.0
+    [[filling]]
+    at = 40.0
+    height = 0.5
+    [numerics]
+    elements = 64
+    """
+    case = slurox.Case.from_toml(text)
+    sections = case.to_dict()
+    assert sections["material"]["C"] == float.fromhex("0x1.f75104d551d6ap-16")
+    assert [stage for stage in sections["filling"]] == [
+        {"begin": 0.0, "end": 20.0, "rate": 0.1}, {"begin": 20.0, "end": 30.0},
+        {"at": 40.0, "height": 0.5}]
+    assert sections["numerics"]["elements"] == 64
+    assert slurox.Case.from_dict(sections) == case
+    # The next double above C is another case.
+    sections["material"]["C"] = np.nextafter(sections["material"]["C"], 1.0)
+    assert slurox.Case.from_dict(sections) != case
+
+
+def test_numpy_values_stand_for_numbers_and_arrays(examples):
+    case = slurox.read_case(examples / "continued_run.toml")
+    sections = case.to_dict()
+    profile = np.array(sections["continuation"]["profile"])
+    sections["continuation"]["profile"] = profile
+    sections["material"]["C"] = np.float64(sections["material"]["C"])
+    sections["time"]["max_steps"] = np.int64(sections["time"]["max_steps"])
+    sections["time"]["output"] = np.array(sections["time"]["output"])
+    assert slurox.Case.from_dict(sections) == case
+
+
+def test_replace_changes_the_values_it_names_and_nothing_else(slurry):
+    softer = slurry.replace({"material.C": 5e-6}, H0=8.0)
+    assert softer["material.C"] == 5e-6 and softer["layer.H0"] == 8.0
+    assert slurry["C"] == 1e-5 and slurry["H0"] == 10.0  # the case itself unchanged
+    expected = slurry.to_dict()
+    expected["material"]["C"] = 5e-6
+    expected["layer"]["H0"] = 8.0
+    assert softer.to_dict() == expected
+
+    # A section merged key by key; None takes a key out.
+    drying = slurry.replace(boundaries={"top": "evaporation", "evaporation_rate": 0.005},
+                            output=[10.0, 100.0])
+    assert drying.to_dict()["boundaries"] == {
+        "top": "evaporation", "bottom": "impervious", "evaporation_rate": 0.005}
+    assert drying["time.output"] == [10.0, 100.0]
+    assert drying.replace({"boundaries.evaporation_rate": None}) == drying.replace(
+        evaporation_rate=0.0)
+
+    # Entries of arrays, counted from 1; a section the case did not have.
+    staged = slurry.replace(filling=[{"begin": 0.0, "end": 20.0, "rate": 0.1},
+                                     {"at": 40.0, "height": 0.5}])
+    assert staged.staged
+    assert staged.replace({"filling[2].height": 0.75})["filling[2].height"] == 0.75
+    assert slurry.replace({"time.output[2]": 31.0})["time.output"][:3] == [10.0, 31.0, 100.0]
+    assert slurry.replace({"numerics.elements": 64})["numerics.elements"] == 64
+
+
+@pytest.mark.parametrize("changes, key", [
+    ({"material.Q": 1.0}, "material.Q"),           # unknown key, refused by the reader
+    ({"Q": 1.0}, "Q"),                             # no section has it
+    ({"filling[1].rate": 0.1}, "filling[1].rate"),  # the case has no schedule
+    ({"time.output[10]": 1e5}, "time.output[10]"),  # it has 9 output times
+    ({"material..C": 1.0}, "material..C"),
+    ({"layer.ME": 8.0}, "layer.ME"),               # above E0
+    ({"boundaries.bottom_head": 1.0}, "boundaries.bottom_head"),  # not read by the base
+])
+def test_replace_refuses_what_names_no_value_of_the_case(slurry, changes, key):
+    with pytest.raises(slurox.CaseError) as raised:
+        slurry.replace(changes)
+    assert [p.key for p in raised.value.problems] == [key]
+
+
+def test_a_broken_case_lists_every_problem():
+    sections = {
+        "material": {"A1": -5.0, "B1": -0.2, "Z1": 0.1, "C": 1e-5, "D": 4.0, "GS": 2.65,
+                     "GW": 9.81},
+        "layer": {"H0": 10.0, "ME": 0.5},
+        "boundaries": {"top": "surcharge", "bottom": "drained"},
+        "time": {"output": [10.0, 100.0]},
+        "output": {"every": 10},
+        "crust": {"A2": 4.0},
+    }
+    with pytest.raises(slurox.CaseError) as raised:
+        slurox.Case.from_dict(sections)
+    problems = raised.value.problems
+    assert sorted(p.key for p in problems) == sorted([
+        "material.A1", "boundaries.bottom", "time.max_step", "output",
+        "crust.B2", "crust.a", "crust.b", "crust.c", "crust.d", "crust"])
+    assert all(p.file == "" and p.line == 0 for p in problems)
+    a1 = next(p for p in problems if p.key == "material.A1")
+    assert a1.value == "-5" and a1.text.startswith("[material] A1 = -5 is out of range")
+    assert str(raised.value).count("\n") == len(problems) - 1
+
+
+def test_a_broken_case_file_places_every_problem(tmp_path):
+    path = tmp_path / "broken.toml"
+    path.write_text(
+        "[material]\nA1 = -5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1e-5\nD = 4.0\nGS = 2.65\nGW = 9.81\n"
+        "[layer]\nH0 = 10.0\nME = 0.5\n"
+        "[boundaries]\ntop = 2.5\nbottom = \"impervious\"\n"
+        "[time]\noutput = [10.0]\n")
+    with pytest.raises(slurox.CaseError) as raised:
+        slurox.read_case(path)
+    places = [(p.key, p.line, p.column) for p in raised.value.problems]
+    assert places == [("material.A1", 2, 6), ("boundaries.top", 13, 7), ("time.max_step", 15, 1)]
+    assert all(p.file == str(path) for p in raised.value.problems)
+    with pytest.raises(slurox.CaseError) as raised:
+        slurox.read_case(tmp_path / "missing.toml")
+    assert "cannot open the case file" in raised.value.problems[0].message
+
+
+def test_values_no_case_file_holds_are_named():
+    with pytest.raises(slurox.CaseError) as raised:
+        slurox.Case.from_dict({"material": {"A1": object(), "B1": 2**70},
+                               "layer": {3: 1.0}, "time": {"output": [1.0, None]}})
+    assert [p.key for p in raised.value.problems] == [
+        "material.A1", "material.B1", "layer", "time.output[2]"]

@@ -1,0 +1,44 @@
+"""Sweeps on one machine: one row per case in the order given, each with the
+figures of its own run; refused and stopped cases give their rows."""
+
+import pandas as pd
+import pytest
+
+import slurox
+from sweep_grid import GRID, base_case, check_table
+
+
+@pytest.fixture(scope="module")
+def base():
+    return base_case()
+
+
+def test_a_grid_with_a_refused_case_gives_its_rows_in_order(base):
+    table = slurox.sweep(base, GRID, workers=3)
+    check_table(table, base)
+
+
+def test_changes_as_a_dataframe_give_the_same_rows(base):
+    grid = [row for row in GRID if "material.C" in row]
+    frame = pd.DataFrame(grid)
+    assert slurox.sweep(base, frame).equals(slurox.sweep(base, grid, workers=1))
+
+
+def test_a_list_of_cases_shows_the_values_they_differ_in(base):
+    cases = [base.replace(C=c) for c in (5e-6, 1e-5)]
+    sections = base.to_dict()
+    sections["layer"]["ME"] = -1.0
+    table = slurox.sweep(cases + [sections])  # a dictionary of a case too
+    assert list(table.columns[:2]) == ["material.C", "ending"]
+    assert list(table["material.C"][:2]) == [5e-6, 1e-5]
+    assert table["status"].tolist() == [0, 0, 2]
+    for i, case in enumerate(cases):
+        assert table.iloc[i]["final_height"] == slurox.run(case).summary["final_height"]
+
+
+def test_histories_give_the_settlement_curves(base):
+    table = slurox.sweep(base, GRID[:3], histories=True)
+    assert table["history"][2] is None
+    for i in (0, 1):
+        alone = slurox.run(base.replace(GRID[i])).history
+        assert table["history"][i].equals(alone)
