@@ -131,8 +131,7 @@ std::int32_t compact(const PostproInput& in, Lists& lists, OneBased<double>& EVO
 
 std::int32_t label_of(std::int32_t node) { return (node - 1) / 10 + 1; }
 
-void initial_listing(PostproStorage& storage, Lists& lists, std::ostream& vd,
-                     const material::SoilConstants& soil, const PostproInput& in,
+void initial_listing(PostproStorage& storage, Lists& lists, std::ostream& vd, const PostproInput& in,
                      OneBased<double>& EVOID, std::int32_t NLIST,
                      const HostResultArrays& host) {
   const OneBased ZSS(in.ZSS);
@@ -144,7 +143,6 @@ void initial_listing(PostproStorage& storage, Lists& lists, std::ostream& vd,
   storage.KROW = 0;
   for (std::int32_t i = NLIST; i >= 1; i -= 10) {
     const std::int32_t label = label_of(i);
-    lists.SOLIDC(i) = soil.GS / (soil.GS + EVOID(i));
     write_record(vd, kInitialRow,
                  {label, lists.ZLIST(i), EVOID(i), lists.SOLIDC(i), lists.PWATER(i), ZSS(i),
                   ESS(i)});
@@ -156,7 +154,7 @@ void initial_listing(PostproStorage& storage, Lists& lists, std::ostream& vd,
 }
 
 void ordinary_listing(PostproStorage& storage, Lists& lists, const PostproSinks& sinks,
-                      const material::SoilConstants& soil, const PostproInput& in,
+                      const PostproInput& in,
                       OneBased<double>& EVOID, std::int32_t NLIST,
                       const HostResultArrays& host) {
   if (in.ISTEADY == 1) {
@@ -170,9 +168,8 @@ void ordinary_listing(PostproStorage& storage, Lists& lists, const PostproSinks&
   storage.KROW = 0;
   for (std::int32_t i = NLIST; i >= 1; i -= 10) {
     const std::int32_t label = label_of(i);
-    // The solid content shows the computed void ratio; only the listed
-    // void ratio (and the run's EVOID) is held at the minimum.
-    lists.SOLIDC(i) = soil.GS / (soil.GS + EVOID(i));
+    // The solid content shows the computed void ratio (prepare_listing);
+    // only the listed void ratio (and the run's EVOID) is held at the minimum.
     if (EVOID(i) <= in.ME) EVOID(i) = in.ME;
     write_record(sinks.vd_out, kOrdinaryRow,
                  {label, lists.ZLIST(i), EVOID(i), lists.SOLIDC(i), lists.PWATER(i),
@@ -199,10 +196,9 @@ double average_dry_density(const PostproInput& in, const material::SoilConstants
 
 }  // namespace
 
-void postpro(PostproStorage& storage, const PostproSinks& sinks,
-             const material::SoilConstants& soil, const PostproInput& in,
-             std::span<double> EVOID_storage, std::int32_t& NLIST,
-             const HostResultArrays& host) {
+void prepare_listing(PostproStorage& storage, const material::SoilConstants& soil,
+                     const PostproInput& in, std::span<double> EVOID_storage,
+                     std::int32_t& NLIST) {
   Lists lists(storage);
   OneBased EVOID(EVOID_storage);
   const OneBased ZNODE(in.ZNODE);
@@ -212,27 +208,46 @@ void postpro(PostproStorage& storage, const PostproSinks& sinks,
   storage.CRUSTH = 0.0;  // the crust void ratio is 0.0: no crust forms
   storage.HTOP = std::max(in.HT, ZNODE(N));
   if (in.desiccation_code == 2) pore_pressures(in, soil, storage.HTOP, lists.PWATER);
+  NLIST = compact(in, lists, EVOID);
+  for (std::int32_t i = NLIST; i >= 1; i -= 10) {
+    lists.SOLIDC(i) = soil.GS / (soil.GS + EVOID(i));
+  }
+  storage.DRYDEN = average_dry_density(in, soil);
+}
+
+void write_listing(PostproStorage& storage, const PostproSinks& sinks,
+                   const material::SoilConstants& soil, const PostproInput& in,
+                   std::span<double> EVOID_storage, std::int32_t NLIST,
+                   const HostResultArrays& host) {
+  Lists lists(storage);
+  OneBased EVOID(EVOID_storage);
+  const OneBased ZNODE(in.ZNODE);
+  const int N = in.NNODE;
 
   const double t = in.HREF * in.TIME / soil.K0;
   write_record(sinks.vd_out, kTimeRecord, {t});
-
-  NLIST = compact(in, lists, EVOID);
   if (in.TIME == in.TSTART) {
-    initial_listing(storage, lists, sinks.vd_out, soil, in, EVOID, NLIST, host);
+    initial_listing(storage, lists, sinks.vd_out, in, EVOID, NLIST, host);
   } else {
-    ordinary_listing(storage, lists, sinks, soil, in, EVOID, NLIST, host);
+    ordinary_listing(storage, lists, sinks, in, EVOID, NLIST, host);
   }
 
   write_record(sinks.console, kTimeRecord, {t});
   write_free(sinks.console, {"  "});
 
-  storage.DRYDEN = average_dry_density(in, soil);
   write_record(sinks.ts_out, kTimeSeriesRow,
                {t, ZNODE(N), storage.DRYDEN, in.QTOP, in.QBOT, storage.CRUSTH});
 
   store(host.RTIME, storage.KOUT, t);
   store(host.RHEIGHT, storage.KOUT, ZNODE(N));
   storage.KOUT = storage.KOUT + 1;
+}
+
+void postpro(PostproStorage& storage, const PostproSinks& sinks,
+             const material::SoilConstants& soil, const PostproInput& in,
+             std::span<double> EVOID, std::int32_t& NLIST, const HostResultArrays& host) {
+  prepare_listing(storage, soil, in, EVOID, NLIST);
+  write_listing(storage, sinks, soil, in, EVOID, NLIST, host);
 }
 
 }  // namespace slurox::output

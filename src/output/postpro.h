@@ -97,4 +97,14 @@ void postpro(PostproStorage& storage, const PostproSinks& sinks,
              const material::SoilConstants& soil, const PostproInput& in,
              std::span<double> EVOID, std::int32_t& NLIST, const HostResultArrays& host);
 
+// postpro in its two halves, so that a caller can look at the figures before
+// they are written: prepare_listing works out everything the listing shows
+// (ZLIST, PWATER, ALPHAN and SOLIDC of the listed nodes, HTOP, DRYDEN, CRUSTH,
+// EVOID and NLIST) and writes nothing; write_listing then writes them.
+void prepare_listing(PostproStorage& storage, const material::SoilConstants& soil,
+                     const PostproInput& in, std::span<double> EVOID, std::int32_t& NLIST);
+void write_listing(PostproStorage& storage, const PostproSinks& sinks,
+                   const material::SoilConstants& soil, const PostproInput& in,
+                   std::span<double> EVOID, std::int32_t NLIST, const HostResultArrays& host);
+
 }  // namespace slurox::output
