@@ -4,6 +4,7 @@
 #include "output/postpro.h"
 #include "output/record_writer.h"
 #include "run/crust.h"
+#include "run/finite_checks.h"
 #include "slurox/run_stop.hpp"
 
 namespace slurox::run {
@@ -68,7 +69,14 @@ void write_results(RunContext& run) {
   in.ICRACKPREV = loop.ICRACKPREV;
   const output::HostResultArrays host{run.arrays.RNODE, run.arrays.RELEV, run.arrays.RVOID,
                                       run.arrays.RTIME, run.arrays.RHEIGHT};
-  output::postpro(run.listing, sinks, p.soil, in, col.EVOID, loop.NLIST, host);
+  // A listing with a figure that is not finite (a pore pressure whose stress
+  // overflows, with a column that is finite) is not written: the run stops.
+  output::prepare_listing(run.listing, p.soil, in, col.EVOID, loop.NLIST);
+  const double height = col.ZNODE[static_cast<std::size_t>(col.NNODE - 1)];
+  if (auto fault = listing_not_finite(run.listing, col.EVOID, loop.NLIST, height)) {
+    stop_not_finite(run.console, *fault, loop.TIME * col.HREF / p.soil.K0);
+  }
+  output::write_listing(run.listing, sinks, p.soil, in, col.EVOID, loop.NLIST, host);
 }
 
 void end_of_run(RunContext& run) {

@@ -1,6 +1,7 @@
 #include "slurox/session.hpp"
 
 #include <ostream>
+#include <string>
 
 #include "platform/console.h"
 #include "run/dialogue.h"
@@ -56,6 +57,7 @@ RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays, RunObserve
                           arrays,     false};
   RunResult result;
   try {
+    run::check_run_bounds(inputs, s.console);
     run::open_once(s.files, s.files.input, "input", s.console);
     context.params = run::run_dialogue(inputs, {s.console, s.files.input, s.console_input});
     run::set_up(context);
@@ -72,6 +74,7 @@ RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays, RunObserve
     }
   } catch (const RunStop& stop) {
     result.status = stop.status();
+    result.message = stop.what();
     const bool minimum_void = stop.kind() == StopKind::MinimumVoidRatio;
     result.ending = minimum_void ? RunEnding::MinimumVoidRatio : RunEnding::Stopped;
   }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <sstream>
 
 #include "material/constitutive.h"
 #include "material/real_power.h"
 #include "output/record_writer.h"
+#include "run/finite_checks.h"
 #include "run/session_files.h"
 #include "slurox/run_stop.hpp"
 #include "solver/nodint.h"
@@ -195,15 +197,32 @@ void initialise_loop(RunContext& run) {
   loop.solves = 0;
 }
 
+// The head path of the steady state writes its velocity and head loss to
+// "vd.out"; they reach the file only once the steady state is known to be
+// finite, so that a steady state that is not a number leaves none of its
+// figures there.
 void compute_steady_state(RunContext& run) {
   auto& col = run.column;
   auto& p = run.params;
   const solver::SscColumn column{col.ERATIO, col.DXI,  col.ZNODE, col.NNODE,
                                  col.ZBOT,   col.HREF, p.H0,      col.HMAX};
   const solver::SscResult result{col.ESS, col.ZSS, col.SIGEFF};
-  solver::ssc(column, p.soil, p.boundary, p.desiccation_code, p.ME, result, run.loop.ISTEADY,
-              run.scratch.ssc, run.console, run.files.vd);
+  std::ostringstream records;
+  try {
+    solver::ssc(column, p.soil, p.boundary, p.desiccation_code, p.ME, result, run.loop.ISTEADY,
+                run.scratch.ssc, run.console, records);
+  } catch (...) {
+    run.files.vd << records.str();
+    throw;
+  }
+  if (run.loop.ISTEADY == 1) {
+    auto fault = first_not_finite("STEADY-STATE VOID RATIO", col.ESS, col.NNODE);
+    if (!fault) fault = first_not_finite("STEADY-STATE ELEVATION", col.ZSS, col.NNODE);
+    if (fault) stop_not_finite(run.console, *fault, p.starting_time);
+  }
+  run.files.vd << records.str();
 }
+
 
 }  // namespace
 
@@ -247,6 +266,10 @@ void set_up(RunContext& run) {
       throw RunStop(StopKind::RefusedInput, "instantaneous first stage on a new column");
     }
     build_uniform_column(run);
+  }
+  // A column that is not finite is no column: the run reports none.
+  if (auto fault = column_not_finite(col.ERATIO, col.ZNODE, col.NNODE)) {
+    stop_not_finite(run.console, *fault, p.starting_time);
   }
   run.column_built = true;
 
