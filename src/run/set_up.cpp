@@ -223,6 +223,14 @@ void compute_steady_state(RunContext& run) {
   run.files.vd << records.str();
 }
 
+// The candidate of the first step that keeps it within the first output
+// time: that time itself, which is its distance from a start at 0. A first
+// output time at or before 0 (after a negative start) gives its distance from
+// the start instead, so that the first step goes forward.
+double first_output_candidate(const RunParameters& p) {
+  if (p.NO >= 1 && !(p.OPT[0] > 0.0)) return p.OPT[0] - p.starting_time;
+  return p.OPT[0];
+}
 
 }  // namespace
 
@@ -245,7 +253,7 @@ void set_up(RunContext& run) {
   }
 
   const double stress_candidate = -((p.soil.Z1 / p.soil.GW) / col.HREF) / p.soil.B1;
-  double first_step = std::min(std::min(stress_candidate, p.MAXDT), p.OPT[0]);
+  double first_step = std::min(std::min(stress_candidate, p.MAXDT), first_output_candidate(p));
   if (staged) {
     // The first stage's duration joins the candidates when there is a stage
     // of some duration: without one the step would be 0 and never advance.

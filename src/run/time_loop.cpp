@@ -40,6 +40,14 @@ constexpr std::int32_t kStepLimit = 10000000;
 
 enum class StepEnd { NextStep, LeaveInterval, EndRun };
 
+// Output times are labels and may be negative or zero: the loop compares the
+// time with them. For a positive output time these are the tests TIME/TOUT > 1
+// and TIME/TOUT == 1 the loop has always made (the quotient of two positive
+// doubles exceeds 1 exactly when the dividend is the larger, and is 1 exactly
+// when they are equal), so those runs take the same steps.
+bool past(double time, double output_time) { return time > output_time; }
+bool on(double time, double output_time) { return time == output_time; }
+
 class TimeLoop {
  public:
   TimeLoop(RunContext& run, RunObserver* observer)
@@ -206,7 +214,7 @@ class TimeLoop {
     halvings_ = 0;
     loop_.TIME += loop_.DT;
     const double target = loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)];
-    if (loop_.TIME / target > 1.0) {
+    if (past(loop_.TIME, target)) {
       loop_.DT = loop_.DT + (target - loop_.TIME);
       loop_.TIME = target;
     }
@@ -588,10 +596,9 @@ class TimeLoop {
     }
     loop_.ZTOPPREV = ZNODE_(N());
 
-    const bool on_output_time =
-        loop_.TIME / loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)] == 1.0;
+    const bool on_output_time = on(loop_.TIME, loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)]);
     if (on_output_time && loop_.IOUT < p_.NO) return StepEnd::LeaveInterval;
-    if (loop_.TIME / loop_.TOUT[static_cast<std::size_t>(p_.NO - 1)] == 1.0) {
+    if (on(loop_.TIME, loop_.TOUT[static_cast<std::size_t>(p_.NO - 1)])) {
       return end_run(RunEnding::LastOutputTime);
     }
     ++loop_.KSTEP;
@@ -620,7 +627,7 @@ class TimeLoop {
     }
     loop_.DIFFM = loop_.SUMDE / N();
     loop_.ERRPREV = 1.0;
-    if (loop_.TIME / loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)] != 1.0) {
+    if (!on(loop_.TIME, loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)])) {
       loop_.DT = 1.5 * loop_.DT;
       if (loop_.DT > loop_.DTMAX) loop_.DT = loop_.DTMAX;
       loop_.DTKEEP = loop_.DT;
