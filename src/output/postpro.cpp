@@ -131,8 +131,8 @@ std::int32_t compact(const PostproInput& in, Lists& lists, OneBased<double>& EVO
 
 std::int32_t label_of(std::int32_t node) { return (node - 1) / 10 + 1; }
 
-void initial_listing(PostproStorage& storage, Lists& lists, std::ostream& vd, const PostproInput& in,
-                     OneBased<double>& EVOID, std::int32_t NLIST,
+void initial_listing(PostproStorage& storage, Lists& lists, std::ostream& vd,
+                     const PostproInput& in, OneBased<double>& EVOID, std::int32_t NLIST,
                      const HostResultArrays& host) {
   const OneBased ZSS(in.ZSS);
   const OneBased ESS(in.ESS);
@@ -154,8 +154,7 @@ void initial_listing(PostproStorage& storage, Lists& lists, std::ostream& vd, co
 }
 
 void ordinary_listing(PostproStorage& storage, Lists& lists, const PostproSinks& sinks,
-                      const PostproInput& in,
-                      OneBased<double>& EVOID, std::int32_t NLIST,
+                      const PostproInput& in, OneBased<double>& EVOID, std::int32_t NLIST,
                       const HostResultArrays& host) {
   if (in.ISTEADY == 1) {
     const OneBased ZSS(in.ZSS);

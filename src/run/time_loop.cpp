@@ -596,7 +596,8 @@ class TimeLoop {
     }
     loop_.ZTOPPREV = ZNODE_(N());
 
-    const bool on_output_time = on(loop_.TIME, loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)]);
+    const bool on_output_time =
+        on(loop_.TIME, loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)]);
     if (on_output_time && loop_.IOUT < p_.NO) return StepEnd::LeaveInterval;
     if (on(loop_.TIME, loop_.TOUT[static_cast<std::size_t>(p_.NO - 1)])) {
       return end_run(RunEnding::LastOutputTime);

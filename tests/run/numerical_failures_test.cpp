@@ -124,7 +124,8 @@ TEST(StepBound, StopsTheRunAfterItsLastAllowedStep) {
   set_output_times(in, {5.0});
   in.max_steps = 10;
   const RunResult result = run.run(in);
-  expect_a_clean_stop(run, result, "  THE BOUND OF           10 STEPS OF THE RUN IS REACHED AT TIME");
+  expect_a_clean_stop(run, result,
+                      "  THE BOUND OF           10 STEPS OF THE RUN IS REACHED AT TIME");
   EXPECT_EQ(result.steps, 10);
   EXPECT_NEAR(result.final_time, 2.2666015625, 1e-12);
   EXPECT_EQ(result.message, "the run reached its bound of 10 steps at time 2.2666");
