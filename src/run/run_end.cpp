@@ -80,6 +80,8 @@ void write_results(RunContext& run) {
 }
 
 void end_of_run(RunContext& run) {
+  // The closing records are written only when every one of them can be.
+  if (run.params.desiccation_code == 1) check_crack_record(run, CrackRecord::Final);
   write_results(run);
   write_final_column(run);
   if (run.params.desiccation_code == 1) write_crack_record(run, CrackRecord::Final);

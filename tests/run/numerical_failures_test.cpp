@@ -115,6 +115,31 @@ TEST(NumericalFailure, ASteadyStateThatIsNotANumberStopsTheSetUp) {
                           "  THE STEADY-STATE VOID RATIO IS NOT A NUMBER AT NODE            1"));
 }
 
+// The final record of "tc.out" gives the rate of the crust's loss since the
+// crack appeared, or since the start: a drying run with no output time ends at
+// its start, and that rate divides by no time. Before, "tc.out" ended with a
+// rate of NaN; now none of the closing records is written.
+TEST(NumericalFailure, ACrackRecordThatIsNotANumberIsNotWritten) {
+  CaseRun run;
+  RunInputs in = quick_inputs();
+  in.H0 = 1.0;
+  in.top_code = 1;
+  in.bottom_code = 1;
+  in.desiccation_code = 1;
+  in.VT = 0.005;
+  in.A2 = 4.0;
+  in.B2 = -0.3;
+  in.a = 1.0;
+  in.b = 1.0;
+  in.c = 0.1;
+  in.d = 0.4;
+  in.NO = 0;
+  const RunResult result = run.run(in);
+  expect_a_clean_stop(run, result, "  THE RATE OF THE CRACK RECORD IS NOT A NUMBER AT TIME ");
+  EXPECT_EQ(result.message, "the rate of the crack record is not a number at time 0");
+  EXPECT_EQ(run.records("tc.out").size(), 2U);  // its headings only
+}
+
 // The quick soil's first ten steps converge at once and grow by half from
 // 0.02: they end at 0.02 (1.5^10 - 1) / 0.5 = 2.2666015625, short of the only
 // output time. The bound of ten steps stops the run there.
