@@ -90,6 +90,8 @@ struct RunInputs {
   // Bound on the accepted steps of the whole run: far beyond any ordinary run
   // (thousands of steps, some tens of thousands for the longest), so that a
   // run that cannot finish stops with a message instead of filling a disk.
+  // At least 1. A run that needs another step after max_steps of them stops
+  // as a numerical failure.
   std::int32_t max_steps = 1000000;
   // true keeps the rules of the legacy entry, whose files stay as they are;
   // false is what the case file's runs use, with the corrections that real

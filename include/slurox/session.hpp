@@ -20,8 +20,10 @@
 //   slurox::RunResult result = session.run(inputs, arrays);
 //
 // The run never ends the process: a stop (refused input, a numerical failure,
-// the minimum void ratio) comes back in the result with its status, after its
-// console message and with every file flushed.
+// the minimum void ratio) comes back in the result with its status and its
+// reason, after its console message and with every file flushed. A numerical
+// failure is also what a run becomes when a figure of it is not finite or it
+// can no longer advance (see README, "Calling the library").
 
 #include <cstdint>
 #include <filesystem>
@@ -65,12 +67,15 @@ struct ResultArrays {
 struct RunResult {
   RunEnding ending = RunEnding::Stopped;
   std::int32_t status = 0;  // 0 for an end of run, else the SLUROX_STATUS_* of the stop
-  std::string message;      // the stop's reason; empty for an end of run
+  std::string message;      // why the run stopped (RunStop::what()); empty at an end of run
   std::int32_t steps = 0;   // accepted time steps
   std::int32_t solves = 0;  // tridiagonal solves, all steps
   double final_time = 0.0;  // real time at the end
   // The figures below are those the files report; zero, and no steady state,
-  // when the run stopped before its column was built.
+  // when the run stopped before its column was built. A numerical failure of
+  // the time loop reports the last accepted state (the column, time and
+  // outflows before the step that failed), every figure of it finite; the
+  // files end with the last output before it.
   // Steady-state top elevation, as the initial listing of "vd.out" gives it;
   // none when the run has no steady state (an evaporating top, a continued
   // run, the desiccation path) or stopped while working it out.

@@ -11,6 +11,13 @@
  * a column beyond the node capacity, no steady state found) writes its console
  * message, flushes every stream of the process-wide session and ends the
  * process with one of the statuses below. No routine returns an error code.
+ *
+ * Threads: SLUROX, postpro_, conpro_, ssc_, boundmod_ and bouncon_ share the
+ * process-wide session (its files, its listing storage, the console). Calls of
+ * them from several threads at once run one after the other, each whole; the
+ * other routines work only on their arguments and run side by side. To run
+ * cases in parallel, use the re-entrant C++ core (slurox::Session in
+ * slurox/session.hpp): one session per thread, each in its own directory.
  */
 #ifndef SLUROX_SLUROX_H
 #define SLUROX_SLUROX_H
@@ -40,7 +47,8 @@ extern "C" {
 #define SLUROX_STATUS_LIST(X)                                                   \
   X(SLUROX_STATUS_REFUSED_INPUT, 2, "input refused")                            \
   X(SLUROX_STATUS_NUMERICAL_FAILURE, 3,                                         \
-    "numerical failure (unstable base, node capacity, no steady state)")        \
+    "numerical failure (unstable base, node capacity, no steady state, "        \
+    "a figure not finite, a run that cannot advance)")                          \
   X(SLUROX_STATUS_MINIMUM_VOID_RATIO, 4, "minimum void ratio reached")
 
 #define SLUROX_STATUS_ENUMERATOR(name, value, text) name = value,
@@ -75,6 +83,15 @@ static inline const char* slurox_status_text(int32_t status) {
  *
  * Returns at every end of run. A stop (refused input, a numerical failure, the
  * minimum void ratio) ends the process with its status after flushing the files.
+ * A numerical failure of the time loop (a void ratio, elevation, boundary value,
+ * velocity or outflow that is not finite; a run that cannot advance: a step too
+ * small to change the time that cannot grow, a step halved 100 times without
+ * being accepted, or 1000000 accepted steps without reaching the end) writes
+ * nothing more to the files: they end with the last output, every figure of
+ * it finite, and "input" has no stopping time. The steady state or the initial
+ * column not finite stop the set-up the same way.
+ *
+ * Concurrent calls (from several threads) run one after the other.
  */
 SLUROX_API void SLUROX(double* A1, double* B1, double* Z1, double* C, double* D, double* GS,
                        double* GW, double* H0, int32_t* top_code, int32_t* bottom_code,

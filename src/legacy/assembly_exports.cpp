@@ -74,7 +74,7 @@ SLUROX_API void bouncon_(const int32_t* top_code, const int32_t* bottom_code, do
                          const double* DXIC, const double* HREF, const int32_t* ICRACK,
                          const int32_t* NNODE, const double* LT, double* ACOEF,
                          const double* WBASE, const double* EOLD) {
-  slurox::legacy::guarded([&] {
+  slurox::legacy::guarded_in_session([&] {
     namespace solver = slurox::solver;
     const solver::BoundaryConditions boundary{.top_code = *top_code,
                                               .bottom_code = *bottom_code,

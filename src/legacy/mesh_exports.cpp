@@ -29,7 +29,7 @@ SLUROX_API void boundmod_(int32_t* ITOPREF, int32_t* IBOTREF, int32_t* NADDBOT,
                           const double* B1, const double* VT, const double* VB, double* ZNODE,
                           const double* GW, const double* LT, const double* WADD,
                           double* ERATIO, double* DXI, double* SIGEFF) {
-  slurox::legacy::guarded([&] {
+  slurox::legacy::guarded_in_session([&] {
     slurox::solver::BoundaryConditions bc;
     bc.top_code = *top_code;
     bc.bottom_code = *bottom_code;

@@ -37,7 +37,7 @@ SLUROX_API void postpro_(double* EVOID, const double* E0, const double* ERATIO,
                          const double* HT, const double* ECRUST, const double* ME,
                          const int32_t* ICRACKPREV, double* RNODE, double* RELEV,
                          double* RVOID, double* RTIME, double* RHEIGHT) {
-  slurox::legacy::guarded([&] {
+  slurox::legacy::guarded_in_session([&] {
     auto& session = slurox::legacy::process_session();
     auto& files = slurox::run_control::files_of(session);
     auto& console = slurox::legacy::console();
@@ -85,7 +85,7 @@ SLUROX_API void postpro_(double* EVOID, const double* E0, const double* ERATIO,
 
 SLUROX_API void conpro_(const double* ZNODE, const double* EVOID, const double* TIME,
                         const double* K0, const int32_t* NLIST, const double* HREF) {
-  slurox::legacy::guarded([&] {
+  slurox::legacy::guarded_in_session([&] {
     auto& files = slurox::run_control::files_of(slurox::legacy::process_session());
     slurox::run_control::open_once(files, files.input, "input", slurox::legacy::console());
     slurox::output::conpro(files.input, nodes(ZNODE), nodes(EVOID), *TIME, *K0, *NLIST, *HREF);

@@ -1,5 +1,6 @@
 // The legacy entry: one whole run on the process-wide session, with the
-// host's variables read and rewritten through their addresses.
+// host's variables read and rewritten through their addresses. Calls from
+// several threads run one after the other (the session's lock).
 
 #include <algorithm>
 #include <cstdint>
@@ -41,7 +42,7 @@ extern "C" SLUROX_API void SLUROX(double* A1, double* B1, double* Z1, double* C,
                                   int32_t* NO, double* OPT, int32_t* continue_code,
                                   double* RNODE, double* RELEV, double* RVOID, double* RHEIGHT,
                                   double* RTIME) {
-  slurox::legacy::guarded([&] {
+  slurox::legacy::guarded_in_session([&] {
     slurox::RunInputs in;
     in.A1 = *A1;
     in.B1 = *B1;
@@ -91,7 +92,7 @@ extern "C" SLUROX_API void SLUROX(double* A1, double* B1, double* Z1, double* C,
       std::copy(result.ERATIO.begin(), result.ERATIO.end(), ERATIO);
     }
     if (result.status != 0) {
-      throw slurox::RunStop(static_cast<slurox::StopKind>(result.status), "run stopped");
+      throw slurox::RunStop(static_cast<slurox::StopKind>(result.status), result.message);
     }
   });
 }

@@ -29,7 +29,7 @@ SLUROX_API void ssc_(const int32_t* top_code, const int32_t* bottom_code, double
                      const double* ZBOT, const double* HB, double* HT, const double* K0,
                      int32_t* ISTEADY, const double* WADD, const double* HMAX, double* SIGEFF,
                      const int32_t* desiccation_code, const double* ME, const double* HREF) {
-  slurox::legacy::guarded([&] {
+  slurox::legacy::guarded_in_session([&] {
     thread_local slurox::solver::SscScratch scratch;
     const slurox::solver::SscColumn column{nodes(ERATIO), nodes(DXI), nodes(ZNODE), *NNODE,
                                            *ZBOT,         *HREF,       *H0,          *HMAX};

@@ -1,11 +1,15 @@
 #include "run/crust.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "base/one_based.h"
 #include "material/constitutive.h"
 #include "output/record_writer.h"
+#include "run/finite_checks.h"
 
 namespace slurox::run_control {
 
@@ -172,7 +176,11 @@ void crust_console_lines(RunContext& run) {
   write_free(run.console, {"THE CRACK DEPTH IS ", c.ZNODE(N) - c.ZNODE(c.loop.ICRACK)});
 }
 
-void write_crack_record(RunContext& run, CrackRecord kind) {
+namespace {
+
+// time, crack depth, top, soil volume, crack volume, fluid volume, side-wall
+// loss, rate.
+std::array<double, 8> crack_record(RunContext& run, CrackRecord kind) {
   CrustView c(run);
   const std::int32_t N = c.col.NNODE;
   const auto& loop = c.loop;
@@ -184,9 +192,33 @@ void write_crack_record(RunContext& run, CrackRecord kind) {
   const double rate = since_crack
                           ? (loop.ZCRACK0 - loop.VSOIL) / (loop.TIME - loop.TCRACK0) * K0 / HREF
                           : (HMAX - loop.VSOIL) / (loop.TIME - loop.TSTART) * K0 / HREF;
+  return {loop.TIME * HREF / K0, depth, c.ZNODE(N), loop.VSOIL, loop.VCRACK, fluid,
+          HMAX - loop.VSOIL - loop.VEVAP, rate};
+}
+
+void stop_unless_finite(RunContext& run, const std::array<double, 8>& figures) {
+  static constexpr std::string_view kNames[] = {
+      "TIME OF THE CRACK RECORD", "CRACK DEPTH",  "HEIGHT",         "SOIL VOLUME",
+      "CRACK VOLUME",             "FLUID VOLUME", "SIDE-WALL LOSS", "RATE OF THE CRACK RECORD"};
+  for (std::size_t k = 0; k < figures.size(); ++k) {
+    if (auto fault = not_finite(kNames[k], 0, figures[k])) {
+      stop_not_finite(run.console, *fault, run.loop.TIME * run.column.HREF / run.params.soil.K0);
+    }
+  }
+}
+
+}  // namespace
+
+void check_crack_record(RunContext& run, CrackRecord kind) {
+  stop_unless_finite(run, crack_record(run, kind));
+}
+
+void write_crack_record(RunContext& run, CrackRecord kind) {
+  const std::array<double, 8> figures = crack_record(run, kind);
+  stop_unless_finite(run, figures);
   output::write_record(run.files.tc, kCrackRecord,
-                       {loop.TIME * HREF / K0, depth, c.ZNODE(N), loop.VSOIL, loop.VCRACK, fluid,
-                        HMAX - loop.VSOIL - loop.VEVAP, rate});
+                       {figures[0], figures[1], figures[2], figures[3], figures[4], figures[5],
+                        figures[6], figures[7]});
 }
 
 }  // namespace slurox::run_control

@@ -27,7 +27,12 @@ void crust_accepted_geometry(RunContext& run);
 // The console lines of a step with a crack.
 void crust_console_lines(RunContext& run);
 
+// A record of "tc.out". A record with a figure that is not finite (the rate
+// of a final record at the starting time divides by no time) is not written:
+// the run stops as a numerical failure. check_crack_record makes the same
+// test without writing, for a caller that must know before it writes others.
 enum class CrackRecord : std::uint8_t { Tip, Output, Final };
 void write_crack_record(RunContext& run, CrackRecord kind);
+void check_crack_record(RunContext& run, CrackRecord kind);
 
 }  // namespace slurox::run_control

@@ -20,12 +20,15 @@
 //     ("INVALID A1 (MUST BE POSITIVE AND FINITE), A1 =" and so on);
 //   a desiccation code above 2 whose console reads find no number
 //     ("NO VALID VALUE OF ERROR WAS READ FROM THE CONSOLE." and so on);
+//   GS not finite (GS = 1 has no buoyant weight, and a value below it a
+//     steady state that is not a number, which stops the run at set-up);
 //   GW not positive and finite;
 //   a new column whose H0 is not positive and finite (a staged run with
 //     stages may start from H0 = 0: the first stage gives its height);
 //   NS outside 0..50 with staged filling (the stage table has 50 entries);
 //   a filling stage that ends before it begins;
 //   staged filling with an evaporating top, or with a surcharge;
+//   a starting time that is not finite;
 //   NO outside 0..50 (OPT has 50 entries), before any output time is echoed;
 //   an output time not after the starting time, or not after the one before;
 //   MAXDT not positive and finite;
@@ -193,6 +196,10 @@ class Dialogue {
   void soil_and_height() {
     say({"SPECIFY SPECIFIC GRAVITY OF SOLIDS, GS=?"});
     write_record(echo_, kGsRecord, {in_.GS});
+    if (!std::isfinite(in_.GS)) {
+      refuse({"INVALID SPECIFIC GRAVITY OF SOLIDS (MUST BE FINITE), GS =", in_.GS},
+             "GS not finite");
+    }
     p_.soil.GS = in_.GS;
     say({"SPECIFY THE UNIT WEITHT OF WATER, GW=?"});
     write_record(echo_, kGwRecord, {in_.GW});
@@ -325,6 +332,10 @@ class Dialogue {
     write_record(echo_, kMeRecord, {p_.ME});
     say({"SPECIFY THE STARTING TIME"});
     write_record(echo_, kStartRecord, {in_.starting_time});
+    if (!std::isfinite(in_.starting_time)) {
+      refuse({"INVALID STARTING TIME (MUST BE FINITE), TIME =", in_.starting_time},
+             "starting time not finite");
+    }
     p_.starting_time = in_.starting_time;
 
     say({"SPECIFY THE NUMBER OF THE OUTPUT TIMES, NO=?"});
@@ -414,6 +425,13 @@ class Dialogue {
 
 RunParameters run_dialogue(RunInputs& inputs, const DialogueStreams& streams) {
   return Dialogue(inputs, streams).run();
+}
+
+void check_run_bounds(const RunInputs& inputs, std::ostream& console) {
+  if (inputs.max_steps >= 1) return;
+  write_free(console, {"INVALID BOUND ON THE STEPS OF THE RUN (MUST BE POSITIVE), MAX STEPS =",
+                       inputs.max_steps});
+  throw RunStop(StopKind::RefusedInput, "max_steps not positive");
 }
 
 }  // namespace slurox::run_control

@@ -34,4 +34,9 @@ struct DialogueStreams {
 // Throws RunStop(StopKind::RefusedInput) after its console message.
 RunParameters run_dialogue(RunInputs& inputs, const DialogueStreams& streams);
 
+// The bounds of the run that no echo record shows (max_steps at least 1),
+// checked before anything is written: a console line, then
+// RunStop(StopKind::RefusedInput).
+void check_run_bounds(const RunInputs& inputs, std::ostream& console);
+
 }  // namespace slurox::run_control

@@ -123,10 +123,9 @@ double average_dry_density(const PostproInput& in, const material::SoilConstants
 
 }  // namespace
 
-output::ListedColumn postpro(PostproStorage& storage, const output::PostproSinks& sinks,
-                             const material::SoilConstants& soil, const PostproInput& in,
-                             std::span<double> EVOID_storage, std::int32_t& NLIST,
-                             const output::HostResultArrays& host) {
+output::ListedColumn prepare_listing(PostproStorage& storage,
+                                     const material::SoilConstants& soil, const PostproInput& in,
+                                     std::span<double> EVOID_storage, std::int32_t& NLIST) {
   Lists lists(storage);
   OneBased EVOID(EVOID_storage);
   const OneBased ZNODE(in.ZNODE);
@@ -162,6 +161,14 @@ output::ListedColumn postpro(PostproStorage& storage, const output::PostproSinks
   listed.QTOP = in.QTOP;
   listed.QBOT = in.QBOT;
   listed.CRUSTH = storage.CRUSTH;
+  return listed;
+}
+
+output::ListedColumn postpro(PostproStorage& storage, const output::PostproSinks& sinks,
+                             const material::SoilConstants& soil, const PostproInput& in,
+                             std::span<double> EVOID, std::int32_t& NLIST,
+                             const output::HostResultArrays& host) {
+  const output::ListedColumn listed = prepare_listing(storage, soil, in, EVOID, NLIST);
   output::write_listing(listed, sinks, storage.counters, host);
   return listed;
 }

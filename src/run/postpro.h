@@ -78,6 +78,14 @@ struct PostproInput {
   std::int32_t ICRACKPREV = 0;    // crack-tip node; NNODE + 1 when there is no crack
 };
 
+// What the listing shows, formed and not written (the listing's arrays are
+// those of storage and EVOID), so that the run can look at it first; the
+// same arguments as postpro below.
+output::ListedColumn prepare_listing(PostproStorage& storage,
+                                     const material::SoilConstants& soil, const PostproInput& in,
+                                     std::span<double> EVOID, std::int32_t& NLIST);
+
+// Forms the listing and writes it.
 // Reads A1, B1, C, D, GS, GW, E0 and K0 of soil. Writes EVOID (E0 x ERATIO,
 // then compacted and held at ME for the listing: the run sees both) and NLIST,
 // the count of listed nodes that conpro reads. Returns what the listing

@@ -6,6 +6,7 @@
 #include "output/conpro.h"
 #include "output/record_writer.h"
 #include "run/crust.h"
+#include "run/finite_checks.h"
 #include "run/postpro.h"
 #include "slurox/run_stop.hpp"
 
@@ -85,13 +86,21 @@ void write_results(RunContext& run) {
   in.ICRACKPREV = loop.ICRACKPREV;
   const output::HostResultArrays host{run.arrays.RNODE, run.arrays.RELEV, run.arrays.RVOID,
                                       run.arrays.RTIME, run.arrays.RHEIGHT};
+  // A listing with a figure that is not finite (a pore pressure whose stress
+  // overflows, with a column that is finite) is not written: the run stops.
   const output::ListedColumn listed =
-      postpro(run.listing, sinks, p.soil, in, col.EVOID, loop.NLIST, host);
+      prepare_listing(run.listing, p.soil, in, col.EVOID, loop.NLIST);
+  if (auto fault = listing_not_finite(listed)) {
+    stop_not_finite(run.console, *fault, loop.TIME * col.HREF / p.soil.K0);
+  }
+  output::write_listing(listed, sinks, run.listing.counters, host);
   run.listed_time = loop.TIME;
   if (run.listener != nullptr && !run.listener->listed(run, listed)) run.cancelled = true;
 }
 
 void end_of_run(RunContext& run) {
+  // The closing records are written only when every one of them can be.
+  if (run.params.has_desiccation()) check_crack_record(run, CrackRecord::Final);
   write_results(run);
   write_final_column(run);
   if (run.params.has_desiccation()) write_crack_record(run, CrackRecord::Final);

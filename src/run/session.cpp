@@ -81,6 +81,7 @@ RunResult run_session(Session& session, RunInputs& inputs, const ResultArrays& a
   context.listener = listener;
   RunResult result;
   try {
+    check_run_bounds(inputs, s.console);
     open_once(s.files, s.files.input, "input", s.console);
     context.params = run_dialogue(inputs, {s.console, s.files.input, s.console_input});
     set_up(context);

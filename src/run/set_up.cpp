@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <sstream>
 
 #include "base/one_based.h"
 #include "material/constitutive.h"
 #include "material/real_power.h"
 #include "output/record_writer.h"
 #include "run/filling_schedule.h"
+#include "run/finite_checks.h"
 #include "run/session_files.h"
 #include "slurox/run_stop.hpp"
 #include "solver/nodint.h"
@@ -216,28 +218,53 @@ double height_at_E0(const SoilColumn& col) {
   return sum;
 }
 
+// The head path of the steady state writes its velocity and head loss to
+// "vd.out"; they reach the file only once the steady state is known to be
+// finite, so that a steady state that is not a number leaves none of its
+// figures there.
 void compute_steady_state(RunContext& run) {
   auto& col = run.column;
   auto& p = run.params;
-  if (!p.legacy_rules) {
-    // A staged run tends to the steady state of the column its whole schedule
-    // places: each step places exactly its share, so that column is known now,
-    // and the run may end by the steady state only once it is all in place.
-    double placed = height_at_E0(col);
-    if (p.is_staged()) placed += scheduled_height(p);
-    const auto n = static_cast<std::size_t>(col.NNODE);
-    const solver::SteadyColumn column{col.NNODE, col.ZBOT, placed,
-                                      std::span<const double>(col.ERATIO).first(n),
-                                      std::span<const double>(col.ZNODE).first(n)};
-    solver::steady_seepage(column, p.soil, p.boundary, col.ESS, col.ZSS, run.loop.ISTEADY,
-                           run.scratch.steady, run.console, run.files.vd);
-    return;
+  std::ostringstream records;
+  try {
+    if (!p.legacy_rules) {
+      // A staged run tends to the steady state of the column its whole schedule
+      // places: each step places exactly its share, so that column is known now,
+      // and the run may end by the steady state only once it is all in place.
+      double placed = height_at_E0(col);
+      if (p.is_staged()) placed += scheduled_height(p);
+      const auto n = static_cast<std::size_t>(col.NNODE);
+      const solver::SteadyColumn column{col.NNODE, col.ZBOT, placed,
+                                        std::span<const double>(col.ERATIO).first(n),
+                                        std::span<const double>(col.ZNODE).first(n)};
+      solver::steady_seepage(column, p.soil, p.boundary, col.ESS, col.ZSS, run.loop.ISTEADY,
+                             run.scratch.steady, run.console, records);
+    } else {
+      const solver::SscColumn column{col.ERATIO, col.DXI,  col.ZNODE, col.NNODE,
+                                     col.ZBOT,   col.HREF, p.H0,      col.HMAX};
+      const solver::SscResult result{col.ESS, col.ZSS, col.SIGEFF};
+      solver::ssc(column, p.soil, p.boundary, p.desiccation_code, p.ME, result, run.loop.ISTEADY,
+                  run.scratch.ssc, run.console, records);
+    }
+  } catch (...) {
+    run.files.vd << records.str();
+    throw;
   }
-  const solver::SscColumn column{col.ERATIO, col.DXI,  col.ZNODE, col.NNODE,
-                                 col.ZBOT,   col.HREF, p.H0,      col.HMAX};
-  const solver::SscResult result{col.ESS, col.ZSS, col.SIGEFF};
-  solver::ssc(column, p.soil, p.boundary, p.desiccation_code, p.ME, result, run.loop.ISTEADY,
-              run.scratch.ssc, run.console, run.files.vd);
+  if (run.loop.ISTEADY == 1) {
+    auto fault = first_not_finite("STEADY-STATE VOID RATIO", col.ESS, col.NNODE);
+    if (!fault) fault = first_not_finite("STEADY-STATE ELEVATION", col.ZSS, col.NNODE);
+    if (fault) stop_not_finite(run.console, *fault, p.starting_time);
+  }
+  run.files.vd << records.str();
+}
+
+// The candidate of the first step that keeps it within the first output
+// time: that time itself, which is its distance from a start at 0. A first
+// output time at or before 0 (after a negative start) gives its distance from
+// the start instead, so that the first step goes forward.
+double first_output_candidate(const RunParameters& p) {
+  if (p.NO >= 1 && !(p.OPT[0] > 0.0)) return p.OPT[0] - p.starting_time;
+  return p.OPT[0];
 }
 
 }  // namespace
@@ -262,7 +289,7 @@ void set_up(RunContext& run) {
   }
 
   const double stress_candidate = -((p.soil.Z1 / p.soil.GW) / col.HREF) / p.soil.B1;
-  double first_step = std::min(std::min(stress_candidate, p.MAXDT), p.OPT[0]);
+  double first_step = std::min(std::min(stress_candidate, p.MAXDT), first_output_candidate(p));
   if (staged) {
     // The first stage's duration joins the candidates when there is a stage
     // of some duration: without one the step would be 0 and never advance.
@@ -283,6 +310,10 @@ void set_up(RunContext& run) {
       throw RunStop(StopKind::RefusedInput, "instantaneous first stage on a new column");
     }
     build_uniform_column(run);
+  }
+  // A column that is not finite is no column: the run reports none.
+  if (auto fault = column_not_finite(col.ERATIO, col.ZNODE, col.NNODE)) {
+    stop_not_finite(run.console, *fault, p.starting_time);
   }
   run.column_built = true;
 

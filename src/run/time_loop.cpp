@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <span>
 
 #include "base/one_based.h"
@@ -9,7 +10,9 @@
 #include "output/record_writer.h"
 #include "run/crust.h"
 #include "run/filling_schedule.h"
+#include "run/finite_checks.h"
 #include "run/run_end.h"
+#include "run/step_bounds.h"
 #include "solver/bouncon.h"
 #include "solver/boundary_conditions.h"
 #include "solver/boundmod.h"
@@ -37,6 +40,14 @@ constexpr std::int32_t kIterationLimit = 600;
 constexpr std::int32_t kStepLimit = 10000000;
 
 enum class StepEnd { NextStep, LeaveInterval, EndRun };
+
+// Output times are labels and may be negative or zero: the loop compares the
+// time with them. For a positive output time these are the tests TIME/TOUT > 1
+// and TIME/TOUT == 1 the loop has always made (the quotient of two positive
+// doubles exceeds 1 exactly when the dividend is the larger, and is 1 exactly
+// when they are equal), so those runs take the same steps.
+bool past(double time, double output_time) { return time > output_time; }
+bool on(double time, double output_time) { return time == output_time; }
 
 class TimeLoop {
  public:
@@ -100,6 +111,7 @@ class TimeLoop {
     loop_.WBASE = base_stress_of_column();
     arm_self_weight_switches();
     refine_boundaries();
+    check_starting_column();
     loop_.ICRACK = N() + 1;
     loop_.ICRACKPREV = N() + 1;
     col_.DXIC = col_.DXI;
@@ -135,6 +147,14 @@ class TimeLoop {
     }
   }
 
+  // A column that is not finite after its first refinement stops the run
+  // before anything of it is listed.
+  void check_starting_column() {
+    if (auto fault = column_not_finite(col_.ERATIO, col_.ZNODE, N())) {
+      stop_not_finite(run_.console, *fault, real_time(loop_.TSTART));
+    }
+  }
+
   void refine_boundaries() {
     loop_.refinement = solver::boundmod(p_.boundary, soil_, col_.HREF, p_.ME, col_.NNODE,
                                         col_.ZNODE, col_.ERATIO, col_.DXI, col_.SIGEFF,
@@ -164,6 +184,9 @@ class TimeLoop {
 
   // ---- a step ------------------------------------------------------------------
   StepEnd take_step() {
+    if (loop_.steps >= run_.inputs.max_steps) {
+      stop_at_step_bound(run_.console, run_.inputs.max_steps, real_time(loop_.TIME));
+    }
     start_step();
     for (;;) {
       iterate();
@@ -191,12 +214,15 @@ class TimeLoop {
 
   void start_step() {
     loop_.TSTEP = loop_.TIME;
+    last_accepted_ = {loop_.TIME, loop_.QTOP, loop_.QBOT};
+    halvings_ = 0;
     loop_.TIME += loop_.DT;
-    if (loop_.TIME / loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)] > 1.0) {
-      const double target = loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)];
+    const double target = loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)];
+    if (past(loop_.TIME, target)) {
       loop_.DT = loop_.DT + (target - loop_.TIME);
       loop_.TIME = target;
     }
+    if (loop_.TIME == last_accepted_.TIME) stop_unless_the_step_can_grow();
     loop_.REFLAG = 0;
     loop_.ITER = 0;
     loop_.VTOP_START = loop_.VTOP;
@@ -240,6 +266,17 @@ class TimeLoop {
     save(run_.refined);
   }
 
+  // A step too small to change the time is taken all the same: the column
+  // moves on, and the step grows from one accepted step to the next until
+  // the time moves too. A step of zero never grows, nor does one already at
+  // DTMAX: such a run can no longer advance.
+  void stop_unless_the_step_can_grow() {
+    const double time = loop_.TIME;
+    if (loop_.DT != 0.0 && time + loop_.DTMAX != time) return;
+    const double step = loop_.DT == 0.0 ? 0.0 : loop_.DTMAX;
+    stop_for_step_too_small(run_.console, real_time(step), real_time(time));
+  }
+
   // Node elevations from the bottom up and the total stress at the base, the
   // mean void ratio of element i being mean_void(i).
   template <class MeanVoid>
@@ -275,6 +312,7 @@ class TimeLoop {
     }
     solver::bouncon(p_.boundary, state, col_.EMID, soil_, p_.crust, rows, loop_.EBOTBC,
                     loop_.ETOPBC, run_.console);
+    check_boundary_values();
     copy_nodes(col_.ERATIO, col_.EPREV);
     solve();
     ++loop_.solves;
@@ -298,6 +336,21 @@ class TimeLoop {
       for (std::int32_t i = 1; i <= N(); ++i) ERATIO_(i) = std::min(ERATIO_(i), ESTART(i));
     }
     refresh_voids_and_elevations();
+    if (auto fault = column_not_finite(col_.ERATIO, col_.ZNODE, N())) stop_in_step(*fault);
+  }
+
+  // The prescribed void ratios the boundary rows give the end nodes.
+  void check_boundary_values() {
+    if (top_code() >= 2) {
+      if (auto fault = not_finite("VOID RATIO AT THE TOP BOUNDARY", N(), loop_.ETOPBC)) {
+        stop_in_step(*fault);
+      }
+    }
+    if (bottom_code() >= 2) {
+      if (auto fault = not_finite("VOID RATIO AT THE BOTTOM BOUNDARY", 1, loop_.EBOTBC)) {
+        stop_in_step(*fault);
+      }
+    }
   }
 
   // A prescribed bottom leaves node 1 out of the solve: the rows then start
@@ -377,6 +430,11 @@ class TimeLoop {
   void halve_step() {
     write_free(run_.console, {" INSTABILITY OCCURS!!!!!!!!"});
     loop_.DT = loop_.DT / 2.0;
+    if (++halvings_ >= kHalvingLimit) {
+      const double end = real_time(loop_.TIME);
+      back_to_last_accepted_state();
+      stop_after_halvings(run_.console, halvings_, end);
+    }
     loop_.TIME = loop_.TIME - loop_.DT;
     if (p_.is_staged()) {
       if (p_.legacy_rules) {
@@ -463,7 +521,37 @@ class TimeLoop {
     if (bottom_code() == 1) loop_.VBOT = p_.boundary.VB;
     loop_.QTOP += (loop_.VTOP + loop_.VTOP_START) / 2.0 * loop_.DT * col_.HREF / soil_.K0;
     loop_.QBOT += (loop_.VBOT + loop_.VBOT_START) / 2.0 * loop_.DT * col_.HREF / soil_.K0;
+    check_flows();
     return true;
+  }
+
+  void check_flows() {
+    const std::optional<NotFinite> faults[] = {
+        not_finite("VELOCITY AT THE TOP", N(), loop_.VTOP),
+        not_finite("VELOCITY AT THE BOTTOM", 1, loop_.VBOT),
+        not_finite("OUTFLOW THROUGH THE TOP", N(), loop_.QTOP),
+        not_finite("OUTFLOW THROUGH THE BOTTOM", 1, loop_.QBOT)};
+    for (const auto& fault : faults) {
+      if (fault) stop_in_step(*fault);
+    }
+  }
+
+  // ---- a step that cannot be completed ----------------------------------------
+  // The column, the time and the outflows go back to the last accepted state,
+  // the one the run's result then reports; the files end with the last output.
+  void back_to_last_accepted_state() {
+    restore_step_start();
+    loop_.TIME = last_accepted_.TIME;
+    loop_.QTOP = last_accepted_.QTOP;
+    loop_.QBOT = last_accepted_.QBOT;
+    loop_.VTOP = loop_.VTOP_START;
+    loop_.VBOT = loop_.VBOT_START;
+  }
+
+  [[noreturn]] void stop_in_step(const NotFinite& fault) {
+    const double time = real_time(loop_.TIME);
+    back_to_last_accepted_state();
+    stop_not_finite(run_.console, fault, time);
   }
 
   void go_back_to_step_start_for_switch() {
@@ -487,6 +575,7 @@ class TimeLoop {
         ZNODE_(i + 1) = ZNODE_(i) + col_.HREF * DXI_(i) * (1.0 + soil_.E0 * e) / (1.0 + soil_.E0);
       }
     }
+    if (auto fault = first_not_finite("ELEVATION", col_.ZNODE, N())) stop_in_step(*fault);
     loop_.ICRACKPREV = loop_.ICRACK;
     loop_.DTLAST = loop_.DT;
     choose_next_step();
@@ -526,9 +615,9 @@ class TimeLoop {
     loop_.ZTOPPREV = ZNODE_(N());
 
     const bool on_output_time =
-        loop_.TIME / loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)] == 1.0;
+        on(loop_.TIME, loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)]);
     if (on_output_time && loop_.IOUT < p_.NO) return StepEnd::LeaveInterval;
-    if (loop_.TIME / loop_.TOUT[static_cast<std::size_t>(p_.NO - 1)] == 1.0) {
+    if (on(loop_.TIME, loop_.TOUT[static_cast<std::size_t>(p_.NO - 1)])) {
       return end_run(RunEnding::LastOutputTime);
     }
     ++loop_.KSTEP;
@@ -561,7 +650,7 @@ class TimeLoop {
     }
     loop_.DIFFM = loop_.SUMDE / N();
     loop_.ERRPREV = 1.0;
-    if (loop_.TIME / loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)] != 1.0) {
+    if (!on(loop_.TIME, loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)])) {
       loop_.DT = 1.5 * loop_.DT;
       if (loop_.DT > loop_.DTMAX) loop_.DT = loop_.DTMAX;
       loop_.DTKEEP = loop_.DT;
@@ -587,6 +676,11 @@ class TimeLoop {
   LoopState& loop_;
   OneBased<double> ZNODE_, ERATIO_, EVOID_, DXI_, EOLD_, EPREV_, EMID_, XSOL_;
   RunEnding ending_ = RunEnding::LastOutputTime;
+  // Where the current step began, and its halvings so far.
+  struct {
+    double TIME = 0.0, QTOP = 0.0, QBOT = 0.0;
+  } last_accepted_;
+  std::int32_t halvings_ = 0;
 };
 
 }  // namespace

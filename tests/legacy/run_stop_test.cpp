@@ -1,102 +1,19 @@
 // The stops of SLUROX as a host meets them: the process ends with the stop's
 // status and never returns to the host, leaving its files flushed. Each case
-// runs in a child process of its own (fork), in a directory of its own, with
-// its console in a file there; the parent checks the status and the files.
+// runs in a child process of its own (host_call.h).
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "slurox/slurox.h"
+#include "host_call.h"
 
+namespace slurox::test {
 namespace {
 
-// The 26 arguments of a run of a 10 m slurry, as a host holds them.
-struct HostCall {
-  double A1 = 5.0, B1 = -0.2, Z1 = 0.1, C = 1.0e-5, D = 4.0, GS = 2.65, GW = 9.81, H0 = 10.0;
-  int32_t top_code = 2, bottom_code = 1;
-  double ME = 0.5, starting_time = 0.0, MAXDT = 50.0;
-  int32_t ND = 0;
-  std::vector<double> ZNODE = std::vector<double>(SLUROX_NODE_CAPACITY, 0.0);
-  std::vector<double> ERATIO = std::vector<double>(SLUROX_NODE_CAPACITY, 0.0);
-  int32_t desiccation_code = 2, staged_filling_code = 2, NO = 1;
-  std::vector<double> OPT = std::vector<double>(50, 10.0);
-  int32_t continue_code = 2;
-  std::vector<double> RNODE = std::vector<double>(SLUROX_RESULT_ROWS * 52, 0.0);
-  std::vector<double> RELEV = std::vector<double>(SLUROX_RESULT_ROWS * 52, 0.0);
-  std::vector<double> RVOID = std::vector<double>(SLUROX_RESULT_ROWS * 52, 0.0);
-  std::vector<double> RHEIGHT = std::vector<double>(52, 0.0);
-  std::vector<double> RTIME = std::vector<double>(52, 0.0);
-
-  void call() {
-    SLUROX(&A1, &B1, &Z1, &C, &D, &GS, &GW, &H0, &top_code, &bottom_code, &ME, &starting_time,
-           &MAXDT, &ND, ZNODE.data(), ERATIO.data(), &desiccation_code, &staged_filling_code, &NO,
-           OPT.data(), &continue_code, RNODE.data(), RELEV.data(), RVOID.data(), RHEIGHT.data(),
-           RTIME.data());
-  }
-};
-
-// What SLUROX returns to the child when it does return: not a status of a stop.
-constexpr int kReturned = 99;
-
-class RunStops : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string name = (std::filesystem::temp_directory_path() / "slurox_stop_XXXXXX").string();
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    directory_ = name;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-
-  // Runs the call in a child whose working directory is the test's directory
-  // and whose standard output is its file "console"; returns the exit status.
-  int status_of(HostCall& host) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-      if (chdir(directory_.c_str()) != 0 || std::freopen("console", "w", stdout) == nullptr) {
-        _exit(98);
-      }
-      host.call();
-      std::fflush(nullptr);
-      _exit(kReturned);
-    }
-    int status = 0;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    return WEXITSTATUS(status);
-  }
-
-  bool exists(const char* name) const { return std::filesystem::exists(directory_ / name); }
-
-  std::vector<std::string> records(const char* name) const {
-    std::ifstream in(directory_ / name, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      out.push_back(text.substr(start, end - start));
-    }
-    if (start < text.size()) out.push_back(text.substr(start));  // an unfinished record
-    return out;
-  }
-
-  std::filesystem::path directory_;
-};
+using RunStops = ChildProcessTest;
 
 // A pervious base takes at once the void ratio that the whole buoyant weight
 // gives it, 5 (16.19 x 1.12 + 0.1)^-0.2 = 2.80, below ME = 3: node 1 stops the
@@ -222,3 +139,4 @@ TEST_F(RunStops, NoneWhenTheRunEndsNormally) {
 }
 
 }  // namespace
+}  // namespace slurox::test
