@@ -372,7 +372,8 @@ Solution Run::go() {
       finish(Ending::Cancelled, 0, "");
       return std::move(solution_);
     }
-    place_until(time_);
+    // An output at the time of a placement shows the column before it, as
+    // the legacy run lists it.
     if (at_output) {
       const bool carry_on = record_output(time_);
       if (++next_output == outputs.size()) {
@@ -384,6 +385,7 @@ Solution Run::go() {
         return std::move(solution_);
       }
     }
+    place_until(time_);
   }
 }
 
