@@ -4,7 +4,7 @@ namespace slurox::adaptive {
 namespace {
 
 // The faces of the cells (solution.h, Faces). `height` is the thickness of
-// the cells, `solids` their solids.
+// the cells, `solids` their solids; the top face is at base_elevation + height.
 void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
                 std::span<const double> thickness, double base_elevation, double height,
                 double solids, Faces& faces) {
@@ -21,10 +21,11 @@ void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
 
   double below = 0.0;
   faces.elevation[0] = base_elevation;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i + 1 < n; ++i) {
     below += (1.0 + void_ratio[i]) * thickness[i];
     faces.elevation[i + 1] = base_elevation + below;
   }
+  faces.elevation[n] = base_elevation + height;
   for (std::size_t f = 1; f < n; ++f) {
     // Linear in the solids between the two centres, dz_a/2 and dz_b/2 away.
     const double dz_a = thickness[f - 1];
@@ -81,13 +82,17 @@ Profile make_profile(const ColumnModel& model, std::span<const double> void_rati
   p.solids.assign(thickness.begin(), thickness.begin() + static_cast<std::ptrdiff_t>(n));
   double below = 0.0;
   double solids = 0.0;
+  double water = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     const double cell = (1.0 + void_ratio[i]) * thickness[i];
     p.elevation[i] = base_elevation + below + 0.5 * cell;
     below += cell;
     solids += thickness[i];
+    water += void_ratio[i] * thickness[i];
   }
-  p.height = base_elevation + below;
+  // The height as the model and the history rows have it: solids and water.
+  const double height = solids + water;
+  p.height = base_elevation + height;
   double weight_above = model.top_load();
   for (std::size_t k = n; k-- > 0;) {
     const double e = void_ratio[k];
@@ -99,7 +104,7 @@ Profile make_profile(const ColumnModel& model, std::span<const double> void_rati
     p.pore_pressure[k] = total - p.effective_stress[k];
     p.excess_pore_pressure[k] = p.pore_pressure[k] - GW * (p.height - p.elevation[k]);
   }
-  fill_faces(model, void_ratio, thickness, base_elevation, below, solids, p.faces);
+  fill_faces(model, void_ratio, thickness, base_elevation, height, solids, p.faces);
   return p;
 }
 
