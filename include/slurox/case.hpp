@@ -133,8 +133,8 @@ enum class Scheme { Legacy, Adaptive };
 
 struct Numerics {
   Scheme scheme = Scheme::Legacy;
-  // The adaptive scheme: cells of the column and the tolerances of its time
-  // integration.
+  // The adaptive scheme: cells of the column (10 to 20000) and the tolerances
+  // of its time integration (docs/case-file.md, [numerics]).
   std::int32_t elements = 500;
   double rtol = 1e-6;
   double atol = 1e-10;

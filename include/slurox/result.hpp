@@ -28,7 +28,7 @@ struct Summary {
   double final_height = 0.0;  // top elevation at the end: the last row of "ts.out"
   // Top elevation of the steady state (the initial listing of "vd.out"); none
   // when the run has no steady state (an evaporating top, a continued run, the
-  // desiccation path).
+  // desiccation path; the adaptive scheme has one for a continued run).
   std::optional<double> steady_state_height;
   double solids_height = 0.0;  // height of the soil solids alone, the summary record of "ts.out"
   // Water expelled since the start through the top and through the base, as
@@ -38,13 +38,17 @@ struct Summary {
   double top_outflow = 0.0;
   double bottom_outflow = 0.0;
   std::int32_t steps = 0;   // accepted time steps
-  std::int32_t solves = 0;  // tridiagonal solves, all steps
+  // Tridiagonal solves, all steps; the adaptive scheme's band solves of its
+  // Newton iterations.
+  std::int32_t solves = 0;
 };
 
 // One listed profile: every tenth node of the column from the top node down
 // (labels 51 down to 1 for the usual 501 nodes), the nodes a boundary
 // refinement inserted left out, as "vd.out" lists them. Each column holds one
-// entry per listed node, in that order.
+// entry per listed node, in that order. The adaptive scheme lists the faces
+// of its cells in the same way: at most 51 from the top face down to the base,
+// every tenth at its default 500 cells (docs/adaptive-scheme.md).
 struct Profile {
   double time = 0.0;  // real time; the steady state's is infinity
   // The adaptive scheme's estimate of the error of the height at this time
@@ -81,7 +85,8 @@ struct HistoryRow {
 };
 
 // The column at the end of the run, every node from the bottom up (the nodes
-// of a boundary refinement included).
+// of a boundary refinement included; the adaptive scheme: every face of its
+// last output).
 struct FinalColumn {
   std::vector<double> elevation;
   std::vector<double> void_ratio;  // e, not divided by E0

@@ -44,9 +44,9 @@ double ColumnModel::height(std::span<const double> y) const {
 // The total stress at the base is the load on the surface and the weight
 // GW (GS + e) dz of every cell; a pervious base has the hydrostatic pore
 // pressure GW height, a pressure-head base GW head.
-double ColumnModel::base_stress(double height) const {
+double ColumnModel::base_stress(double height, double solids) const {
   const double GW = laws_.unit_weight_of_water();
-  const double buoyant = top_load() + laws_.buoyancy() * GW * solids_;
+  const double buoyant = top_load() + laws_.buoyancy() * GW * solids;
   if (boundaries_.base == BaseKind::PressureHead) {
     return buoyant + GW * (height - boundaries_.base_head);
   }

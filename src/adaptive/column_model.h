@@ -84,8 +84,10 @@ class ColumnModel {
 
   // Height of the active cells above the base, sum (1 + e_i) dz_i.
   double height(std::span<const double> y) const;
-  // The effective stress of a drained base for a column of the given height.
-  double base_stress(double height) const;
+  // The effective stress of a drained base for a column of the given height
+  // (above its base), the active cells' solids or those given.
+  double base_stress(double height) const { return base_stress(height, solids_); }
+  double base_stress(double height, double solids) const;
   // The surcharge the surface carries (zero under a flux top).
   double top_load() const;
   // The two boundary fluxes of the state, upward positive.

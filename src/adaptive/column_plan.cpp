@@ -83,10 +83,14 @@ std::optional<ColumnPlan> plan_column(const Case& c, std::int32_t elements, std:
   plan.E0 = laws.E0();
   const double E0 = plan.E0;
 
-  // The parts: the starting column, then every stage that places soil.
+  // The parts: the starting column, then every stage that places soil, a
+  // rate stage cut at the output times within it, so that at an output time
+  // the solids placed are exactly the schedule's.
   struct Part {
     double solids;
-    const FillingStage* stage;
+    const FillingStage* stage;  // none for the starting column
+    double begin = 0.0;
+    double end = 0.0;
   };
   std::vector<Part> parts;
   double starting_solids = 0.0;
@@ -103,10 +107,20 @@ std::optional<ColumnPlan> plan_column(const Case& c, std::int32_t elements, std:
   }
   if (starting_solids > 0.0) parts.push_back({starting_solids, nullptr});
   for (const FillingStage& stage : c.filling) {
-    double placed = 0.0;
-    if (stage.kind == FillingStage::Kind::Rate) placed = stage.rate * (stage.end - stage.begin);
-    if (stage.kind == FillingStage::Kind::Layer) placed = stage.height;
-    if (placed > 0.0) parts.push_back({placed / (1.0 + E0), &stage});
+    if (stage.kind == FillingStage::Kind::Layer) {
+      if (stage.height > 0.0) parts.push_back({stage.height / (1.0 + E0), &stage, stage.begin, stage.begin});
+      continue;
+    }
+    if (stage.kind != FillingStage::Kind::Rate || !(stage.rate * (stage.end - stage.begin) > 0.0)) {
+      continue;
+    }
+    double begin = stage.begin;
+    for (double cut : c.times.output) {
+      if (!(cut > begin) || !(cut < stage.end)) continue;
+      parts.push_back({stage.rate * (cut - begin) / (1.0 + E0), &stage, begin, cut});
+      begin = cut;
+    }
+    parts.push_back({stage.rate * (stage.end - begin) / (1.0 + E0), &stage, begin, stage.end});
   }
   if (parts.empty()) {
     reason = "the column has no soil: H0 is 0 and no stage places any";
@@ -134,10 +148,12 @@ std::optional<ColumnPlan> plan_column(const Case& c, std::int32_t elements, std:
       continue;
     }
     const double dz = parts[k].solids / n;
+    const double begin = parts[k].begin;
+    const double end = parts[k].end;
     for (std::int32_t j = 0; j < n; ++j) {
       const double time = stage->kind == FillingStage::Kind::Layer
-                              ? stage->begin
-                              : stage->begin + (j + 0.5) * ((stage->end - stage->begin) / n);
+                              ? begin
+                              : begin + (j + 0.5) * ((end - begin) / n);
       placed.push_back({time, dz});
     }
   }

@@ -3,16 +3,18 @@
 // column and those every filling stage will place, each with its solids
 // thickness, and the times at which the placed cells join the column.
 //
-// The cells are shared among the parts of the column (the starting column and
-// each stage that places soil) in proportion to their solids, at least one
-// each, so that the column ends with `elements` cells of nearly equal solids.
+// The cells are shared among the parts of the column (the starting column,
+// each layer, and each rate stage cut at the output times within it) in
+// proportion to their solids, at least one each, so that the column ends with
+// `elements` cells of nearly equal solids.
 //
-// A layer places its cells at once at its time. A rate stage places its n
-// cells one by one, each at the middle of the n equal intervals of the stage:
-// the solids placed up to any time then differ from the schedule's by at most
-// half a cell, the load history is the schedule's to second order in the cell
-// size (the midpoint rule), and at the stage's end the solids are exactly
-// those of the schedule. New soil is placed at E0.
+// A layer places its cells at once at its time. A part of a rate stage places
+// its n cells one by one, each at the middle of the n equal intervals of the
+// part: the solids placed up to any time then differ from the schedule's by
+// at most half a cell, the load history is the schedule's to second order in
+// the cell size (the midpoint rule), and at the part's end (an output time or
+// the stage's end) the solids are exactly those of the schedule. New soil is
+// placed at E0.
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,69 @@
 #include "adaptive/profile.h"
 
 namespace slurox::adaptive {
+namespace {
+
+// The faces of the cells (solution.h, Faces). `height` is the thickness of
+// the cells, `solids` their solids; the top face is at base_elevation + height.
+void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
+                std::span<const double> thickness, double base_elevation, double height,
+                double solids, Faces& faces) {
+  const SoilLaws& laws = model.laws();
+  const ColumnBoundaries& boundaries = model.boundaries();
+  const double GW = laws.unit_weight_of_water();
+  const double GS = laws.specific_gravity();
+  const std::size_t n = void_ratio.size();
+  faces.elevation.resize(n + 1);
+  faces.void_ratio.resize(n + 1);
+  faces.effective_stress.resize(n + 1);
+  faces.pore_pressure.resize(n + 1);
+  faces.excess_pore_pressure.resize(n + 1);
+
+  double below = 0.0;
+  faces.elevation[0] = base_elevation;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    below += (1.0 + void_ratio[i]) * thickness[i];
+    faces.elevation[i + 1] = base_elevation + below;
+  }
+  faces.elevation[n] = base_elevation + height;
+  for (std::size_t f = 1; f < n; ++f) {
+    // Linear in the solids between the two centres, dz_a/2 and dz_b/2 away.
+    const double dz_a = thickness[f - 1];
+    const double dz_b = thickness[f];
+    faces.void_ratio[f] = (void_ratio[f - 1] * dz_b + void_ratio[f] * dz_a) / (dz_a + dz_b);
+    faces.effective_stress[f] = laws.effective_stress(faces.void_ratio[f]);
+  }
+
+  // The boundaries: the stress a drained one prescribes, or the cell next to it.
+  const double top_load = model.top_load();
+  const bool drained_top = boundaries.top == TopKind::Drained || n == 0;
+  if (drained_top) {
+    faces.effective_stress[n] = top_load;
+    faces.void_ratio[n] = laws.void_ratio(top_load);
+  } else {
+    faces.void_ratio[n] = void_ratio[n - 1];
+    faces.effective_stress[n] = laws.effective_stress(faces.void_ratio[n]);
+  }
+  if (n > 0) {
+    if (boundaries.base == BaseKind::Flux) {
+      faces.void_ratio[0] = void_ratio[0];
+      faces.effective_stress[0] = laws.effective_stress(faces.void_ratio[0]);
+    } else {
+      faces.effective_stress[0] = model.base_stress(height, solids);
+      faces.void_ratio[0] = laws.void_ratio(faces.effective_stress[0]);
+    }
+  }
+
+  double total = top_load;
+  for (std::size_t f = n + 1; f-- > 0;) {
+    faces.pore_pressure[f] = total - faces.effective_stress[f];
+    faces.excess_pore_pressure[f] =
+        faces.pore_pressure[f] - GW * ((base_elevation + height) - faces.elevation[f]);
+    if (f > 0) total += GW * (GS + void_ratio[f - 1]) * thickness[f - 1];
+  }
+}
+
+}  // namespace
 
 Profile make_profile(const ColumnModel& model, std::span<const double> void_ratio,
                      std::span<const double> thickness, double base_elevation, double time) {
@@ -18,12 +81,18 @@ Profile make_profile(const ColumnModel& model, std::span<const double> void_rati
   p.excess_pore_pressure.resize(n);
   p.solids.assign(thickness.begin(), thickness.begin() + static_cast<std::ptrdiff_t>(n));
   double below = 0.0;
+  double solids = 0.0;
+  double water = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     const double cell = (1.0 + void_ratio[i]) * thickness[i];
     p.elevation[i] = base_elevation + below + 0.5 * cell;
     below += cell;
+    solids += thickness[i];
+    water += void_ratio[i] * thickness[i];
   }
-  p.height = base_elevation + below;
+  // The height as the model and the history rows have it: solids and water.
+  const double height = solids + water;
+  p.height = base_elevation + height;
   double weight_above = model.top_load();
   for (std::size_t k = n; k-- > 0;) {
     const double e = void_ratio[k];
@@ -35,6 +104,7 @@ Profile make_profile(const ColumnModel& model, std::span<const double> void_rati
     p.pore_pressure[k] = total - p.effective_stress[k];
     p.excess_pore_pressure[k] = p.pore_pressure[k] - GW * (p.height - p.elevation[k]);
   }
+  fill_faces(model, void_ratio, thickness, base_elevation, height, solids, p.faces);
   return p;
 }
 

@@ -12,7 +12,9 @@ namespace slurox::adaptive {
 // void_ratio and thickness: the active cells, bottom up. The total stress at a
 // centre is the load on the surface and the weight GW (GS + e) dz of the
 // soil above; the pore pressure is the total less the effective stress, the
-// excess pore pressure the pore pressure less GW (height - elevation).
+// excess pore pressure the pore pressure less GW (height - elevation). The
+// same at the faces of the cells (Faces), the drained boundaries at the
+// states they prescribe.
 Profile make_profile(const ColumnModel& model, std::span<const double> void_ratio,
                      std::span<const double> thickness, double base_elevation, double time);
 

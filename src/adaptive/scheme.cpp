@@ -18,11 +18,10 @@ namespace {
 
 bool finite(double x) { return std::isfinite(x); }
 
-// Why the scheme cannot run the case, if it cannot.
-std::optional<std::string> refusal(const Case& c) {
+// Why the scheme cannot run the case's values, if it cannot.
+std::optional<std::string> value_refusal(const Case& c) {
   if (c.has_desiccation()) {
-    return "desiccation (the drying crust) is not part of the adaptive scheme: run the case with "
-           "the legacy scheme";
+    return "desiccation: the drying crust runs with the legacy scheme only";
   }
   const Numerics& n = c.numerics;
   if (n.elements < kMinimumElements || n.elements > kMaximumElements) {
@@ -110,6 +109,35 @@ ColumnBoundaries boundaries_of(const Case& c) {
   return b;
 }
 
+// Why the column of the plan cannot start, if it cannot: the cells in place at
+// the start (the starting column's and those placed at the start) at or below
+// the minimum void ratio, or a pressure head that leaves the base no
+// effective stress.
+std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& plan) {
+  std::vector<double> void_ratio = plan.starting_void_ratio;
+  for (const Placement& placement : plan.placements) {
+    if (placement.time > c.times.start) break;
+    void_ratio.insert(void_ratio.end(), static_cast<std::size_t>(placement.cells), plan.E0);
+  }
+  double height = 0.0;
+  double solids = 0.0;
+  for (std::size_t i = 0; i < void_ratio.size(); ++i) {
+    if (void_ratio[i] <= c.layer.ME) {
+      return "the starting column has a void ratio at or below the minimum void ratio ME";
+    }
+    height += (1.0 + void_ratio[i]) * plan.thickness[i];
+    solids += plan.thickness[i];
+  }
+  const ColumnBoundaries boundaries = boundaries_of(c);
+  if (boundaries.base == BaseKind::PressureHead && !void_ratio.empty()) {
+    const ColumnModel model(SoilLaws(c.material), boundaries, plan.thickness);
+    if (!(model.base_stress(height, solids) > 0.0)) {
+      return "the pressure head at the base leaves no positive effective stress there";
+    }
+  }
+  return std::nullopt;
+}
+
 Solution refused(std::string reason) {
   Solution s;
   s.summary.ending = Ending::Refused;
@@ -133,9 +161,9 @@ class Run {
 
  private:
   void place_until(double time);
-  bool starting_state_refused(std::string& reason);
-  void record_output(double time);
-  void record_step(std::int64_t iterations_before);
+  // Each returns the watcher's answer: false to end the run.
+  bool record_output(double time);
+  bool record_step(std::int64_t iterations_before);
   bool at_steady_state();
   void finish(Ending ending, std::int32_t status, std::string message);
   double height() const { return model_.height(state_); }
@@ -179,15 +207,18 @@ void Run::place_until(double time) {
   }
 }
 
-void Run::record_output(double time) {
+bool Run::record_output(double time) {
   const auto n = static_cast<std::size_t>(model_.active());
   Profile p = make_profile(model_, std::span<const double>(state_).subspan(1, n), plan_.thickness,
                            plan_.base_elevation, time);
   p.height_error = temporal_error_;
+  p.bottom_outflow = state_[ColumnModel::kBaseOutflow];
+  p.top_outflow = state_[static_cast<std::size_t>(model_.top_outflow_index())];
   solution_.outputs.push_back(std::move(p));
+  return options_.watcher == nullptr || options_.watcher->on_output(solution_.outputs.back());
 }
 
-void Run::record_step(std::int64_t iterations_before) {
+bool Run::record_step(std::int64_t iterations_before) {
   const auto state = integrator_.state();
   HistoryRow row;
   row.time = integrator_.time();
@@ -206,6 +237,7 @@ void Run::record_step(std::int64_t iterations_before) {
     local += dz[static_cast<std::size_t>(i)] * errors[static_cast<std::size_t>(i + 1)];
   }
   temporal_error_ += std::fabs(local);
+  return options_.watcher == nullptr || options_.watcher->on_step(solution_.history.back());
 }
 
 // The column is at its steady state when its height is that of the steady
@@ -240,21 +272,6 @@ void Run::finish(Ending ending, std::int32_t status, std::string message) {
   s.cells = model_.active();
 }
 
-bool Run::starting_state_refused(std::string& reason) {
-  for (std::int32_t i = 0; i < model_.active(); ++i) {
-    if (state_[static_cast<std::size_t>(i + 1)] <= case_.layer.ME) {
-      reason = "the starting column has a void ratio at or below the minimum void ratio ME";
-      return true;
-    }
-  }
-  if (model_.boundaries().base == BaseKind::PressureHead && model_.active() > 0 &&
-      !(model_.base_stress(height()) > 0.0)) {
-    reason = "the pressure head at the base leaves no positive effective stress there";
-    return true;
-  }
-  return false;
-}
-
 Solution Run::go() {
   // The state: base outflow, the cells (those not yet placed at E0), top outflow.
   state_.assign(static_cast<std::size_t>(model_.size()), plan_.E0);
@@ -275,15 +292,19 @@ Solution Run::go() {
     solution_.no_steady_state_reason = why;
   }
 
+  if (auto reason = starting_refusal(case_, plan_)) return refused(*reason);
   time_ = case_.times.start;
   place_until(time_);
-  if (std::string reason; starting_state_refused(reason)) return refused(reason);
   solution_.history.reserve(4096);
   solution_.outputs.reserve(case_.times.output.size() + 2);
-  record_output(time_);
+  const bool go_on = record_output(time_);
   const std::vector<double>& outputs = case_.times.output;
   if (outputs.empty()) {
     finish(Ending::NoOutputTime, 0, "");
+    return std::move(solution_);
+  }
+  if (!go_on) {
+    finish(Ending::Cancelled, 0, "");
     return std::move(solution_);
   }
   std::size_t next_output = 0;
@@ -292,6 +313,8 @@ Solution Run::go() {
     if (next_placement_ < plan_.placements.size()) {
       target = std::min(target, plan_.placements[next_placement_].time);
     }
+    bool cancelled = false;
+    bool reached_target = true;
     if (!integrating_) {
       time_ = target;
     } else {
@@ -302,7 +325,7 @@ Solution Run::go() {
           finish(Ending::Stopped, 3, integrator_.failure());
           return std::move(solution_);
         }
-        record_step(iterations_before);
+        cancelled = !record_step(iterations_before);
         time_ = integrator_.time();
         const auto state = integrator_.state();
         const HistoryRow& row = solution_.history.back();
@@ -334,20 +357,35 @@ Solution Run::go() {
                                          " steps before its end (times.max_steps)");
           return std::move(solution_);
         }
-        if (outcome == Integrator::Outcome::ReachedStop) break;
+        reached_target = outcome == Integrator::Outcome::ReachedStop;
+        if (cancelled || reached_target) break;
       }
       const auto state = integrator_.state();
       std::copy(state.begin(), state.end(), state_.begin());
-      time_ = target;
+      if (reached_target) time_ = target;
     }
-    place_until(time_);
-    if (outputs[next_output] == time_) {
+    // A cancel ends the run at the state reached, unless that is its last
+    // output time, which ends it anyway.
+    const bool at_output = outputs[next_output] == time_;
+    if (cancelled && !(at_output && next_output + 1 == outputs.size())) {
       record_output(time_);
+      finish(Ending::Cancelled, 0, "");
+      return std::move(solution_);
+    }
+    // An output at the time of a placement shows the column before it, as
+    // the legacy run lists it.
+    if (at_output) {
+      const bool carry_on = record_output(time_);
       if (++next_output == outputs.size()) {
         finish(Ending::LastOutputTime, 0, "");
         return std::move(solution_);
       }
+      if (!carry_on) {
+        finish(Ending::Cancelled, 0, "");
+        return std::move(solution_);
+      }
     }
+    place_until(time_);
   }
 }
 
@@ -361,10 +399,21 @@ Solution run_on(const Case& c, std::int32_t elements, const Options& options) {
 
 }  // namespace
 
+std::optional<std::string> refusal(const Case& c) {
+  if (auto reason = value_refusal(c)) return reason;
+  std::string reason;
+  const auto plan = plan_column(c, c.numerics.elements, reason);
+  if (!plan) return reason;
+  return starting_refusal(c, *plan);
+}
+
 Solution solve(const Case& c, const Options& options) {
-  if (auto reason = refusal(c)) return refused(*reason);
+  if (auto reason = value_refusal(c)) return refused(*reason);
   Solution solution = run_on(c, c.numerics.elements, options);
-  if (!options.estimate_error || !solution.succeeded()) return solution;
+  if (!options.estimate_error || !solution.succeeded() ||
+      solution.summary.ending == Ending::Cancelled) {
+    return solution;
+  }
 
   // The same run on half the cells, to the same times: the scheme is of the
   // second order in the cell size, so the error of the heights on the finer

@@ -24,6 +24,26 @@ enum class Ending : std::int32_t {
   MinimumVoidRatio,  // a cell reached the minimum void ratio ME
   Stopped,           // a numerical failure: see the message
   Refused,           // the case cannot be run by this scheme: see the message
+  Cancelled,         // the caller's watcher asked the run to end (Options::watcher)
+};
+
+// A column state at the faces of its cells, from the base (face 0) to the
+// top (face N), N + 1 values each. The elevations are exact. The void ratio
+// of a face between two cells is interpolated linearly in the solids
+// coordinate between their centres; a drained boundary has the void ratio of
+// the effective stress it prescribes (the surcharge at the top, the stress of
+// the base), a boundary of given flux that of the cell next to it. The
+// effective stress is that of the face's void ratio (at a drained boundary
+// the prescribed one itself); the pore pressure is the total stress at the
+// face (the surcharge and the weight GW (GS + e) dz of every cell above) less
+// the effective stress; the excess pore pressure the pore pressure less
+// GW (height - elevation). A column of no cells has one face, at its base.
+struct Faces {
+  std::vector<double> elevation;
+  std::vector<double> void_ratio;
+  std::vector<double> effective_stress;
+  std::vector<double> pore_pressure;
+  std::vector<double> excess_pore_pressure;
 };
 
 // One profile: a value per cell, from the base up, at the cell's centre.
@@ -38,6 +58,11 @@ struct Profile {
   std::vector<double> pore_pressure;         // relative to the atmosphere
   std::vector<double> excess_pore_pressure;  // over hydrostatic, water table at the surface
   std::vector<double> solids;                // solids thickness of the cell
+  Faces faces;
+  // Water that has left through each boundary since the start, at this time
+  // (0 for the steady state).
+  double top_outflow = 0.0;
+  double bottom_outflow = 0.0;
 };
 
 struct HistoryRow {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "adaptive/scheme.h"
 #include "case/case_problems.h"
 #include "case/key_rules.h"
 #include "case/number_text.h"
@@ -404,16 +405,31 @@ class Check {
 
   void numerics() {
     const Numerics& n = c_.numerics;
-    if (n.scheme == Scheme::Adaptive) {
-      add("numerics.scheme", "adaptive", key_label("numerics", "scheme") + " = \"adaptive\"",
-          ": the adaptive scheme is not available yet: expected \"legacy\"");
-    } else if (n.scheme != Scheme::Legacy) {
+    if (n.scheme != Scheme::Legacy && n.scheme != Scheme::Adaptive) {
       add("numerics.scheme", "", key_label("numerics", "scheme"),
           ": expected one of \"legacy\", \"adaptive\"");
     }
     integer(keys::elements, n.elements);
-    number(keys::rtol, n.rtol);
+    if (number(keys::rtol, n.rtol) && !(n.rtol < 1.0)) {
+      add("numerics.rtol", number_text(n.rtol), key_label("numerics", "rtol") + " = " + number_text(n.rtol),
+          " is out of range: expected a number > 0 and below 1 (" + std::string(keys::rtol.meaning) +
+              ")");
+    }
     number(keys::atol, n.atol);
+    if (n.scheme != Scheme::Adaptive) return;
+    if (c_.has_desiccation()) {
+      add("paths." + desiccation_key(), "yes", key_label("paths", desiccation_key()),
+          ": the drying crust runs with the legacy scheme only: a run with desiccation takes no "
+          "[numerics] scheme = \"adaptive\"");
+    }
+    // Whatever else the scheme would refuse once the run has begun (a
+    // starting void ratio at or below ME, a pressure head that leaves the base
+    // no effective stress), asked of the scheme itself.
+    if (!problems_.empty()) return;
+    if (const auto reason = adaptive::refusal(c_)) {
+      add("numerics.scheme", "adaptive", key_label("numerics", "scheme") + " = \"adaptive\"",
+          ": " + *reason);
+    }
   }
 
   const Case& c_;

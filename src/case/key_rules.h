@@ -147,7 +147,7 @@ inline constexpr NumberKey CV{"crust", "CV", "crust void ratio, echoed in the in
                               Range::NonNegative};
 
 inline constexpr IntegerKey elements{"numerics", "elements",
-                                     "elements of the column in the adaptive scheme", 2, 20000};
+                                     "elements of the column in the adaptive scheme", 10, 20000};
 inline constexpr NumberKey rtol{"numerics", "rtol",
                                 "relative tolerance of the adaptive time integration",
                                 Range::Positive};

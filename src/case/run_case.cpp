@@ -1,6 +1,8 @@
 // A case run in memory: checked as a whole first, so that a case that cannot
-// run is refused before anything is written, then run on the inputs it maps to.
+// run is refused before anything is written, then run by the scheme it names:
+// the legacy scheme on the inputs it maps to, or the adaptive scheme.
 
+#include "case/adaptive_run.h"
 #include "case/case_inputs.h"
 #include "slurox/case.hpp"
 #include "slurox/run_options.hpp"
@@ -9,7 +11,14 @@ namespace slurox {
 
 Result run(const Case& c, const RunOptions& options) {
   std::vector<CaseProblem> problems = check_case(c);
+  if (problems.empty() && c.numerics.scheme == Scheme::Adaptive && options.answers) {
+    // The options' answers replace the case's: they may ask for desiccation.
+    Case answered = c;
+    answered.paths.answers = options.answers;
+    problems = check_case(answered);
+  }
   if (!problems.empty()) throw CaseError(std::move(problems));
+  if (c.numerics.scheme == Scheme::Adaptive) return case_file::run_adaptive(c, options);
   const case_file::CaseInputs inputs = case_file::inputs_of(c);
   if (options.answers || !c.paths.answers) return run_inputs(inputs.inputs, options);
   RunOptions with_answers = options;

@@ -161,12 +161,26 @@ TEST(CaseCheck, EachBadCaseIsNamedWithItsKeyAndReason) {
       {"desiccation with a schedule", {}, kDesiccation + kCrust + kRateStage,
        {"case.toml:19:15: [paths] desiccation: the desiccation path places no filling: a run "
         "with desiccation takes no [[filling]] schedule"}},
-      {"the adaptive scheme", {}, "[numerics]\nscheme = \"adaptive\"\n",
-       {"case.toml:19:10: [numerics] scheme = \"adaptive\": the adaptive scheme is not "
-        "available yet: expected \"legacy\""}},
-      {"one element", {}, "[numerics]\nelements = 1\n",
-       {"case.toml:19:12: [numerics] elements = 1 is out of range: expected an integer from 2 "
+      {"desiccation with the adaptive scheme", {kEvaporatingTop},
+       kDesiccation + kCrust + "[numerics]\nscheme = \"adaptive\"\n",
+       {"case.toml:19:15: [paths] desiccation: the drying crust runs with the legacy scheme "
+        "only: a run with desiccation takes no [numerics] scheme = \"adaptive\""}},
+      {"nine elements", {}, "[numerics]\nelements = 9\n",
+       {"case.toml:19:12: [numerics] elements = 9 is out of range: expected an integer from 10 "
         "to 20000 (elements of the column in the adaptive scheme)"}},
+      {"a relative tolerance of one", {}, "[numerics]\nrtol = 1.0\n",
+       {"case.toml:19:8: [numerics] rtol = 1 is out of range: expected a number > 0 and below 1 "
+        "(relative tolerance of the adaptive time integration)"}},
+      {"an absolute tolerance of zero", {}, "[numerics]\natol = 0.0\n",
+       {"case.toml:19:8: [numerics] atol = 0 is out of range: expected a number > 0 (absolute "
+        "tolerance of the adaptive time integration)"}},
+      // The weight of the 10 m slurry's solids in water, (GS - 1) GW 10 / (1 + E0) = 18.1,
+      // less GW (HB - 10) leaves the base of a head of 12 m a stress of -1.5.
+      {"a head that leaves the adaptive scheme's base no stress",
+       {{14, "bottom = \"pressure-head\"\nbottom_head = 12.0"}},
+       "[numerics]\nscheme = \"adaptive\"\n",
+       {"case.toml:20:10: [numerics] scheme = \"adaptive\": the pressure head at the base "
+        "leaves no positive effective stress there"}},
       {"no step allowed", {{16, "max_step = 5.0\nmax_steps = 0"}}, "",
        {"case.toml:17:13: [time] max_steps = 0 is out of range: expected an integer from 1 to "
         "2147483647 (bound on the accepted steps of the run)"}},

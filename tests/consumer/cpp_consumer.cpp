@@ -1,9 +1,12 @@
 // Reads the case file it is given, runs it in memory in several threads and
-// prints the excess pore pressure at the base at every output; exits non-zero
-// when a run does not end normally, when the threads disagree or when a file
-// appears.
+// prints the excess pore pressure at the base at every output, then runs it
+// by the adaptive scheme; exits non-zero when a run does not end normally,
+// when the threads disagree, when the adaptive run's water balance does not
+// close or its height is not the legacy run's (within a thousandth), or when
+// a file appears.
 #include <slurox/slurox.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -30,6 +33,18 @@ int main(int argc, char** argv) {
   bool ok = r.summary.status == 0 && !r.outputs.empty() && !r.history.empty() &&
             r.history.back().height == r.summary.final_height;
   for (const auto& other : results) ok = ok && other.summary.final_height == r.summary.final_height;
+
+  slurox::Case adaptive = c;
+  adaptive.numerics.scheme = slurox::Scheme::Adaptive;
+  const slurox::Result a = slurox::run(adaptive);
+  const double settlement = a.outputs.front().elevation.front() - a.summary.final_height;
+  const double expelled = a.summary.top_outflow + a.summary.bottom_outflow;
+  std::printf("adaptive: %s at %g, height %.9g, water expelled %.12g for a settlement %.12g\n",
+              slurox::ending_word(a.summary.ending).data(), a.summary.final_time,
+              a.summary.final_height, expelled, settlement);
+  ok = ok && a.summary.status == 0 && settlement > 0.0 &&
+       std::fabs(expelled - settlement) <= 1e-9 * settlement &&
+       std::fabs(a.summary.final_height - r.summary.final_height) <= 1e-3 * r.summary.final_height;
   ok = ok && std::filesystem::is_empty(std::filesystem::current_path());
   return ok ? 0 : 1;
 }

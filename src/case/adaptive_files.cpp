@@ -1,0 +1,133 @@
+#include "case/adaptive_files.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <ostream>
+#include <vector>
+
+#include "case/adaptive_result.h"
+#include "output/conpro.h"
+#include "output/listing.h"
+#include "output/record_writer.h"
+#include "run/session_files.h"
+
+namespace slurox::case_file {
+namespace {
+
+using output::write_free;
+
+// The headings the legacy run's set-up writes.
+void write_headings(run_control::SessionFiles& files) {
+  write_free(files.ts, {"                        AVERAGE   CUMULATED  CUMULATED"});
+  write_free(files.ts,
+             {"              SOIL        DRY      OUTFLOW    OUTFLOW          CRUST\t"});
+  write_free(files.ts,
+             {"  -TIME-    -HEIGHT-   -DENSITY-    -TOP-     -BOTTOM-      -THINKNESS-"});
+  write_free(files.tc, {"              CRACK     SOIL     TOTAL     CRACK",
+                        "     FLUID SIDE-WALL SIMULATED"});
+  write_free(files.tc, {"   -TIME-    -DEPTH-  -HEIGHT-",
+                        "  -VOLUME-  -VOLUME-  -VOLUME- -LOSS-  -RATE-"});
+}
+
+// The node index of the legacy listing that shows a row: label L is node
+// 10 (L - 1) + 1, so that the listing writer's every tenth node from the top
+// is every row.
+std::size_t node_of(std::int32_t label) { return static_cast<std::size_t>(10 * (label - 1)); }
+
+// One listing's columns as the listing writer reads them, node 1 first.
+struct ListingColumns {
+  std::int32_t NLIST = 0;
+  std::vector<double> ZLIST, EVOID, SOLIDC, PWATER, ALPHAN, ZSS, ESS;
+
+  explicit ListingColumns(const Profile& listed) {
+    const auto rows = static_cast<std::int32_t>(listed.node.size());
+    NLIST = 10 * (rows - 1) + 1;
+    const auto n = static_cast<std::size_t>(NLIST);
+    for (auto* column : {&ZLIST, &EVOID, &SOLIDC, &PWATER, &ZSS, &ESS}) column->assign(n, 0.0);
+    ALPHAN.assign(n, 1.0);
+    for (std::size_t t = 0; t < listed.node.size(); ++t) {
+      const std::size_t i = node_of(listed.node[t]);
+      ZLIST[i] = listed.elevation[t];
+      EVOID[i] = listed.void_ratio[t];
+      SOLIDC[i] = listed.solid_content[t];
+      PWATER[i] = listed.pore_pressure[t];
+    }
+  }
+
+  // The steady state beside the starting column: the same share of its faces.
+  void add_steady_state(const adaptive::Profile& steady) {
+    const auto rows = static_cast<std::int32_t>((NLIST - 1) / 10 + 1);
+    const auto cells = static_cast<std::int32_t>(steady.void_ratio.size());
+    for (std::int32_t row = 0; row < rows; ++row) {
+      const auto face = static_cast<std::size_t>(listed_face(row, rows, cells));
+      ZSS[node_of(row + 1)] = steady.faces.elevation[face];
+      ESS[node_of(row + 1)] = steady.faces.void_ratio[face];
+    }
+  }
+};
+
+// Dry weight of the solids per unit volume of the column.
+double dry_density(const adaptive::Profile& p, const Material& m) {
+  double solids = 0.0;
+  for (double dz : p.solids) solids += dz;
+  const double thickness = p.height - p.faces.elevation.front();
+  if (!(thickness > 0.0)) return 0.0;
+  return m.GS * m.GW * solids / thickness;
+}
+
+}  // namespace
+
+void open_adaptive_files(run_control::SessionFiles& files, std::ostream& console) {
+  run_control::open_once(files, files.input, "input", console);
+  run_control::open_once(files, files.vd, "vd.out", console);
+  run_control::open_once(files, files.heights, "heights.out", console);
+  run_control::open_once(files, files.voids, "voids.out", console);
+  run_control::open_once(files, files.ts, "ts.out", console);
+  run_control::open_once(files, files.tc, "tc.out", console);
+}
+
+void write_adaptive_files(run_control::SessionFiles& files, std::ostream& console, const Case& c,
+                          const adaptive::Solution& s, const Result& r) {
+  write_headings(files);
+  const output::PostproSinks sinks{console, files.vd, files.ts};
+  output::ListingCounters counters;
+  const output::HostResultArrays no_host{};
+  std::optional<ListingColumns> last;
+  for (std::size_t k = 0; k < r.outputs.size(); ++k) {
+    const adaptive::Profile& p = s.outputs[k];
+    ListingColumns columns(r.outputs[k]);
+    output::ListedColumn listed;
+    listed.time = p.time;
+    listed.initial = k == 0;
+    if (listed.initial && s.steady_state) columns.add_steady_state(*s.steady_state);
+    if (!listed.initial && s.steady_state) {
+      const double steady = s.steady_state->height;
+      listed.height_difference = (p.height - steady) / steady * 100.0;
+    }
+    listed.NLIST = columns.NLIST;
+    listed.ZLIST = columns.ZLIST;
+    listed.EVOID = columns.EVOID;
+    listed.SOLIDC = columns.SOLIDC;
+    listed.PWATER = columns.PWATER;
+    listed.ALPHAN = columns.ALPHAN;
+    listed.ZSS = columns.ZSS;
+    listed.ESS = columns.ESS;
+    listed.top = p.height;
+    listed.DRYDEN = dry_density(p, c.material);
+    listed.QTOP = p.top_outflow;
+    listed.QBOT = 0.0 - p.bottom_outflow;  // upward positive: water leaving is negative
+    listed.CRUSTH = 0.0;
+    output::write_listing(listed, sinks, counters, no_host);
+    last = std::move(columns);
+  }
+  if (r.summary.status != 0) write_free(console, {std::string_view(r.message)});
+  // A numerical failure ends the files where the run stopped.
+  if (r.summary.ending == RunEnding::Stopped || !last) return;
+  output::conpro(files.input, last->ZLIST, last->EVOID, r.summary.final_time, 1.0, last->NLIST,
+                 1.0);
+  write_free(files.ts, {"THE TOTAL HEIGHT OF SOIL SOLID IS ", r.summary.solids_height});
+}
+
+}  // namespace slurox::case_file

@@ -1,0 +1,126 @@
+#include "case/adaptive_result.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "material/real_power.h"
+#include "slurox/capacities.h"
+
+namespace slurox::case_file {
+namespace {
+
+// The rows of the legacy listing less one: the most faces listed above the base.
+constexpr std::int32_t kMostListedFaces = kResultRows - 1;
+
+RunEnding ending_of(adaptive::Ending ending) {
+  switch (ending) {
+    case adaptive::Ending::NoOutputTime: return RunEnding::NoOutputTime;
+    case adaptive::Ending::LastOutputTime: return RunEnding::LastOutputTime;
+    case adaptive::Ending::SteadyState: return RunEnding::SteadyState;
+    case adaptive::Ending::MinimumVoidRatio: return RunEnding::MinimumVoidRatio;
+    case adaptive::Ending::Cancelled: return RunEnding::Cancelled;
+    case adaptive::Ending::Stopped:
+    case adaptive::Ending::Refused: break;
+  }
+  return RunEnding::Stopped;
+}
+
+double E0_of(const Material& m) { return m.A1 * material::real_power(m.Z1, m.B1); }
+
+}  // namespace
+
+std::int32_t listed_rows(std::int32_t cells) { return std::min(cells, kMostListedFaces) + 1; }
+
+std::int32_t listed_face(std::int32_t row, std::int32_t rows, std::int32_t cells) {
+  const std::int32_t above_base = rows - 1;
+  if (above_base == 0) return 0;
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(row) * cells / above_base);
+}
+
+Profile listed_profile(const adaptive::Profile& p, const Material& material, bool pressures) {
+  const adaptive::Faces& f = p.faces;
+  const auto cells = static_cast<std::int32_t>(p.void_ratio.size());
+  const std::int32_t rows = listed_rows(cells);
+  Profile listed;
+  listed.time = p.time;
+  listed.height_error = p.height_error;
+  for (auto* column : {&listed.elevation, &listed.void_ratio, &listed.solid_content,
+                       &listed.effective_stress}) {
+    column->reserve(static_cast<std::size_t>(rows));
+  }
+  listed.node.reserve(static_cast<std::size_t>(rows));
+  for (std::int32_t row = rows - 1; row >= 0; --row) {
+    const auto face = static_cast<std::size_t>(listed_face(row, rows, cells));
+    const double e = f.void_ratio[face];
+    listed.node.push_back(row + 1);
+    listed.elevation.push_back(f.elevation[face]);
+    listed.void_ratio.push_back(e);
+    listed.solid_content.push_back(material.GS / (material.GS + e));
+    listed.effective_stress.push_back(f.effective_stress[face]);
+    if (pressures) {
+      listed.pore_pressure.push_back(f.pore_pressure[face]);
+      listed.excess_pore_pressure.push_back(f.excess_pore_pressure[face]);
+    }
+  }
+  return listed;
+}
+
+HistoryRow history_row(const adaptive::HistoryRow& row, std::int32_t step) {
+  HistoryRow out;
+  out.time = row.time;
+  out.height = row.height;
+  out.top_outflow = row.top_outflow;
+  out.bottom_outflow = row.bottom_outflow;
+  out.step = step;
+  out.iterations = row.iterations;
+  out.time_step = row.step;
+  return out;
+}
+
+Result result_of(const Case& c, const adaptive::Solution& s) {
+  Result r;
+  Summary& summary = r.summary;
+  summary.ending = ending_of(s.summary.ending);
+  summary.status = s.summary.status;
+  summary.final_time = s.summary.final_time;
+  summary.final_height = s.summary.final_height;
+  summary.steady_state_height = s.summary.steady_state_height;
+  summary.solids_height = s.summary.solids_height;
+  summary.top_outflow = s.summary.top_outflow;
+  summary.bottom_outflow = s.summary.bottom_outflow;
+  summary.steps = s.summary.steps;
+  summary.solves = s.summary.solves;
+  r.message = s.message;
+
+  r.outputs.reserve(s.outputs.size());
+  for (const adaptive::Profile& p : s.outputs) {
+    r.outputs.push_back(listed_profile(p, c.material, true));
+  }
+  if (s.steady_state) r.steady_state = listed_profile(*s.steady_state, c.material, false);
+  r.history.reserve(s.history.size());
+  for (std::size_t k = 0; k < s.history.size(); ++k) {
+    r.history.push_back(history_row(s.history[k], static_cast<std::int32_t>(k + 1)));
+  }
+  if (!s.outputs.empty()) {
+    // The column of the last output, at every face.
+    const adaptive::Faces& faces = s.outputs.back().faces;
+    r.final_column.elevation = faces.elevation;
+    r.final_column.void_ratio = faces.void_ratio;
+  }
+
+  // A continued run reports its height at E0, as the legacy run does.
+  r.rewritten.H0 = c.layer.H0;
+  if (c.continued() && !s.outputs.empty()) {
+    double solids = 0.0;
+    for (double dz : s.outputs.front().solids) solids += dz;
+    r.rewritten.H0 = solids * (1.0 + E0_of(c.material));
+  }
+  if (!s.outputs.empty()) {
+    for (double t : c.times.output) {
+      if (t <= summary.final_time) r.rewritten.output_times_reached.push_back(t);
+    }
+  }
+  return r;
+}
+
+}  // namespace slurox::case_file

@@ -1,0 +1,16 @@
+#pragma once
+// A case run by the adaptive scheme through the library's entry: the same
+// dialogue and echo as a legacy run, the scheme's Solution as a Result, the
+// caller's observer told of every step and output, and the legacy-format
+// files when a folder is given (adaptive_files.h).
+
+#include "slurox/case.hpp"
+#include "slurox/result.hpp"
+#include "slurox/run_options.hpp"
+
+namespace slurox::case_file {
+
+// Runs a case that check_case has passed and whose scheme is the adaptive one.
+Result run_adaptive(const Case& c, const RunOptions& options);
+
+}  // namespace slurox::case_file

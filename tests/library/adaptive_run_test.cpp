@@ -1,0 +1,423 @@
+// The adaptive scheme as a host of the C++ library runs it: a bundled example
+// with [numerics] scheme = "adaptive" ends normally, agrees with its
+// converged answer, and its water balance closes; files change nothing of
+// the Result and have the legacy layout; an observer can end the run; a case
+// with desiccation is refused before anything is written.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "library/same_result.h"
+#include "run/run_fixture.h"
+#include "slurox/slurox.hpp"
+
+namespace slurox::test {
+namespace {
+
+const std::filesystem::path kExamples = SLUROX_EXAMPLES_DIR;
+
+Case adaptive_example(const std::string& name) {
+  Case c = read_case(kExamples / (name + ".toml"));
+  c.numerics.scheme = Scheme::Adaptive;
+  return c;
+}
+
+bool finite(double x) { return std::isfinite(x); }
+
+::testing::AssertionResult all_finite(const std::vector<double>& values, const char* what) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!finite(values[i])) {
+      return ::testing::AssertionFailure() << what << " entry " << i << " is " << values[i];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void expect_finite(const Result& r) {
+  const Summary& s = r.summary;
+  for (double x : {s.final_time, s.final_height, s.solids_height, s.top_outflow, s.bottom_outflow,
+                   s.steady_state_height.value_or(0.0)}) {
+    EXPECT_TRUE(finite(x));
+  }
+  for (const Profile& p : r.outputs) {
+    SCOPED_TRACE("t = " + std::to_string(p.time));
+    EXPECT_TRUE(all_finite(p.elevation, "elevation"));
+    EXPECT_TRUE(all_finite(p.void_ratio, "void ratio"));
+    EXPECT_TRUE(all_finite(p.solid_content, "solid content"));
+    EXPECT_TRUE(all_finite(p.effective_stress, "effective stress"));
+    EXPECT_TRUE(all_finite(p.pore_pressure, "pore pressure"));
+    EXPECT_TRUE(all_finite(p.excess_pore_pressure, "excess pore pressure"));
+    ASSERT_TRUE(p.height_error.has_value());
+    EXPECT_TRUE(finite(*p.height_error) && *p.height_error >= 0.0);
+  }
+  for (const HistoryRow& h : r.history) {
+    EXPECT_TRUE(finite(h.time) && finite(h.height) && finite(h.top_outflow) &&
+                finite(h.bottom_outflow) && finite(h.time_step) && h.time_step > 0.0)
+        << "step " << h.step;
+  }
+  EXPECT_TRUE(all_finite(r.final_column.elevation, "final elevation"));
+  EXPECT_TRUE(all_finite(r.final_column.void_ratio, "final void ratio"));
+}
+
+// The height of soil at E0 a filling schedule has placed before time t (a
+// layer placed at t not yet: an output at its time shows the column before it).
+double placed_before(const Case& c, double t) {
+  double placed = 0.0;
+  for (const FillingStage& s : c.filling) {
+    if (s.kind == FillingStage::Kind::Rate && t > s.begin) {
+      placed += s.rate * (std::min(t, s.end) - s.begin);
+    }
+    if (s.kind == FillingStage::Kind::Layer && t > s.begin) placed += s.height;
+  }
+  return placed;
+}
+
+double schedule_end(const Case& c) {
+  double end = c.times.start;
+  for (const FillingStage& s : c.filling) end = std::max(end, s.end);
+  return end;
+}
+
+struct Example {
+  const char* name;
+  // The converged answer: a finer grid and a tighter tolerance. A filling
+  // schedule places its cells one by one, ten to forty steps each, so its
+  // reference is coarser.
+  std::int32_t reference_elements;
+  double reference_rtol;
+};
+
+class AdaptiveExample : public ::testing::TestWithParam<Example> {};
+
+// At the default settings the height at each output time is within 1e-4 of
+// the final settlement of the converged answer, and within three times the
+// run's own estimate of its error; the water expelled through the two faces
+// is the settlement (the starting height and the height placed, less the
+// height) to 1e-9 of the final settlement at every step: at every step of a
+// run without filling, at the output times and after the schedule of one with.
+TEST_P(AdaptiveExample, EndsNormallyAgreesWithTheConvergedAnswerAndClosesItsWaterBalance) {
+  const Example& example = GetParam();
+  const Case c = adaptive_example(example.name);
+  const Result r = run(c);
+  ASSERT_EQ(r.summary.status, 0) << r.message;
+  EXPECT_TRUE(r.summary.ending == RunEnding::LastOutputTime ||
+              r.summary.ending == RunEnding::SteadyState)
+      << ending_word(r.summary.ending);
+  EXPECT_TRUE(r.message.empty());
+  expect_finite(r);
+  ASSERT_GE(r.outputs.size(), 2U);
+  ASSERT_FALSE(r.history.empty());
+
+  const double start = r.outputs.front().elevation.front();
+  const double placed = placed_before(c, schedule_end(c) + 1.0);
+  const double settlement = start + placed - r.summary.final_height;
+  ASSERT_GT(settlement, 1.0);
+
+  Case fine = c;
+  fine.numerics.elements = example.reference_elements;
+  fine.numerics.rtol = example.reference_rtol;
+  const Result reference = run(fine);
+  ASSERT_EQ(reference.summary.status, 0) << reference.message;
+  std::size_t compared = 0;
+  for (const Profile& p : r.outputs) {
+    for (const Profile& q : reference.outputs) {
+      if (q.time != p.time) continue;
+      const double error = std::fabs(p.elevation.front() - q.elevation.front());
+      EXPECT_LE(error, 1e-4 * settlement) << "t = " << p.time;
+      EXPECT_LE(error, 3.0 * *p.height_error + 1e-7 * settlement) << "t = " << p.time;
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 5U);
+
+  std::size_t balanced = 0;
+  const auto is_output = [&](double t) {
+    return std::find(c.times.output.begin(), c.times.output.end(), t) != c.times.output.end();
+  };
+  for (const HistoryRow& h : r.history) {
+    if (c.is_staged() && !is_output(h.time) && !(h.time > schedule_end(c))) continue;
+    const double settled = start + placed_before(c, h.time) - h.height;
+    EXPECT_NEAR(h.top_outflow + h.bottom_outflow, settled, 1e-9 * settlement)
+        << "step " << h.step << " at t = " << h.time;
+    ++balanced;
+  }
+  EXPECT_GE(balanced, c.is_staged() ? r.outputs.size() - 1 : r.history.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BundledExamples, AdaptiveExample,
+    ::testing::Values(Example{"tailings_slurry", 2000, 1e-9}, Example{"pervious_base", 2000, 1e-9},
+                      Example{"continued_run", 2000, 1e-9}, Example{"capped_deposit", 2000, 1e-9},
+                      Example{"underdrain", 2000, 1e-9}, Example{"filled_pond", 1000, 1e-8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+const char* const kFiles[] = {"input", "vd.out", "heights.out", "voids.out", "ts.out", "tc.out"};
+
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& dir) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDirectory() { std::filesystem::current_path(before_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+Case short_slurry() {
+  Case c = adaptive_example("tailings_slurry");
+  c.times.output = {10.0, 100.0, 1000.0};
+  return c;
+}
+
+// A run with files gives the Result of a run without, bit for bit, and writes
+// the files in the layout of the legacy run's: the same headings and echo,
+// one listing and one row of "ts.out" per output, and a final column in
+// "input" that a continued case reads back as the column the run ended with.
+TEST(AdaptiveRun, GivesTheSameResultWithFilesAndWritesThemInTheLegacyLayout) {
+  const Case c = short_slurry();
+  TemporaryDirectory files;
+  TemporaryDirectory cwd;
+  std::ostringstream console_with_files;
+  std::ostringstream console_in_memory;
+  RunOptions with_files;
+  with_files.directory = files.path();
+  with_files.console = &console_with_files;
+  RunOptions in_memory;
+  in_memory.console = &console_in_memory;
+  const Result written = run(c, with_files);
+  Result kept;
+  {
+    InDirectory here(cwd.path());
+    kept = run(c, in_memory);
+  }
+  ASSERT_EQ(written.summary.status, 0) << written.message;
+  expect_same_result(written, kept);
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.path())) << "the in-memory run wrote a file";
+  EXPECT_TRUE(console_with_files.str() == console_in_memory.str());
+
+  // The legacy run of the same case, for its layout.
+  Case legacy_case = c;
+  legacy_case.numerics.scheme = Scheme::Legacy;
+  TemporaryDirectory legacy_files;
+  RunOptions legacy_options;
+  legacy_options.directory = legacy_files.path();
+  ASSERT_EQ(run(legacy_case, legacy_options).summary.status, 0);
+  for (const char* name : kFiles) {
+    ASSERT_TRUE(std::filesystem::exists(files.path() / name)) << name;
+  }
+  EXPECT_EQ(read_bytes(files.path() / "heights.out"), "");
+  EXPECT_EQ(read_bytes(files.path() / "voids.out"), "");
+  EXPECT_EQ(read_bytes(files.path() / "tc.out"), read_bytes(legacy_files.path() / "tc.out"));
+  const std::vector<std::string> input = records_of(read_bytes(files.path() / "input"));
+  const std::vector<std::string> legacy_input =
+      records_of(read_bytes(legacy_files.path() / "input"));
+  const auto echo_end = std::find_if(legacy_input.begin(), legacy_input.end(), [](const auto& r) {
+    return r.find("NUMBER OF NODE") != std::string::npos;
+  });
+  ASSERT_NE(echo_end, legacy_input.end());
+  const auto echo = static_cast<std::size_t>(echo_end - legacy_input.begin()) + 1;
+  ASSERT_GE(input.size(), echo);
+  EXPECT_TRUE(std::equal(legacy_input.begin(), echo_end + 1, input.begin())) << "the echo";
+
+  // "ts.out": the headings, a row per output (time and height to four
+  // digits), the solids height.
+  const std::vector<std::string> ts = records_of(read_bytes(files.path() / "ts.out"));
+  const std::vector<std::string> legacy_ts = records_of(read_bytes(legacy_files.path() / "ts.out"));
+  ASSERT_EQ(ts.size(), 3 + written.outputs.size() + 1);
+  EXPECT_TRUE(std::equal(legacy_ts.begin(), legacy_ts.begin() + 3, ts.begin()));
+  for (std::size_t k = 0; k < written.outputs.size(); ++k) {
+    std::istringstream row(ts[3 + k]);
+    double time = 0.0, height = 0.0;
+    row >> time >> height;
+    EXPECT_NEAR(time, written.outputs[k].time, 5e-4 * std::max(1.0, written.outputs[k].time));
+    EXPECT_NEAR(height, written.outputs[k].elevation.front(), 5e-4 * height);
+  }
+  EXPECT_NE(ts.back().find("THE TOTAL HEIGHT OF SOIL SOLID IS"), std::string::npos);
+
+  // "vd.out": a listing per output, 51 rows each at the default 500 cells.
+  const std::string vd = read_bytes(files.path() / "vd.out");
+  std::size_t listings = 0;
+  for (std::size_t at = vd.find("TIME ="); at != std::string::npos; at = vd.find("TIME =", at + 1)) {
+    ++listings;
+  }
+  EXPECT_EQ(listings, written.outputs.size());
+  for (const Profile& p : written.outputs) {
+    ASSERT_EQ(p.node.size(), 51U);
+    EXPECT_EQ(p.node.front(), 51);
+    EXPECT_EQ(p.node.back(), 1);
+  }
+
+  // The final column of "input", read back as a continued case's profile.
+  const std::string continued = "[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1.0e-5\nD = 4.0\n"
+                                "GS = 2.65\nGW = 9.81\n[layer]\nME = 0.5\n[boundaries]\n"
+                                "top = \"surcharge\"\nbottom = \"impervious\"\n[time]\n"
+                                "max_step = 5.0\noutput = [2000.0]\n[continuation]\n"
+                                "continue_from = \"" + files.path().string() + "\"\n";
+  const Case next = parse_case(continued, "next.toml");
+  const Profile& last = written.outputs.back();
+  ASSERT_EQ(next.profile.size(), last.node.size());
+  for (std::size_t k = 0; k < next.profile.size(); ++k) {
+    const std::size_t row = last.node.size() - 1 - k;  // the listing goes top down
+    EXPECT_NEAR(next.profile[k].elevation, last.elevation[row], 1e-14 * 10.0) << k;
+    EXPECT_NEAR(next.profile[k].void_ratio, last.void_ratio[row], 1e-14 * 10.0) << k;
+  }
+  EXPECT_NEAR(next.times.start, written.summary.final_time, 1e-4 * written.summary.final_time);
+}
+
+class CancellingObserver final : public Observer {
+ public:
+  CancellingObserver(std::int32_t at_step, std::size_t at_output)
+      : at_step_(at_step), at_output_(at_output) {}
+  Decision on_step(const HistoryRow& row) override {
+    ++steps;
+    return row.step == at_step_ ? Decision::Cancel : Decision::Continue;
+  }
+  Decision on_output(const Profile& p) override {
+    ++outputs;
+    with_error += p.height_error ? 1 : 0;
+    return outputs == at_output_ ? Decision::Cancel : Decision::Continue;
+  }
+  std::int32_t steps = 0;
+  std::size_t outputs = 0;
+  std::size_t with_error = 0;
+
+ private:
+  std::int32_t at_step_;
+  std::size_t at_output_;
+};
+
+// A cancel ends the run right after the step or the output it answers: no
+// step after it, the state reached listed as the last output, the files
+// ended as any run's; a cancel at the step that ends the run anyway leaves
+// it its own ending.
+TEST(AdaptiveRun, EndsPromptlyWhenItsObserverCancels) {
+  const Case c = short_slurry();
+  const Result whole = run(c);
+  ASSERT_EQ(whole.summary.ending, RunEnding::LastOutputTime);
+  ASSERT_GT(whole.summary.steps, 20);
+  std::int32_t step_of_10 = -1;
+  for (const HistoryRow& row : whole.history) {
+    if (row.time == 10.0) step_of_10 = row.step;
+  }
+  ASSERT_GT(step_of_10, 1);
+
+  struct Cancel {
+    const char* what;
+    std::int32_t at_step;
+    std::size_t at_output;
+    std::int32_t steps;
+    std::size_t outputs;
+  };
+  for (const Cancel& k : {Cancel{"at the fifth step", 5, 0, 5, 2},
+                          Cancel{"at the starting state", -1, 1, 0, 1},
+                          Cancel{"at the first output time", -1, 2, step_of_10, 2}}) {
+    SCOPED_TRACE(k.what);
+    TemporaryDirectory dir;
+    CancellingObserver observer(k.at_step, k.at_output);
+    RunOptions options;
+    options.directory = dir.path();
+    options.observer = &observer;
+    const Result r = run(c, options);
+    EXPECT_EQ(r.summary.ending, RunEnding::Cancelled);
+    EXPECT_EQ(r.summary.status, 0);
+    EXPECT_EQ(r.summary.steps, k.steps);
+    EXPECT_EQ(observer.steps, k.steps) << "no step after the cancel";
+    ASSERT_EQ(r.history.size(), static_cast<std::size_t>(k.steps));
+    ASSERT_EQ(r.outputs.size(), k.outputs);
+    EXPECT_EQ(observer.outputs, k.outputs);
+    EXPECT_EQ(observer.with_error, 0U) << "the estimate comes after the run";
+    for (std::size_t s = 0; s < r.history.size(); ++s) {
+      EXPECT_EQ(r.history[s].time, whole.history[s].time);
+    }
+    const double end = r.history.empty() ? c.times.start : r.history.back().time;
+    EXPECT_EQ(r.summary.final_time, end);
+    EXPECT_EQ(r.outputs.back().time, end);
+    EXPECT_EQ(r.outputs.back().elevation.front(), r.summary.final_height);
+    const std::vector<std::string> ts = records_of(read_bytes(dir.path() / "ts.out"));
+    EXPECT_EQ(ts.size(), 3 + k.outputs + 1);
+    EXPECT_NE(ts.back().find("THE TOTAL HEIGHT OF SOIL SOLID IS"), std::string::npos);
+  }
+
+  CancellingObserver at_last(whole.summary.steps, 0);
+  RunOptions options;
+  options.observer = &at_last;
+  EXPECT_EQ(run(c, options).summary.ending, RunEnding::LastOutputTime);
+}
+
+// The drying crust stays with the legacy scheme: the check names the key and
+// the reason, and the run is refused before anything is written, also when
+// the answers of the options ask for desiccation the case's answers do not.
+TEST(AdaptiveRun, RefusesDesiccationBeforeWritingAnything) {
+  const Case crust = adaptive_example("drying_crust");
+  const std::vector<CaseProblem> problems = check_case(crust);
+  ASSERT_EQ(problems.size(), 1U);
+  EXPECT_EQ(problems[0].key, "paths.desiccation");
+  EXPECT_NE(problems[0].message.find("the drying crust runs with the legacy scheme only"),
+            std::string::npos)
+      << problems[0].message;
+
+  Case asks = crust;
+  asks.paths.desiccation = Desiccation::Ask;
+  asks.paths.crust.reset();
+  asks.paths.answers = ConsoleAnswers{1e-6, 1e-10, Desiccation::No};
+  EXPECT_TRUE(check_case(asks).empty());
+  RunOptions answered_yes;
+  answered_yes.answers = ConsoleAnswers{1e-6, 1e-10, Desiccation::Yes};
+
+  for (const auto& [c, answers] : {std::pair{crust, std::optional<ConsoleAnswers>{}},
+                                   std::pair{asks, answered_yes.answers}}) {
+    TemporaryDirectory dir;
+    RunOptions options;
+    options.directory = dir.path();
+    options.answers = answers;
+    EXPECT_THROW(run(c, options), CaseError);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
+// A new slurry at E0 carries no effective stress: the buoyant weight of its
+// solids, (GS - 1) GW H0 / (1 + E0), is all in excess pore pressure at the
+// base, none at the drained top; the listing goes from the top (the height)
+// to the base (elevation 0), and the steady state's top row is its height.
+TEST(AdaptiveRun, PorePressuresOfANewSlurryCarryItsBuoyantWeight) {
+  Case c = short_slurry();
+  c.times.output = {10.0};
+  const Result r = run(c);
+  ASSERT_EQ(r.summary.status, 0) << r.message;
+  const Material& m = c.material;
+  const double E0 = m.A1 * std::pow(m.Z1, m.B1);
+  const double buoyant = (m.GS - 1.0) * m.GW * c.layer.H0 / (1.0 + E0);
+  const Profile& start = r.outputs.front();
+  EXPECT_NEAR(start.elevation.front(), c.layer.H0, 1e-12 * c.layer.H0);
+  EXPECT_EQ(start.elevation.back(), 0.0);
+  EXPECT_NEAR(start.excess_pore_pressure.back(), buoyant, 1e-9 * buoyant);
+  EXPECT_NEAR(start.pore_pressure.back(), m.GW * c.layer.H0 + buoyant, 1e-9 * buoyant);
+  EXPECT_NEAR(start.pore_pressure.front(), 0.0, 1e-12);
+  for (std::size_t k = 0; k < start.node.size(); ++k) {
+    EXPECT_NEAR(start.effective_stress[k], 0.0, 1e-12) << k;
+    EXPECT_NEAR(start.void_ratio[k], E0, 1e-12 * E0) << k;
+    EXPECT_NEAR(start.solid_content[k], m.GS / (m.GS + E0), 1e-15) << k;
+  }
+  const Profile& later = r.outputs.back();
+  EXPECT_LT(later.excess_pore_pressure.back(), buoyant);
+  EXPECT_GT(later.effective_stress.back(), 0.0);
+  ASSERT_TRUE(r.steady_state && r.summary.steady_state_height);
+  EXPECT_EQ(r.steady_state->elevation.front(), *r.summary.steady_state_height);
+  EXPECT_TRUE(r.steady_state->pore_pressure.empty());
+}
+
+}  // namespace
+}  // namespace slurox::test
