@@ -12,7 +12,6 @@
 #include <thread>
 #include <utility>
 
-#include "case/case_inputs.h"
 #include "cli/run_folder.h"
 #include "slurox/result.hpp"
 #include "slurox/run_options.hpp"
@@ -77,9 +76,7 @@ SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes
   } catch (const CaseError& error) {
     return refused(error.problems().empty() ? error.what() : error.problems().front().text);
   }
-  const case_file::CaseInputs inputs = case_file::inputs_of(run_case);
   RunOptions options;
-  options.answers = run_case.paths.answers;
   std::ofstream console_log;
   if (folder) {
     if (const std::string problem = prepare_run_folder(*folder, replace); !problem.empty()) {
@@ -90,7 +87,13 @@ SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes
     options.directory = *folder;
     options.console = &console_log;
   }
-  SweepRow row = row_of(run_inputs(inputs.inputs, options));
+  // with_changes checked the case: a run of it is not refused for its values.
+  SweepRow row;
+  try {
+    row = row_of(slurox::run(run_case, options));
+  } catch (const CaseError& error) {
+    return refused(error.problems().empty() ? error.what() : error.problems().front().text);
+  }
   if (folder) {
     console_log.close();
     if (!console_log.good()) {
