@@ -1,9 +1,75 @@
+// The time-marching loop of a run: from the starting time to the last output
+// time in steps, each taken as an implicit step in the normalised void ratio
+// ERATIO (e / E0) and iterated until it agrees with itself. All times inside
+// the loop are normalised (real time times K0 / HREF); the console and the
+// files are given real times.
+//
+// A step. Its end is the time reached plus DT, or the output time it would
+// pass. At its start a column without a crust is redistributed onto its base
+// grid (after the first step of the run), a staged run places what its
+// filling stages give the step, and the boundary elements under a flux are
+// refined. Two copies of the column are kept, as the step began and as it was
+// refined, so that a step can be taken again.
+//
+// The iteration. Each iteration assembles the interior rows of the implicit
+// equation at the void ratios EMID (the iterate itself in the first
+// iteration of a step, the mean of the step's start EOLD and the last iterate
+// in every later one), sets the rows of the two boundaries and solves the
+// tridiagonal system for the nodes whose void ratio is not prescribed. The
+// step has converged when no node's squared change between two successive
+// iterates reaches ERROR1.
+//
+// Clamping. A solved void ratio above E0 is set to E0, one at or below zero
+// to half the minimum void ratio ME; without a crust the two boundary nodes
+// never end an iteration wetter than the step began them (a base under a
+// water table that falls with the top follows its stress instead), and a
+// drying crust is nowhere wetter than at the step's start.
+//
+// Halving. The error level of an iteration is its squared change per node.
+// When it rises above that of the iteration before (1 at the start of a
+// step, so that a first iteration above 1 halves too), the step is halved,
+// to end half-way, and iterated again: from the refined column, or, in a
+// staged run or under a crust, from the step's start (a staged run placing
+// its filling again for the shorter step).
+//
+// Damping and acceptance at the iteration limit. A step still not converged
+// after kIterationLimit iterations (halvings included) is damped once, the
+// last two iterates averaged, and accepted as it stands.
+//
+// Acceptance. An accepted step takes its boundary velocities and outflows
+// (and tests its self-weight switches, which may take it again with the
+// flux), places its nodes, and chooses the next step: DT grows by half up to
+// MAXDT, except after a step that landed on an output time, which keeps its
+// size; the next output interval starts from the last grown step. The
+// staged-filling step keeps a step within a twentieth of its stage and cuts
+// it back to end where the stage ends (the corrected rules also land it on
+// the time of a layer); after the step in which a crack first appears the
+// step starts again from the stress-based first step.
+//
+// The end tests, in this order after every accepted step: more than three
+// quiet steps in a row (no node moving faster than ERROR), a runaway
+// marching difference after the fifth step of an interval, a node at the
+// minimum void ratio (a stop), the top come down to its steady state, and the
+// last output time reached. A staged run of the corrected rules ends by quiet
+// steps or its steady state only once its schedule is done. An output
+// interval is left at its output time, or after kStepLimit steps at the time
+// reached; a run whose listener asked it to stop ends after the step.
+//
+// The guards. Every figure the loop forms (the column of each iterate, the
+// prescribed boundary values, the elevations, the velocities and outflows)
+// is looked at as it is formed: one that is not finite takes the run back to
+// its last accepted step and stops it as a numerical failure. The bounds of
+// step_bounds.h end every run in finite time: the accepted steps of a run,
+// the halvings of one step in a row, and a step that can neither change the
+// time nor grow until it does.
+
 #include "run/time_loop.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "base/one_based.h"
 #include "material/constitutive.h"
@@ -105,6 +171,9 @@ class TimeLoop {
   bool desiccation() const { return p_.has_desiccation(); }
   bool staged() const { return p_.places_stages(); }
   double real_time(double normalised) const { return normalised * col_.HREF / soil_.K0; }
+  // The output time the interval approaches, and the last of the run.
+  double output_time() const { return loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)]; }
+  double last_output_time() const { return loop_.TOUT[static_cast<std::size_t>(p_.NO - 1)]; }
 
   // ---- before the first step -----------------------------------------------
   void before_first_step() {
@@ -183,6 +252,8 @@ class TimeLoop {
   }
 
   // ---- a step ------------------------------------------------------------------
+  // One step, from its start to the step's end (accepted, or the end of the
+  // interval or the run).
   StepEnd take_step() {
     if (loop_.steps >= run_.inputs.max_steps) {
       stop_at_step_bound(run_.console, run_.inputs.max_steps, real_time(loop_.TIME));
@@ -191,21 +262,12 @@ class TimeLoop {
     for (;;) {
       iterate();
       if (!converged()) {
-        for (std::int32_t i = 1; i <= N(); ++i) EMID_(i) = (EOLD_(i) + ERATIO_(i)) / 2.0;
-        if (loop_.ITER > kIterationLimit) {
-          damp_and_accept();
-        } else {
-          loop_.REFLAG = 1;
-          ++loop_.ITER;
-          const double level = loop_.SUMIT / N();
-          write_record(run_.console, kIterationLine, {loop_.ITER, level});
-          if (level > loop_.ERRPREV) {
-            halve_step();
-          } else {
-            loop_.ERRPREV = level;
-          }
+        to_mid_step();
+        if (loop_.ITER <= kIterationLimit) {
+          prepare_next_iteration();
           continue;
         }
+        damp_and_accept();
       }
       if (!desiccation() && !boundary_velocities_hold()) continue;  // a switch went back
       return cancelled_or(accept_step());
@@ -216,30 +278,13 @@ class TimeLoop {
     loop_.TSTEP = loop_.TIME;
     last_accepted_ = {loop_.TIME, loop_.QTOP, loop_.QBOT};
     halvings_ = 0;
-    loop_.TIME += loop_.DT;
-    const double target = loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)];
-    if (past(loop_.TIME, target)) {
-      loop_.DT = loop_.DT + (target - loop_.TIME);
-      loop_.TIME = target;
-    }
-    if (loop_.TIME == last_accepted_.TIME) stop_unless_the_step_can_grow();
+    advance_to_step_end();
     loop_.REFLAG = 0;
     loop_.ITER = 0;
     loop_.VTOP_START = loop_.VTOP;
     loop_.VBOT_START = loop_.VBOT;
-    const bool first_step_of_run = loop_.IOUT * loop_.KSTEP == 1;
-    if (N() != 10 * col_.NBASE - 9 && p_.without_desiccation() && !first_step_of_run) {
-      // DXI is a height at E0 over HREF: the redistributed thicknesses are
-      // divided by HREF, which is H0 except in a staged run, whose HREF holds
-      // the stage heights too (dividing by H0 there would multiply its solids).
-      solver::nodredis(col_.NBASE, col_.ERATIO, col_.ZNODE, col_.NNODE, soil_.E0, col_.ZBOT,
-                       col_.DXI, col_.HREF, run_.scratch.nodredis);
-    }
-    save(run_.step_start);
-    copy_nodes(col_.ERATIO, col_.ESTART);
-    copy_nodes(col_.ERATIO, col_.EPREV);
-    loop_.ISTAGE_START = loop_.ISTAGE;
-    loop_.ISTAGEFLAG_START = loop_.ISTAGEFLAG;
+    redistribute_onto_base_grid();
+    save_step_start();
     if (desiccation()) {
       // The crust keeps its tip and its nodes: no filling, no refinement.
       copy_nodes(col_.ERATIO, col_.EOLD);
@@ -248,22 +293,59 @@ class TimeLoop {
     fill_and_refine();
   }
 
-  void fill_and_refine() {
-    if (staged() && !p_.legacy_rules) {
-      fill_by_schedule(run_);
-    } else if (staged()) {
-      solver::step(N(), loop_.ISTAGEFLAG, loop_.TBFN, loop_.TEFN, col_.ZNODE, loop_.DT,
-                   col_.ERATIO, p_.FRH, soil_.E0, soil_.K0, loop_.TIME, col_.ZBOT, col_.DXI,
-                   loop_.ISTAGE, col_.HREF, loop_.DTLAST, loop_.DTMAX, p_.NS,
-                   run_.scratch.step);
-      col_.HMAX = std::max(col_.HMAX, ZNODE_(N()));
+  // The step ends DT later, or on the output time it would pass.
+  void advance_to_step_end() {
+    loop_.TIME += loop_.DT;
+    const double target = output_time();
+    if (past(loop_.TIME, target)) {
+      loop_.DT = loop_.DT + (target - loop_.TIME);
+      loop_.TIME = target;
     }
+    if (loop_.TIME == last_accepted_.TIME) stop_unless_the_step_can_grow();
+  }
+
+  // Every step but the first of the run begins with a column without a crust
+  // taken back onto its base grid, unless it is on it already.
+  void redistribute_onto_base_grid() {
+    const bool first_step_of_run = loop_.IOUT * loop_.KSTEP == 1;
+    if (N() == 10 * col_.NBASE - 9 || !p_.without_desiccation() || first_step_of_run) return;
+    // DXI is a height at E0 over HREF: the redistributed thicknesses are
+    // divided by HREF, which is H0 except in a staged run, whose HREF holds
+    // the stage heights too (dividing by H0 there would multiply its solids).
+    solver::nodredis(col_.NBASE, col_.ERATIO, col_.ZNODE, col_.NNODE, soil_.E0, col_.ZBOT,
+                     col_.DXI, col_.HREF, run_.scratch.nodredis);
+  }
+
+  // The step-start copy of the column, and the stage the step begins in.
+  void save_step_start() {
+    save(run_.step_start);
+    copy_nodes(col_.ERATIO, col_.ESTART);
+    copy_nodes(col_.ERATIO, col_.EPREV);
+    loop_.ISTAGE_START = loop_.ISTAGE;
+    loop_.ISTAGEFLAG_START = loop_.ISTAGEFLAG;
+  }
+
+  void fill_and_refine() {
+    place_filling();
     refine_boundaries();
     loop_.ICRACK = N() + 1;
     loop_.ICRACKPREV = N() + 1;
     copy_nodes(col_.ERATIO, col_.EPREV);
     copy_nodes(col_.ERATIO, col_.EOLD);
     save(run_.refined);
+  }
+
+  // What the stages give the step, which may shorten it.
+  void place_filling() {
+    if (!staged()) return;
+    if (!p_.legacy_rules) {
+      fill_by_schedule(run_);
+      return;
+    }
+    solver::step(N(), loop_.ISTAGEFLAG, loop_.TBFN, loop_.TEFN, col_.ZNODE, loop_.DT,
+                 col_.ERATIO, p_.FRH, soil_.E0, soil_.K0, loop_.TIME, col_.ZBOT, col_.DXI,
+                 loop_.ISTAGE, col_.HREF, loop_.DTLAST, loop_.DTMAX, p_.NS, run_.scratch.step);
+    col_.HMAX = std::max(col_.HMAX, ZNODE_(N()));
   }
 
   // A step too small to change the time is taken all the same: the column
@@ -300,6 +382,21 @@ class TimeLoop {
 
   // One assembly, boundary rows and solve, and the new iterate.
   void iterate() {
+    assemble();
+    copy_nodes(col_.ERATIO, col_.EPREV);
+    solve();
+    ++loop_.solves;
+    take_solution();
+    loop_.SUMIT = change_of_iterate();
+    loop_.REFLAG = 0;
+    keep_from_wetting();
+    refresh_voids_and_elevations();
+    if (auto fault = column_not_finite(col_.ERATIO, col_.ZNODE, N())) stop_in_step(*fault);
+  }
+
+  // The interior rows, then the boundary rows and the void ratios they
+  // prescribe.
+  void assemble() {
     solver::ColumnState state{N(),        loop_.ICRACK, loop_.DT,   col_.HREF,
                                     col_.ZBOT,  col_.HMAX,    loop_.WBASE, col_.ERATIO,
                                     col_.EOLD,  col_.DXI,     col_.DXIC,  col_.ZNODE,
@@ -313,18 +410,22 @@ class TimeLoop {
     solver::bouncon(p_.boundary, state, col_.EMID, soil_, p_.crust, rows, loop_.EBOTBC,
                     loop_.ETOPBC, run_.console);
     check_boundary_values();
-    copy_nodes(col_.ERATIO, col_.EPREV);
-    solve();
-    ++loop_.solves;
-    take_solution();
-    loop_.SUMIT = 0.0;
+  }
+
+  // The sum over the nodes of the squared change from the previous iterate.
+  double change_of_iterate() const {
+    double sum = 0.0;
     for (std::int32_t i = 1; i <= N(); ++i) {
       const double change = ERATIO_(i) - EPREV_(i);
-      loop_.SUMIT += change * change;
+      sum += change * change;
     }
-    loop_.REFLAG = 0;
-    // The boundary nodes never end a step wetter than they began it (but a
-    // base under a water table that falls with the top follows its stress).
+    return sum;
+  }
+
+  // The boundary nodes never end a step wetter than they began it (but a
+  // base under a water table that falls with the top follows its stress);
+  // under a crust no node does.
+  void keep_from_wetting() {
     if (p_.without_desiccation()) {
       if (!solver::base_follows_its_stress(p_.boundary)) {
         ERATIO_(1) = std::min(ERATIO_(1), EOLD_(1));
@@ -335,8 +436,6 @@ class TimeLoop {
       const OneBased ESTART(std::span<const double>(col_.ESTART));
       for (std::int32_t i = 1; i <= N(); ++i) ERATIO_(i) = std::min(ERATIO_(i), ESTART(i));
     }
-    refresh_voids_and_elevations();
-    if (auto fault = column_not_finite(col_.ERATIO, col_.ZNODE, N())) stop_in_step(*fault);
   }
 
   // The prescribed void ratios the boundary rows give the end nodes.
@@ -360,6 +459,12 @@ class TimeLoop {
     const auto from = [first](NodeArray& a) { return std::span<const double>(a).subspan(first); };
     solver::tridag(from(col_.ACOEF), from(col_.BCOEF), from(col_.CCOEF), from(col_.RCOEF),
                    col_.XSOL, N(), top_code(), bottom_code(), run_.scratch.tridag);
+    clamp_solution();
+  }
+
+  // A solved void ratio above E0 is set to E0, one at or below zero to half
+  // the minimum void ratio.
+  void clamp_solution() {
     const double floor = 0.5 * p_.ME / soil_.E0;
     for (std::int32_t i = 1; i <= N(); ++i) {
       if (XSOL_(i) > 1.0) XSOL_(i) = 1.0;
@@ -416,6 +521,26 @@ class TimeLoop {
     return true;
   }
 
+  // A step not converged is iterated again at the mid-step void ratios, the
+  // mean of its start and the last iterate.
+  void to_mid_step() {
+    for (std::int32_t i = 1; i <= N(); ++i) EMID_(i) = (EOLD_(i) + ERATIO_(i)) / 2.0;
+  }
+
+  // The error level of the iteration is written; one above that of the
+  // iteration before halves the step.
+  void prepare_next_iteration() {
+    loop_.REFLAG = 1;
+    ++loop_.ITER;
+    const double level = loop_.SUMIT / N();
+    write_record(run_.console, kIterationLine, {loop_.ITER, level});
+    if (level > loop_.ERRPREV) {
+      halve_step();
+    } else {
+      loop_.ERRPREV = level;
+    }
+  }
+
   // Past the iteration limit the last two iterates are averaged and the step
   // is accepted. The void ratios, elevations and base stress are refreshed
   // from the averaged iterate, so that the accepted step is consistent.
@@ -436,6 +561,13 @@ class TimeLoop {
       stop_after_halvings(run_.console, halvings_, end);
     }
     loop_.TIME = loop_.TIME - loop_.DT;
+    restart_halved_step();
+  }
+
+  // A staged step is taken again from its start, its material placed again
+  // for the shorter step; a step under a crust from its start too; any other
+  // from its refined column.
+  void restart_halved_step() {
     if (p_.is_staged()) {
       if (p_.legacy_rules) {
         undo_stage_advance();
@@ -493,36 +625,53 @@ class TimeLoop {
   bool boundary_velocities_hold() {
     loop_.VBOT = velocity_across(1);
     loop_.VTOP = velocity_across(N() - 1);
-    if (loop_.ITOPSW == 1) {
-      if (p_.boundary.VT < loop_.VTOP) {
-        write_free(run_.console, {"SELF-WEIGHT CONSOLIDATION DOMINATES ", " AT TOP!"});
-      } else {
-        set_top_code(1);
-        go_back_to_step_start_for_switch();
-        loop_.ITOPSW = 0;
-        loop_.TDESIC = loop_.TIME - loop_.DT;
-        loop_.top_switched = true;
-        return false;
-      }
+    const SelfWeightSwitch top{loop_.ITOPSW, p_.boundary.VT, loop_.VTOP, " AT TOP!",
+                               &TimeLoop::set_top_code, loop_.TDESIC, loop_.top_switched};
+    if (!switch_holds(top)) return false;
+    const SelfWeightSwitch bottom{loop_.IBOTSW, p_.boundary.VB, loop_.VBOT, " AT BOTTOM!",
+                                  &TimeLoop::set_bottom_code, loop_.TSWEND,
+                                  loop_.bottom_switched};
+    if (!switch_holds(bottom)) return false;
+    integrate_outflows();
+    return true;
+  }
+
+  // The switch of one boundary: armed while its flag is 1, and what it
+  // writes, sets and records when it goes back to the flux.
+  struct SelfWeightSwitch {
+    std::int32_t& armed;
+    double flux;      // VT or VB
+    double velocity;  // of the drained boundary in this step
+    std::string_view where;
+    void (TimeLoop::*set_code)(std::int32_t);
+    double& switched_at;  // TDESIC or TSWEND
+    bool& switched;
+  };
+
+  // Returns false when the switch went back to the flux and the step is to
+  // be iterated anew.
+  bool switch_holds(const SelfWeightSwitch& sw) {
+    if (sw.armed != 1) return true;
+    if (sw.flux < sw.velocity) {
+      write_free(run_.console, {"SELF-WEIGHT CONSOLIDATION DOMINATES ", sw.where});
+      return true;
     }
-    if (loop_.IBOTSW == 1) {
-      if (p_.boundary.VB < loop_.VBOT) {
-        write_free(run_.console, {"SELF-WEIGHT CONSOLIDATION DOMINATES ", " AT BOTTOM!"});
-      } else {
-        set_bottom_code(1);
-        go_back_to_step_start_for_switch();
-        loop_.IBOTSW = 0;
-        loop_.TSWEND = loop_.TIME - loop_.DT;
-        loop_.bottom_switched = true;
-        return false;
-      }
-    }
+    (this->*sw.set_code)(1);
+    go_back_to_step_start_for_switch();
+    sw.armed = 0;
+    sw.switched_at = loop_.TIME - loop_.DT;
+    sw.switched = true;
+    return false;
+  }
+
+  // A boundary under a flux moves water at its flux; the outflows grow by
+  // the mean of the step's start and end velocities over the step.
+  void integrate_outflows() {
     if (top_code() == 1 && loop_.ITOPSW == 0) loop_.VTOP = p_.boundary.VT;
     if (bottom_code() == 1) loop_.VBOT = p_.boundary.VB;
     loop_.QTOP += (loop_.VTOP + loop_.VTOP_START) / 2.0 * loop_.DT * col_.HREF / soil_.K0;
     loop_.QBOT += (loop_.VBOT + loop_.VBOT_START) / 2.0 * loop_.DT * col_.HREF / soil_.K0;
     check_flows();
-    return true;
   }
 
   void check_flows() {
@@ -565,6 +714,17 @@ class TimeLoop {
     ++loop_.ITER;
     write_record(run_.console, kIterationLine, {loop_.ITER, loop_.SUMIT / N()});
     ++loop_.steps;
+    place_accepted_nodes();
+    loop_.ICRACKPREV = loop_.ICRACK;
+    loop_.DTLAST = loop_.DT;
+    choose_next_step();
+    // Before the end tests, so that the step that ends the run is told too.
+    tell_of_step();
+    return after_accepted_step();
+  }
+
+  // The elevations of the accepted column (and the crust's bookkeeping).
+  void place_accepted_nodes() {
     if (desiccation()) {
       if (top_code() == 1 && bottom_code() == 1) crust_evaporation(run_);
       crust_accepted_geometry(run_);
@@ -576,50 +736,71 @@ class TimeLoop {
       }
     }
     if (auto fault = first_not_finite("ELEVATION", col_.ZNODE, N())) stop_in_step(*fault);
-    loop_.ICRACKPREV = loop_.ICRACK;
-    loop_.DTLAST = loop_.DT;
-    choose_next_step();
-    // Before the end tests, so that the step that ends the run is told too.
+  }
+
+  void tell_of_step() {
     if (observer_ != nullptr) observer_->on_step(real_time(loop_.TIME), ZNODE_(N()), loop_.steps);
     if (run_.listener != nullptr && !run_.listener->step_accepted(run_)) run_.cancelled = true;
+  }
 
-    if (loop_.NFAST == 0) {
-      ++loop_.NQUIET;
-      if (loop_.NQUIET > 3 && may_end_early()) {
-        write_record(run_.console, kQuietLine, {p_.ERROR});
-        return end_run(RunEnding::QuietSteps);
-      }
-    } else {
+  // The end tests of an accepted step in their order, and where the loop
+  // goes on.
+  StepEnd after_accepted_step() {
+    if (quiet_for_long_enough()) return end_run(RunEnding::QuietSteps);
+    if (runs_away()) return end_run(RunEnding::Runaway);
+    stop_at_minimum_void_ratio_if_reached();
+    write_record(run_.console, kTimeLine,
+                 {real_time(loop_.TIME), loop_.DIFFM, loop_.ITER});
+    if (desiccation() && loop_.ICRACK <= N()) crust_console_lines(run_);
+    if (reached_steady_state()) return end_run(RunEnding::SteadyState);
+    loop_.ZTOPPREV = ZNODE_(N());
+    return next_in_interval();
+  }
+
+  // More than three accepted steps in a row in which no node moved faster
+  // than ERROR: the line naming ERROR is written.
+  bool quiet_for_long_enough() {
+    if (loop_.NFAST != 0) {
       loop_.NQUIET = 0;
+      return false;
     }
-    // While void ratios are held within (0, 1] this cannot fire; it is the
-    // guard the loop has always had against a diverging march.
-    if (loop_.SUMDE / N() > static_cast<double>(N()) && loop_.KSTEP > 5) {
-      write_free(run_.console, {" CALCULATION TERMINATED FOR UNSTABLE SITUATION!"});
-      return end_run(RunEnding::Runaway);
-    }
+    ++loop_.NQUIET;
+    if (!(loop_.NQUIET > 3 && may_end_early())) return false;
+    write_record(run_.console, kQuietLine, {p_.ERROR});
+    return true;
+  }
+
+  // While void ratios are held within (0, 1] this cannot fire; it is the
+  // guard the loop has always had against a diverging march.
+  bool runs_away() {
+    if (!(loop_.SUMDE / N() > static_cast<double>(N()) && loop_.KSTEP > 5)) return false;
+    write_free(run_.console, {" CALCULATION TERMINATED FOR UNSTABLE SITUATION!"});
+    return true;
+  }
+
+  // The first node, from the bottom, at the minimum void ratio stops the run.
+  void stop_at_minimum_void_ratio_if_reached() {
     const double minimum = p_.ME / soil_.E0;
     for (std::int32_t i = 1; i <= N(); ++i) {
       if (ERATIO_(i) <= minimum) stop_at_minimum_void_ratio(run_, i);
     }
-    write_record(run_.console, kTimeLine,
-                 {real_time(loop_.TIME), loop_.DIFFM, loop_.ITER});
-    if (desiccation() && loop_.ICRACK <= N()) crust_console_lines(run_);
+  }
 
+  // The top came down to the steady-state top in this step. Without a
+  // computed steady state its top is a placeholder of 1e-20: never.
+  bool reached_steady_state() const {
     const double steady_top = col_.ZSS[static_cast<std::size_t>(N() - 1)];
     const double ratio = ZNODE_(N()) / steady_top;
-    if (ratio <= 1.0 && loop_.ZTOPPREV >= steady_top && after_last_stage_began() &&
-        may_end_early()) {
-      return end_run(RunEnding::SteadyState);
-    }
-    loop_.ZTOPPREV = ZNODE_(N());
+    return ratio <= 1.0 && loop_.ZTOPPREV >= steady_top && after_last_stage_began() &&
+           may_end_early();
+  }
 
-    const bool on_output_time =
-        on(loop_.TIME, loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)]);
+  // The interval is left on its output time, the run ends on the last one,
+  // and an interval is closed after kStepLimit steps.
+  StepEnd next_in_interval() {
+    const bool on_output_time = on(loop_.TIME, output_time());
     if (on_output_time && loop_.IOUT < p_.NO) return StepEnd::LeaveInterval;
-    if (on(loop_.TIME, loop_.TOUT[static_cast<std::size_t>(p_.NO - 1)])) {
-      return end_run(RunEnding::LastOutputTime);
-    }
+    if (on(loop_.TIME, last_output_time())) return end_run(RunEnding::LastOutputTime);
     ++loop_.KSTEP;
     if (loop_.KSTEP > kStepLimit) return StepEnd::LeaveInterval;
     return StepEnd::NextStep;
@@ -650,7 +831,7 @@ class TimeLoop {
     }
     loop_.DIFFM = loop_.SUMDE / N();
     loop_.ERRPREV = 1.0;
-    if (!on(loop_.TIME, loop_.TOUT[static_cast<std::size_t>(loop_.IOUT - 1)])) {
+    if (!on(loop_.TIME, output_time())) {
       loop_.DT = 1.5 * loop_.DT;
       if (loop_.DT > loop_.DTMAX) loop_.DT = loop_.DTMAX;
       loop_.DTKEEP = loop_.DT;

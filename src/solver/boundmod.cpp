@@ -1,5 +1,6 @@
 #include "solver/boundmod.h"
 
+#include <initializer_list>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
@@ -31,6 +32,25 @@ static_assert(kAddedAtTop.size() == 35 && kAddedAtBottom.size() == 35 &&
   throw RunStop(StopKind::NumericalFailure, "boundary refinement exceeds the node capacity");
 }
 
+void require_room(std::int32_t nodes, std::initializer_list<std::span<double>> arrays) {
+  for (std::span<double> array : arrays) {
+    if (array.size() < static_cast<std::size_t>(nodes)) {
+      throw std::invalid_argument("boundmod: node arrays need room for the refined column");
+    }
+  }
+}
+
+// The column's node arrays, numbered from the bottom.
+struct Column {
+  OneBased<double> z, e, dxi, sig;
+};
+
+// The elevations of the two end elements as the column came: every
+// elevation is placed from them once the nodes are in their new places.
+struct EndElevations {
+  double z1, z2, zN1, zN;
+};
+
 // Threshold thickness of the boundary element at the node of normalised void
 // ratio eps under the flux velocity V: a tenth of the room above ME/E0 divided
 // by the gradient the flux imposes there. Its sign is that of the gradient
@@ -60,6 +80,19 @@ double part_thickness(double E0, double height, std::int32_t parts, double e_low
   return ((1.0 + E0) * (height / parts)) / (1.0 + (e_lower + e_upper) * 0.5 * E0) / HREF;
 }
 
+// What the test of one boundary decided: whether it fired, and the nodes its
+// split adds (none when it did not fire, and possibly none when it did).
+struct SideTest {
+  bool fired = false;
+  std::int32_t added = 0;
+};
+
+// The test fires when the boundary element is thicker than its threshold.
+SideTest side_test(double thickness, double threshold) {
+  if (!(thickness > threshold)) return {};
+  return {true, added_nodes(thickness / threshold)};
+}
+
 // The split of the bottom element into nb + 1 equal parts: the new nodes
 // 2..nb+1 lie on the straight line from node 1 to the old node 2 (which moves
 // to nb + 2).
@@ -80,6 +113,104 @@ struct BottomSplit {
   }
 };
 
+// The bottom test, under the velocity VB, reads node 2, the node above the
+// boundary node.
+SideTest bottom_test(const BoundaryConditions& bc, const material::SoilConstants& soil,
+                     double HREF, double ME, const Column& col) {
+  if (bc.bottom_code != 1) return {};
+  return side_test(col.dxi(1), flux_threshold(col.e(2), bc.VB, soil, HREF, ME));
+}
+
+// The top test, under the velocity VT, reads the column as the bottom split
+// leaves it: the top node keeps its void ratio, and the element below it is
+// the old one moved up, except in a column of one element, where it is the
+// top part of the bottom split. The threshold takes the opposite sign, so
+// that it is positive where the void ratio falls toward the surface.
+SideTest top_test(const BoundaryConditions& bc, const material::SoilConstants& soil, double HREF,
+                  double ME, const Column& col, std::int32_t N, const SideTest& bottom,
+                  const BottomSplit& split, const EndElevations& ends) {
+  if (bc.top_code != 1) return {};
+  const double e_top = col.e(N);
+  double dxi_top = col.dxi(N - 1);
+  if (N == 2 && bottom.fired) {
+    const std::int32_t nb = split.nb;
+    dxi_top = part_thickness(soil.E0, ends.z2 - ends.z1, nb + 1, split.node(nb + 1),
+                             split.node(nb + 2), HREF);
+  }
+  return side_test(dxi_top, -flux_threshold(e_top, bc.VT, soil, HREF, ME));
+}
+
+// Nodes 2..N move up by nb places, from the top down so that nothing is
+// overwritten before it is moved; the new nodes take their void ratios from
+// the split and the nb + 1 parts their thicknesses. NNODE is the refined
+// count N + nb.
+void split_bottom_element(const Column& col, std::int32_t NNODE, const BottomSplit& split,
+                          const EndElevations& ends, double E0, double HREF) {
+  const std::int32_t nb = split.nb;
+  if (nb > 0) {
+    for (std::int32_t k = NNODE; k >= nb + 2; --k) {
+      col.dxi(k) = col.dxi(k - nb);
+      col.e(k) = col.e(k - nb);
+    }
+  }
+  for (std::int32_t j = 1; j <= nb; ++j) col.e(j + 1) = split.new_node(j);
+  for (std::int32_t j = 1; j <= nb + 1; ++j) {
+    col.dxi(j) = part_thickness(E0, ends.z2 - ends.z1, nb + 1, col.e(j), col.e(j + 1), HREF);
+  }
+}
+
+// The top element, between nodes Nb - 1 and Nb, split into nt + 1 equal
+// parts: the top void ratio moves to the new top node NNODE = Nb + nt, the
+// new nodes lie on the straight line down to node Nb - 1 (which keeps its
+// value), and every part takes its thickness.
+void split_top_element(const Column& col, std::int32_t Nb, std::int32_t nt,
+                       const EndElevations& ends, double E0, double HREF) {
+  const std::int32_t NNODE = Nb + nt;
+  const double eT = col.e(Nb);
+  col.e(NNODE) = eT;
+  for (std::int32_t i = 1; i <= nt; ++i) {
+    const std::int32_t k = NNODE - i;
+    col.e(k) = eT - ((eT - col.e(Nb - 1)) / (nt + 1)) * i;
+    col.dxi(k) = part_thickness(E0, ends.zN - ends.zN1, nt + 1, col.e(k), col.e(k + 1), HREF);
+  }
+  col.dxi(Nb - 1) =
+      part_thickness(E0, ends.zN - ends.zN1, nt + 1, col.e(Nb - 1), col.e(Nb), HREF);
+}
+
+// Elevations: the two ends, the new top nodes, the old interior nodes moved
+// up by nb places (from the top down), the new bottom nodes.
+void place_elevations(const Column& col, std::int32_t NNODE, std::int32_t nb, std::int32_t nt,
+                      const EndElevations& ends) {
+  const auto [z1, z2, zN1, zN] = ends;
+  col.z(NNODE) = zN;
+  col.z(1) = z1;
+  for (std::int32_t i = 1; i <= nt; ++i) col.z(NNODE - i) = zN - ((zN - zN1) / (nt + 1)) * i;
+  if (nb > 0) {
+    for (std::int32_t k = NNODE - nt - 1; k >= nb + 2; --k) col.z(k) = col.z(k - nb);
+  }
+  for (std::int32_t j = 1; j <= nb; ++j) col.z(j + 1) = ((z2 - z1) / (nb + 1)) * j + z1;
+}
+
+// Surcharge plus the buoyant weight of the soil above, from the top down.
+void hydrostatic_effective_stress(const Column& col, std::int32_t NNODE,
+                                  const BoundaryConditions& bc,
+                                  const material::SoilConstants& soil) {
+  col.sig(NNODE) = bc.LT;
+  for (std::int32_t k = NNODE - 1; k >= 1; --k) {
+    col.sig(k) = (col.z(k + 1) - col.z(k)) * ((soil.GS - 1.0) * soil.GW) /
+                     (1.0 + (col.e(k + 1) + col.e(k)) * 0.5 * soil.E0) +
+                 col.sig(k + 1);
+  }
+  col.sig(1) = col.sig(1) + bc.WADD;
+}
+
+void write_node_counts(std::ostream& console, const RefinementReport& report,
+                       std::int32_t NNODE) {
+  output::write_free(console, {kAddedAtTop, report.NADDTOP});
+  output::write_free(console, {kAddedAtBottom, report.NADDBOT});
+  output::write_free(console, {kTotalNodes, NNODE});
+}
+
 }  // namespace
 
 RefinementReport boundmod(const BoundaryConditions& bc, const material::SoilConstants& soil,
@@ -92,115 +223,38 @@ RefinementReport boundmod(const BoundaryConditions& bc, const material::SoilCons
   // whatever the tests give, so it fails before anything past the arrays is read.
   if (N > kNodeCapacity) capacity_failure(console);
   if (N < 2) throw std::invalid_argument("boundmod: a column needs at least two nodes");
-  const auto room = [&](std::int32_t nodes) {
-    for (std::span<double> array : {ZNODE, ERATIO, DXI, SIGEFF}) {
-      if (array.size() < static_cast<std::size_t>(nodes)) {
-        throw std::invalid_argument("boundmod: node arrays need room for the refined column");
-      }
-    }
-  };
-  room(N);
-  const OneBased z(ZNODE);
-  const OneBased e(ERATIO);
-  const OneBased dxi(DXI);
-  const OneBased sig(SIGEFF);
-  const double E0 = soil.E0;
-
-  RefinementReport report;
-  const double z1 = z(1);
-  const double z2 = z(2);
-  const double zN1 = z(N - 1);
-  const double zN = z(N);
+  require_room(N, {ZNODE, ERATIO, DXI, SIGEFF});
+  const Column col{OneBased(ZNODE), OneBased(ERATIO), OneBased(DXI), OneBased(SIGEFF)};
+  const EndElevations ends{col.z(1), col.z(2), col.z(N - 1), col.z(N)};
 
   // Both tests are decided before any array is changed, so that a refinement
-  // past the capacity leaves the column as it came. The top test reads the
-  // column as the bottom split leaves it: the top node keeps its void ratio,
-  // and the element below it is the old one moved up, except in a column of
-  // one element, where it is the top part of the bottom split.
-  bool bottom_fired = false;
-  std::int32_t nb = 0;
-  if (bc.bottom_code == 1) {
-    const double t = flux_threshold(e(2), bc.VB, soil, HREF, ME);
-    if (dxi(1) > t) {
-      bottom_fired = true;
-      nb = added_nodes(dxi(1) / t);
-    }
-  }
-  const BottomSplit bottom{nb, e(1), e(2)};
+  // past the capacity leaves the column as it came.
+  const SideTest bottom = bottom_test(bc, soil, HREF, ME, col);
+  const BottomSplit split{bottom.added, col.e(1), col.e(2)};
+  const SideTest top = top_test(bc, soil, HREF, ME, col, N, bottom, split, ends);
+  const std::int32_t nb = bottom.added;
+  const std::int32_t nt = top.added;
   const std::int32_t Nb = N + nb;
-
-  bool top_fired = false;
-  std::int32_t nt = 0;
-  if (bc.top_code == 1) {
-    const double e_top = e(N);
-    double dxi_top = dxi(N - 1);
-    if (N == 2 && bottom_fired) {
-      dxi_top = part_thickness(E0, z2 - z1, nb + 1, bottom.node(nb + 1), bottom.node(nb + 2), HREF);
-    }
-    const double t = -flux_threshold(e_top, bc.VT, soil, HREF, ME);
-    if (dxi_top > t) {
-      top_fired = true;
-      nt = added_nodes(dxi_top / t);
-    }
-  }
   // One test covers both sides: nt >= 0, so a bottom past the capacity fails here too.
   if (Nb + nt > kNodeCapacity) capacity_failure(console);
-  room(Nb + nt);
+  require_room(Nb + nt, {ZNODE, ERATIO, DXI, SIGEFF});
 
-  if (bottom_fired) {
+  RefinementReport report;
+  if (bottom.fired) {
     report.IBOTREF = 1;
     report.NADDBOT = nb;
     NNODE = Nb;
-    // Nodes 2..N move up by nb places, from the top down so that nothing is
-    // overwritten before it is moved.
-    if (nb > 0) {
-      for (std::int32_t k = NNODE; k >= nb + 2; --k) {
-        dxi(k) = dxi(k - nb);
-        e(k) = e(k - nb);
-      }
-    }
-    for (std::int32_t j = 1; j <= nb; ++j) e(j + 1) = bottom.new_node(j);
-    for (std::int32_t j = 1; j <= nb + 1; ++j) {
-      dxi(j) = part_thickness(E0, z2 - z1, nb + 1, e(j), e(j + 1), HREF);
-    }
+    split_bottom_element(col, NNODE, split, ends, soil.E0, HREF);
   }
-
-  if (top_fired) {
+  if (top.fired) {
     report.ITOPREF = 1;
     report.NADDTOP = nt;
     NNODE = Nb + nt;
-    const double eT = e(Nb);
-    e(NNODE) = eT;
-    for (std::int32_t i = 1; i <= nt; ++i) {
-      const std::int32_t k = NNODE - i;
-      e(k) = eT - ((eT - e(Nb - 1)) / (nt + 1)) * i;
-      dxi(k) = part_thickness(E0, zN - zN1, nt + 1, e(k), e(k + 1), HREF);
-    }
-    dxi(Nb - 1) = part_thickness(E0, zN - zN1, nt + 1, e(Nb - 1), e(Nb), HREF);
+    split_top_element(col, Nb, nt, ends, soil.E0, HREF);
   }
-
-  // Elevations: the two ends, the new top nodes, the old interior nodes moved
-  // up by nb places (from the top down), the new bottom nodes.
-  z(NNODE) = zN;
-  z(1) = z1;
-  for (std::int32_t i = 1; i <= nt; ++i) z(NNODE - i) = zN - ((zN - zN1) / (nt + 1)) * i;
-  if (nb > 0) {
-    for (std::int32_t k = NNODE - nt - 1; k >= nb + 2; --k) z(k) = z(k - nb);
-  }
-  for (std::int32_t j = 1; j <= nb; ++j) z(j + 1) = ((z2 - z1) / (nb + 1)) * j + z1;
-
-  // Surcharge plus the buoyant weight of the soil above, from the top down.
-  sig(NNODE) = bc.LT;
-  for (std::int32_t k = NNODE - 1; k >= 1; --k) {
-    sig(k) = (z(k + 1) - z(k)) * ((soil.GS - 1.0) * soil.GW) /
-                 (1.0 + (e(k + 1) + e(k)) * 0.5 * E0) +
-             sig(k + 1);
-  }
-  sig(1) = sig(1) + bc.WADD;
-
-  output::write_free(console, {kAddedAtTop, report.NADDTOP});
-  output::write_free(console, {kAddedAtBottom, report.NADDBOT});
-  output::write_free(console, {kTotalNodes, NNODE});
+  place_elevations(col, NNODE, nb, nt, ends);
+  hydrostatic_effective_stress(col, NNODE, bc, soil);
+  write_node_counts(console, report, NNODE);
   return report;
 }
 

@@ -2,16 +2,12 @@
 
 #include <cmath>
 #include <cstddef>
-#include <stdexcept>
 
 #include "base/one_based.h"
 
 namespace slurox::solver {
 
 namespace {
-
-// The old column keeps at least 50 nodes and the layer one element.
-constexpr std::int32_t kSmallestColumn = 51;
 
 bool is_layer(double TBF, double TEF, double FRH) { return FRH > 0.0 && TEF == TBF; }
 
@@ -24,17 +20,7 @@ void fill_by_schedule(std::int32_t NNODE, std::int32_t& ISTAGEFLAG, std::span<co
                       std::int32_t& ISTAGE, double HREF, double DTMAX, std::int32_t NS,
                       StepScratch& scratch) {
   const std::int32_t N = NNODE;
-  if (N < kSmallestColumn || N > kNodeCapacity || NS < 0 || NS > kTableCapacity ||
-      ISTAGE < 1 || ISTAGE > NS + 1) {
-    throw std::invalid_argument(
-        "fill_by_schedule: node count, stage count or stage outside their range");
-  }
-  const auto nodes = static_cast<std::size_t>(N);
-  const auto stages = static_cast<std::size_t>(NS);
-  if (ZNODE.size() < nodes || ERATIO.size() < nodes || DXI.size() < nodes - 1 ||
-      TBFN.size() < stages || TEFN.size() < stages || FRH.size() < stages) {
-    throw std::invalid_argument("fill_by_schedule: arrays shorter than the column or the table");
-  }
+  require_stage_call("fill_by_schedule", N, NS, ISTAGE, ZNODE, ERATIO, DXI, TBFN, TEFN, FRH);
   const OneBased begins(TBFN);
   const OneBased ends(TEFN);
   const OneBased rate(FRH);

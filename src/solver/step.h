@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/node_storage.h"
@@ -51,6 +52,16 @@ struct StepScratch {
 void place_layer(double S, std::int32_t N, std::span<double> ZNODE, std::span<double> ERATIO,
                  std::span<double> DXI, double E0, double ZBOT, double HREF,
                  StepScratch& scratch);
+
+// The caller's part of a staged-filling call (step, fill_by_schedule): N
+// from 51 to the node capacity, NS from 0 to 50, ISTAGE from 1 to NS + 1,
+// and arrays of that room. Anything else is a programming error: throws
+// std::invalid_argument naming the routine.
+void require_stage_call(std::string_view routine, std::int32_t N, std::int32_t NS,
+                        std::int32_t ISTAGE, std::span<const double> ZNODE,
+                        std::span<const double> ERATIO, std::span<const double> DXI,
+                        std::span<const double> TBFN, std::span<const double> TEFN,
+                        std::span<const double> FRH);
 
 // One call per time step, after TIME has been advanced to the end of the step
 // DT and before boundary refinement. K = ISTAGE counts the stages from 1; NS
