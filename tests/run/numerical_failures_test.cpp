@@ -123,16 +123,8 @@ TEST(NumericalFailure, ACrackRecordThatIsNotANumberIsNotWritten) {
   CaseRun run;
   RunInputs in = quick_inputs();
   in.H0 = 1.0;
-  in.top_code = 1;
   in.bottom_code = 1;
-  in.desiccation_code = 1;
-  in.VT = 0.005;
-  in.A2 = 4.0;
-  in.B2 = -0.3;
-  in.a = 1.0;
-  in.b = 1.0;
-  in.c = 0.1;
-  in.d = 0.4;
+  dry_at_top(in, 0.005);
   in.NO = 0;
   const RunResult result = run.run(in);
   expect_a_clean_stop(run, result, "  THE RATE OF THE CRACK RECORD IS NOT A NUMBER AT TIME ");
