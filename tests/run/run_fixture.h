@@ -29,6 +29,10 @@
 
 namespace slurox::test {
 
+// The files a run writes.
+inline constexpr const char* kRunFiles[] = {"input",  "vd.out", "heights.out",
+                                            "voids.out", "ts.out", "tc.out"};
+
 // An entry of a result array that no output wrote.
 inline constexpr double kUnwritten = -7.25;
 
