@@ -259,23 +259,13 @@ TEST(AdaptiveRun, EndsPromptlyWhenItsObserverCancels) {
   const Result whole = run(c);
   ASSERT_EQ(whole.summary.ending, RunEnding::LastOutputTime);
   ASSERT_GT(whole.summary.steps, 20);
-  const std::int32_t step_of_10 = step_ending_at(whole, 10.0);
-  ASSERT_GT(step_of_10, 1);
-
-  for (const Cancel& k : cancels(step_of_10)) {
-    SCOPED_TRACE(k.what);
-    TemporaryDirectory dir;
-    CancellingObserver observer(k.at_step, k.at_output);
-    RunOptions options;
-    options.directory = dir.path();
-    options.observer = &observer;
-    const Result r = run(c, options);
-    ASSERT_NO_FATAL_FAILURE(expect_cancelled(r, observer, k, whole, c.times.start, dir.path()));
-    EXPECT_EQ(observer.with_error, 0U) << "the estimate comes after the run";
-    const double end = r.history.empty() ? c.times.start : r.history.back().time;
-    EXPECT_EQ(r.outputs.back().time, end);
-    EXPECT_EQ(r.outputs.back().elevation.front(), r.summary.final_height);
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_every_cancel(
+      whole, c.times.start, [&](const RunOptions& o) { return run(c, o); },
+      [](const Result& r, const CancellingObserver& observer, double end) {
+        EXPECT_EQ(observer.with_error, 0U) << "the estimate comes after the run";
+        EXPECT_EQ(r.outputs.back().time, end);
+        EXPECT_EQ(r.outputs.back().elevation.front(), r.summary.final_height);
+      }));
 
   CancellingObserver at_last(whole.summary.steps, 0);
   RunOptions options;

@@ -84,4 +84,26 @@ inline void expect_cancelled(const Result& r, const CancellingObserver& observer
   EXPECT_NE(ts.back().find("THE TOTAL HEIGHT OF SOIL SOLID IS"), std::string::npos);
 }
 
+// Makes each of the cancels of a run whose first output time is 10, the
+// whole run being `whole` from `start`: run(options) runs the case with an
+// observer that cancels and a folder of its own; what the cancelled run shows
+// is checked by expect_cancelled, then by more(r, observer, end), end being
+// the time the run reached.
+template <class Run, class More>
+void expect_every_cancel(const Result& whole, double start, Run run, More more) {
+  const std::int32_t step_of_10 = step_ending_at(whole, 10.0);
+  ASSERT_GT(step_of_10, 1);
+  for (const Cancel& k : cancels(step_of_10)) {
+    SCOPED_TRACE(k.what);
+    TemporaryDirectory dir;
+    CancellingObserver observer(k.at_step, k.at_output);
+    RunOptions options;
+    options.directory = dir.path();
+    options.observer = &observer;
+    const Result r = run(options);
+    ASSERT_NO_FATAL_FAILURE(expect_cancelled(r, observer, k, whole, start, dir.path()));
+    more(r, observer, r.history.empty() ? start : r.history.back().time);
+  }
+}
+
 }  // namespace slurox::test

@@ -224,21 +224,12 @@ TEST(InMemoryRun, EndsPromptlyWhenItsObserverCancels) {
   const Result whole = run_inputs(in);
   ASSERT_EQ(whole.summary.ending, RunEnding::LastOutputTime);
   ASSERT_GT(whole.summary.steps, 20);
-  const std::int32_t step_of_10 = step_ending_at(whole, 10.0);
-  ASSERT_GT(step_of_10, 1);
-  for (const Cancel& c : cancels(step_of_10)) {
-    SCOPED_TRACE(c.what);
-    TemporaryDirectory dir;
-    CancellingObserver observer(c.at_step, c.at_output);
-    RunOptions options;
-    options.directory = dir.path();
-    options.observer = &observer;
-    const Result r = run_inputs(in, options);
-    ASSERT_NO_FATAL_FAILURE(expect_cancelled(r, observer, c, whole, in.starting_time, dir.path()));
-    EXPECT_EQ(ending_word(r.summary.ending), "cancelled");
-    const double end = r.history.empty() ? in.starting_time : r.history.back().time;
-    EXPECT_NEAR(r.outputs.back().time, end, 1e-12 * (1.0 + end));
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_every_cancel(
+      whole, in.starting_time, [&](const RunOptions& o) { return run_inputs(in, o); },
+      [](const Result& r, const CancellingObserver&, double end) {
+        EXPECT_EQ(ending_word(r.summary.ending), "cancelled");
+        EXPECT_NEAR(r.outputs.back().time, end, 1e-12 * (1.0 + end));
+      }));
 
   // A cancel at the step that ends the run anyway leaves it its own ending.
   CancellingObserver at_last(whole.summary.steps, 0);
