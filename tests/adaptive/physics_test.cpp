@@ -6,24 +6,13 @@
 
 #include <cmath>
 #include <functional>
-#include <numbers>
 
 #include "adaptive/scheme.h"
 #include "cases.h"
+#include "common/terzaghi.h"
 
 namespace slurox::adaptive {
 namespace {
-
-// Degree of consolidation of a layer drained at the top, impervious at the
-// base, under a load applied at once: 1 - sum 2/M^2 exp(-M^2 T).
-double terzaghi(double T) {
-  double rest = 0.0;
-  for (int m = 0; m < 200; ++m) {
-    const double M = std::numbers::pi * (2 * m + 1) / 2.0;
-    rest += 2.0 / (M * M) * std::exp(-M * M * T);
-  }
-  return 1.0 - rest;
-}
 
 // A thin layer without weight (GS = 1), conductivity constant (D = 0), under a
 // surcharge ten thousand times smaller than Z1: the strains are about 1e-5 and
@@ -54,7 +43,7 @@ TEST(AdaptivePhysics, SmallStrainLayerFollowsTerzaghi) {
   ASSERT_EQ(s.outputs.size(), std::size(factors) + 1);
   for (std::size_t k = 0; k < std::size(factors); ++k) {
     const double U = (c.layer.H0 - s.outputs[k + 1].height) / settlement;
-    EXPECT_NEAR(U, terzaghi(factors[k]), 1e-3) << "T = " << factors[k];
+    EXPECT_NEAR(U, test::terzaghi_degree(factors[k]), 1e-3) << "T = " << factors[k];
   }
 }
 

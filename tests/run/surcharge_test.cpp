@@ -15,11 +15,11 @@
 
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/terzaghi.h"
 #include "run_fixture.h"
 
 namespace slurox::test {
@@ -69,15 +69,6 @@ INSTANTIATE_TEST_SUITE_P(Physics, SurchargedColumn,
                          [](const ::testing::TestParamInfo<SurchargeCase>& info) {
                            return std::string(info.param.name);
                          });
-
-double terzaghi_degree(double Tv) {
-  double remaining = 0.0;
-  for (int m = 0; m < 200; ++m) {
-    const double M = std::numbers::pi * (2 * m + 1) / 2.0;
-    remaining += 2.0 / (M * M) * std::exp(-M * M * Tv);
-  }
-  return 1.0 - remaining;
-}
 
 // A 1 m layer, E0 = 1 (A1 = Z1 = 1), constant k = 1e-3 (D = 0), GS = 1,
 // GW = 10, LT = 1e-3: the void ratio changes by 2e-4, and cv is about 1e-3,
