@@ -81,15 +81,21 @@ struct SteadyCase {
   double value;  // bottom velocity or head
 };
 
-class AdaptiveSteadyState : public ::testing::TestWithParam<SteadyCase> {};
-
-TEST_P(AdaptiveSteadyState, MatchesTheContinuousSteadyColumn) {
-  const SteadyCase& p = GetParam();
-  Case c = testing::soft_slurry(20000);
+// The soft slurry in `elements` cells with the boundaries of the case.
+Case steady_case(const SteadyCase& p, std::int32_t elements) {
+  Case c = testing::soft_slurry(elements);
   c.boundaries.bottom = p.bottom;
   c.boundaries.surcharge = p.surcharge;
   c.boundaries.bottom_velocity = p.bottom == BottomBoundary::Velocity ? p.value : 0.0;
   c.boundaries.bottom_head = p.bottom == BottomBoundary::PressureHead ? p.value : 0.0;
+  return c;
+}
+
+class AdaptiveSteadyState : public ::testing::TestWithParam<SteadyCase> {};
+
+TEST_P(AdaptiveSteadyState, MatchesTheContinuousSteadyColumn) {
+  const SteadyCase& p = GetParam();
+  Case c = steady_case(p, 20000);
   c.times.output = {1e-6};
   Options options;
   options.estimate_error = false;
@@ -150,11 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ends there once the height and its rate are within the tolerance.
 TEST_P(AdaptiveSteadyState, RunEndsAtTheSteadyStateOfItsCells) {
   const SteadyCase& p = GetParam();
-  Case c = testing::soft_slurry(100);
-  c.boundaries.bottom = p.bottom;
-  c.boundaries.surcharge = p.surcharge;
-  c.boundaries.bottom_velocity = p.bottom == BottomBoundary::Velocity ? p.value : 0.0;
-  c.boundaries.bottom_head = p.bottom == BottomBoundary::PressureHead ? p.value : 0.0;
+  Case c = steady_case(p, 100);
   c.times.output = {100.0, 1e6};
   const Solution s = solve(c);
   ASSERT_TRUE(s.succeeded()) << s.message;
