@@ -457,6 +457,37 @@ void check_written(const fs::path& file, ImageFormat format) {
   if (!in || tail != end) throw PlotError("cannot write all of " + file.string());
 }
 
+// Widens x and y to take in every point of s.
+void add_points(const Series& s, Range& x, Range& y) {
+  for (double v : s.x) x.add(v);
+  for (double v : s.y) y.add(v);
+}
+
+// The frame of a figure: the ranges of its axes, its labels and title.
+struct Frame {
+  std::pair<double, double> x, y;
+  bool log_x;
+  const char* x_label;
+  const char* y_label;
+  const char* title;
+  std::size_t legend_columns;
+};
+
+// Draws the series in the frame, with their legend, into a file of its own
+// (series_colours as a Figure takes them), and checks it was written whole.
+void draw_figure(const fs::path& file, ImageFormat format, std::size_t series_colours,
+                 const Frame& frame, const std::vector<Series>& series) {
+  {
+    Figure figure(file, format, series_colours);
+    figure.frame(frame.x, frame.y, frame.log_x, frame.x_label, frame.y_label, frame.title,
+                 frame.legend_columns);
+    for (const Series& s : series) figure.draw(s);
+    figure.legend(series);
+    figure.finish(file);
+  }  // the stream closes its file here
+  check_written(file, format);
+}
+
 }  // namespace
 
 bool has_profile_points(const FigureData& run) { return !profile_series(run).empty(); }
@@ -478,43 +509,27 @@ void draw_profiles(const FigureData& run, const fs::path& file, ImageFormat form
   const std::vector<Series> series = profile_series(run);
   Range x;
   Range y;
-  for (const Series& s : series) {
-    for (double v : s.x) x.add(v);
-    for (double v : s.y) y.add(v);
-  }
+  for (const Series& s : series) add_points(s, x, y);
   if (x.empty()) throw PlotError("the run has no listed void ratio to draw");
   y.add(0.0);  // the base
-  {
-    Figure figure(file, format, run.outputs.size());
-    figure.frame(x.padded(0.05), y.padded(0.03), false, "void ratio e", "elevation (length)",
-                 "Void-ratio profiles", legend_columns(series));
-    for (const Series& s : series) figure.draw(s);
-    figure.legend(series);
-    figure.finish(file);
-  }  // the stream closes its file here
-  check_written(file, format);
+  draw_figure(file, format, run.outputs.size(),
+              {x.padded(0.05), y.padded(0.03), false, "void ratio e", "elevation (length)",
+               "Void-ratio profiles", legend_columns(series)},
+              series);
 }
 
 void draw_excess_pressure(const FigureData& run, const fs::path& file, ImageFormat format) {
   const std::vector<Series> series = excess_series(run);
   Range x;
   Range y;
-  for (const Series& s : series) {
-    for (double v : s.x) x.add(v);
-    for (double v : s.y) y.add(v);
-  }
+  for (const Series& s : series) add_points(s, x, y);
   if (x.empty()) throw PlotError("the run has no excess pore pressure to draw");
   x.add(0.0);  // no excess: the hydrostatic state
   y.add(0.0);  // the base
-  {
-    Figure figure(file, format, run.outputs.size());
-    figure.frame(x.padded(0.05), y.padded(0.03), false, "excess pore pressure (stress)",
-                 "elevation (length)", "Excess pore pressure", legend_columns(series));
-    for (const Series& s : series) figure.draw(s);
-    figure.legend(series);
-    figure.finish(file);
-  }  // the stream closes its file here
-  check_written(file, format);
+  draw_figure(file, format, run.outputs.size(),
+              {x.padded(0.05), y.padded(0.03), false, "excess pore pressure (stress)",
+               "elevation (length)", "Excess pore pressure", legend_columns(series)},
+              series);
 }
 
 void draw_height(const FigureData& run, const fs::path& file, ImageFormat format) {
@@ -527,8 +542,7 @@ void draw_height(const FigureData& run, const fs::path& file, ImageFormat format
   height.points = !every_step;
   Range x;
   Range y;
-  for (double v : height.x) x.add(v);
-  for (double v : height.y) y.add(v);
+  add_points(height, x, y);
   if (x.empty()) throw PlotError("the run has no output after time 0 to draw on a log time axis");
 
   std::vector<Series> series{height};
@@ -538,8 +552,7 @@ void draw_height(const FigureData& run, const fs::path& file, ImageFormat format
     outputs.colour = kFirstSeries;
     outputs.line = false;
     outputs.points = true;
-    for (double v : outputs.x) x.add(v);
-    for (double v : outputs.y) y.add(v);
+    add_points(outputs, x, y);
     if (!outputs.x.empty()) series.push_back(std::move(outputs));
   }
   const auto steady = steady_height(run);
@@ -560,15 +573,10 @@ void draw_height(const FigureData& run, const fs::path& file, ImageFormat format
     line.y = {*steady, *steady};
     series.push_back(line);
   }
-  {
-    Figure figure(file, format, 1);
-    figure.frame(x_range, y.padded(0.06), true, "time (log scale)", "height (length)",
-                 "Surface height", 1);
-    for (const Series& s : series) figure.draw(s);
-    figure.legend(series);
-    figure.finish(file);
-  }  // the stream closes its file here
-  check_written(file, format);
+  draw_figure(file, format, 1,
+              {x_range, y.padded(0.06), true, "time (log scale)", "height (length)",
+               "Surface height", 1},
+              series);
 }
 
 void draw_crust(const FigureData& run, const fs::path& file, ImageFormat format) {
@@ -582,23 +590,14 @@ void draw_crust(const FigureData& run, const fs::path& file, ImageFormat format)
   crack.points = true;
   Range x;
   Range y;
-  for (const Series* s : {&crust, &crack}) {
-    for (double v : s->x) x.add(v);
-    for (double v : s->y) y.add(v);
-  }
+  add_points(crust, x, y);
+  add_points(crack, x, y);
   if (x.empty()) throw PlotError("the run has no crust record after time 0 to draw");
   y.add(0.0);  // the top
-  const std::vector<Series> series{crust, crack};
-  {
-    Figure figure(file, format, 2);
-    figure.frame(log_time_axis(x), y.padded(0.06), true, "time (log scale)",
-                 "depth below the top (length)",
-                 "Drying crust", 1);
-    for (const Series& s : series) figure.draw(s);
-    figure.legend(series);
-    figure.finish(file);
-  }  // the stream closes its file here
-  check_written(file, format);
+  draw_figure(file, format, 2,
+              {log_time_axis(x), y.padded(0.06), true, "time (log scale)",
+               "depth below the top (length)", "Drying crust", 1},
+              {crust, crack});
 }
 
 FigureFiles figure_files(const fs::path& name) {

@@ -4,28 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace slurox::cli {
-
-namespace {
-
-constexpr std::size_t kBarWidth = 24;
-constexpr std::size_t kLineCapacity = 160;
-
-void write_blanks(std::ostream& out, std::size_t count) {
-  static constexpr std::array<char, 32> kBlanks = [] {
-    std::array<char, 32> blanks{};
-    blanks.fill(' ');
-    return blanks;
-  }();
-  while (count > 0) {
-    const std::size_t part = std::min(count, kBlanks.size());
-    out.write(kBlanks.data(), static_cast<std::streamsize>(part));
-    count -= part;
-  }
-}
-
-}  // namespace
 
 double log_progress(double elapsed, double unit, double total) {
   if (!(total > 0.0)) return 1.0;
@@ -38,19 +19,16 @@ double log_progress(double elapsed, double unit, double total) {
 std::size_t format_progress_line(std::span<char> buffer, double done, double time,
                                  double last_time, double height, std::int32_t steps) {
   if (buffer.empty()) return 0;
-  std::array<char, kBarWidth + 1> bar{};
-  const auto filled = static_cast<std::size_t>(std::lround(done * static_cast<double>(kBarWidth)));
-  for (std::size_t i = 0; i < kBarWidth; ++i) bar[i] = i < filled ? '#' : '-';
+  const std::array<char, kBarWidth + 1> bar = progress_bar(done);
   const int n = std::snprintf(buffer.data(), buffer.size(),
                               "[%s]  t = %.4g of %.4g   height %.4g   steps %d", bar.data(), time,
                               last_time, height, static_cast<int>(steps));
-  if (n < 0) return 0;
-  return std::min(static_cast<std::size_t>(n), buffer.size() - 1);
+  return printed_length(n, buffer.size());
 }
 
 ProgressLine::ProgressLine(std::ostream& out, double start_time, double last_time,
                            std::chrono::milliseconds interval)
-    : out_(out), start_time_(start_time), last_time_(last_time), interval_(interval) {}
+    : line_(out), start_time_(start_time), last_time_(last_time), interval_(interval) {}
 
 Decision ProgressLine::on_step(const HistoryRow& step) {
   on_step(step.time, step.height, step.step);
@@ -69,21 +47,9 @@ void ProgressLine::draw(double time, double height, std::int32_t steps) {
   std::array<char, kLineCapacity> line{};
   const double done = log_progress(time - start_time_, unit_, last_time_ - start_time_);
   const std::size_t length = format_progress_line(line, done, time, last_time_, height, steps);
-  out_.put('\r');
-  out_.write(line.data(), static_cast<std::streamsize>(length));
-  // A shorter line than the one before leaves no tail of it behind.
-  if (length < drawn_) write_blanks(out_, drawn_ - length);
-  drawn_ = std::max(drawn_, length);
-  out_.flush();
+  line_.draw(std::string_view(line.data(), length));
 }
 
-void ProgressLine::clear() {
-  if (drawn_ == 0) return;
-  out_.put('\r');
-  write_blanks(out_, drawn_);
-  out_.put('\r');
-  out_.flush();
-  drawn_ = 0;
-}
+void ProgressLine::clear() { line_.clear(); }
 
 }  // namespace slurox::cli

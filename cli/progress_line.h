@@ -15,6 +15,7 @@
 #include <ostream>
 #include <span>
 
+#include "cli/terminal_line.h"
 #include "slurox/run_options.hpp"
 
 namespace slurox::cli {
@@ -49,13 +50,12 @@ class ProgressLine final : public Observer {
  private:
   void draw(double time, double height, std::int32_t steps);
 
-  std::ostream& out_;
+  TerminalLine line_;
   double start_time_;
   double last_time_;
   double unit_ = 0.0;  // the first step's length
   std::chrono::steady_clock::duration interval_;
   std::chrono::steady_clock::time_point next_draw_{};
-  std::size_t drawn_ = 0;  // characters on the line now
 };
 
 }  // namespace slurox::cli

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <span>
 
+#include "cli/terminal_line.h"
+
 namespace slurox::cli {
 
 // "0:05", "12:34", "1:02:03".
@@ -29,9 +31,8 @@ class SweepProgressLine {
   void clear();
 
  private:
-  std::ostream& out_;
+  TerminalLine line_;
   std::chrono::steady_clock::time_point start_;
-  std::size_t drawn_ = 0;  // characters on the line now
 };
 
 }  // namespace slurox::cli

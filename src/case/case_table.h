@@ -22,10 +22,9 @@ namespace slurox::case_file {
 Case read_case_table(const toml::table& root, std::string_view name,
                      const std::filesystem::path& base_folder);
 
-// The table of a case file that reads back as c: every value the reader
-// fills, with the loads of the chosen boundaries only (the run reads no
-// other) and a continued column as its profile (the earlier run's folder is
-// not read again). Numbers are kept exactly, as doubles and integers.
+// The table of a case file that reads back as c: its entries
+// (case_entries.h) as the nodes of a table, the numbers kept exactly, as
+// doubles and integers.
 toml::table case_table(const Case& c);
 
 }  // namespace slurox::case_file

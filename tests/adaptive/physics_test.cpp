@@ -6,24 +6,13 @@
 
 #include <cmath>
 #include <functional>
-#include <numbers>
 
 #include "adaptive/scheme.h"
 #include "cases.h"
+#include "common/terzaghi.h"
 
 namespace slurox::adaptive {
 namespace {
-
-// Degree of consolidation of a layer drained at the top, impervious at the
-// base, under a load applied at once: 1 - sum 2/M^2 exp(-M^2 T).
-double terzaghi(double T) {
-  double rest = 0.0;
-  for (int m = 0; m < 200; ++m) {
-    const double M = std::numbers::pi * (2 * m + 1) / 2.0;
-    rest += 2.0 / (M * M) * std::exp(-M * M * T);
-  }
-  return 1.0 - rest;
-}
 
 // A thin layer without weight (GS = 1), conductivity constant (D = 0), under a
 // surcharge ten thousand times smaller than Z1: the strains are about 1e-5 and
@@ -54,7 +43,7 @@ TEST(AdaptivePhysics, SmallStrainLayerFollowsTerzaghi) {
   ASSERT_EQ(s.outputs.size(), std::size(factors) + 1);
   for (std::size_t k = 0; k < std::size(factors); ++k) {
     const double U = (c.layer.H0 - s.outputs[k + 1].height) / settlement;
-    EXPECT_NEAR(U, terzaghi(factors[k]), 1e-3) << "T = " << factors[k];
+    EXPECT_NEAR(U, test::terzaghi_degree(factors[k]), 1e-3) << "T = " << factors[k];
   }
 }
 
@@ -92,15 +81,21 @@ struct SteadyCase {
   double value;  // bottom velocity or head
 };
 
-class AdaptiveSteadyState : public ::testing::TestWithParam<SteadyCase> {};
-
-TEST_P(AdaptiveSteadyState, MatchesTheContinuousSteadyColumn) {
-  const SteadyCase& p = GetParam();
-  Case c = testing::soft_slurry(20000);
+// The soft slurry in `elements` cells with the boundaries of the case.
+Case steady_case(const SteadyCase& p, std::int32_t elements) {
+  Case c = testing::soft_slurry(elements);
   c.boundaries.bottom = p.bottom;
   c.boundaries.surcharge = p.surcharge;
   c.boundaries.bottom_velocity = p.bottom == BottomBoundary::Velocity ? p.value : 0.0;
   c.boundaries.bottom_head = p.bottom == BottomBoundary::PressureHead ? p.value : 0.0;
+  return c;
+}
+
+class AdaptiveSteadyState : public ::testing::TestWithParam<SteadyCase> {};
+
+TEST_P(AdaptiveSteadyState, MatchesTheContinuousSteadyColumn) {
+  const SteadyCase& p = GetParam();
+  Case c = steady_case(p, 20000);
   c.times.output = {1e-6};
   Options options;
   options.estimate_error = false;
@@ -161,11 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ends there once the height and its rate are within the tolerance.
 TEST_P(AdaptiveSteadyState, RunEndsAtTheSteadyStateOfItsCells) {
   const SteadyCase& p = GetParam();
-  Case c = testing::soft_slurry(100);
-  c.boundaries.bottom = p.bottom;
-  c.boundaries.surcharge = p.surcharge;
-  c.boundaries.bottom_velocity = p.bottom == BottomBoundary::Velocity ? p.value : 0.0;
-  c.boundaries.bottom_head = p.bottom == BottomBoundary::PressureHead ? p.value : 0.0;
+  Case c = steady_case(p, 100);
   c.times.output = {100.0, 1e6};
   const Solution s = solve(c);
   ASSERT_TRUE(s.succeeded()) << s.message;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -117,6 +118,12 @@ TEST(CaseWithChanges, NoChangeGivesTheBaseInEveryValue) {
   from_folder.profile = {{0.0, 3.0}, {1.5, 4.0}};
   bases.push_back(from_folder);
   for (const Case& base : bases) expect_same_case(with_changes(base, {}), base);
+
+  // The sign of a zero load is a bit like any other.
+  Case signed_zero = bases.front();
+  signed_zero.boundaries.bottom = BottomBoundary::PressureHead;
+  signed_zero.boundaries.bottom_head = -0.0;
+  EXPECT_TRUE(std::signbit(with_changes(signed_zero, {}).boundaries.bottom_head));
 }
 
 TEST(CaseWithChanges, EachChangeLandsOnItsKey) {

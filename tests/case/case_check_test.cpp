@@ -16,6 +16,7 @@
 #include "case/case_inputs.h"
 #include "slurox/case.hpp"
 #include "slurox/session.hpp"
+#include "slurry_case.h"
 
 namespace slurox {
 namespace {
@@ -210,14 +211,7 @@ TEST(CaseCheck, EachBadCaseIsNamedWithItsKeyAndReason) {
 }
 
 // A case built in code, the good case of the file above.
-Case good_case() {
-  Case c;
-  c.material = {5.0, -0.2, 0.1, 1.0e-5, 4.0, 2.65, 9.81};
-  c.layer = {10.0, 0.5};
-  c.times.max_step = 5.0;
-  c.times.output = {10.0, 100.0};
-  return c;
-}
+Case good_case() { return test::slurry_case(); }
 
 TEST(CaseCheck, CasesBuiltInCodeGetProblemsWithoutAPlace) {
   EXPECT_TRUE(check_case(good_case()).empty());

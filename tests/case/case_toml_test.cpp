@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "slurox/case.hpp"
+#include "slurry_case.h"
 
 namespace slurox {
 namespace {
@@ -41,15 +42,6 @@ TEST(CaseToml, BundledExamplesReadBackAsTheSameCase) {
   EXPECT_GE(written, 7u);
 }
 
-Case slurry() {
-  Case c;
-  c.material = {5.0, -0.2, 0.1, 1e-5, 4.0, 2.65, 9.81};
-  c.layer = {10.0, 0.5};
-  c.times.max_step = 5.0;
-  c.times.output = {10.0, 100.0};
-  return c;
-}
-
 // Numbers whose shortest text takes every digit, or an exponent, and the
 // ends of the range of doubles.
 constexpr double kThird = 1.0 / 3.0;
@@ -57,7 +49,7 @@ constexpr double kTiniest = std::numeric_limits<double>::denorm_min();
 constexpr double kLargest = std::numeric_limits<double>::max();
 
 TEST(CaseToml, EveryKindOfValueReadsBackToItsLastBit) {
-  Case staged = slurry();
+  Case staged = test::slurry_case();
   staged.material.C = 0.1 + 0.2;  // 0.30000000000000004
   staged.material.GS = 2.0 + kThird;
   staged.material.D = kTiniest;
@@ -70,7 +62,7 @@ TEST(CaseToml, EveryKindOfValueReadsBackToItsLastBit) {
                     {FillingStage::Kind::Pause, 20.0, 50.0, 0.0, 0.0},
                     {FillingStage::Kind::Layer, 60.0, 60.0, 0.0, 1e-7}};
 
-  Case drying = slurry();
+  Case drying = test::slurry_case();
   drying.boundaries.top = TopBoundary::Evaporation;
   drying.boundaries.evaporation_rate = 0.005;
   drying.boundaries.bottom = BottomBoundary::Velocity;
@@ -78,7 +70,7 @@ TEST(CaseToml, EveryKindOfValueReadsBackToItsLastBit) {
   drying.paths.desiccation = Desiccation::Yes;
   drying.paths.crust = Crust{4.0, -0.3, 1.0, 0.0, 0.1, 0.4, kThird, 2.5};
 
-  Case asking = slurry();
+  Case asking = test::slurry_case();
   asking.boundaries.surcharge = 12.5;
   asking.boundaries.bottom = BottomBoundary::Pervious;
   asking.paths.desiccation = static_cast<Desiccation>(7);  // any code above 2 asks
@@ -86,7 +78,7 @@ TEST(CaseToml, EveryKindOfValueReadsBackToItsLastBit) {
   asking.numerics.elements = 64;
   asking.numerics.rtol = 1e-5;
 
-  Case continued = slurry();
+  Case continued = test::slurry_case();
   continued.layer.H0 = 0.0;
   continued.times.start = 500.0;
   continued.times.output = {600.0, 1000.0};
@@ -109,7 +101,7 @@ TEST(CaseToml, EveryKindOfValueReadsBackToItsLastBit) {
 // paths are words, a boundary value is written when the run reads it and it
 // is not zero, a code with no word is its number.
 TEST(CaseToml, TextIsTheCanonicalCaseFile) {
-  Case c = slurry();
+  Case c = test::slurry_case();
   c.boundaries.bottom_head = 3.0;  // not read on an impervious base
   const std::string text = case_toml(c);
   EXPECT_NE(text.find("[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1e-05\nD = 4.0\n"),

@@ -10,14 +10,15 @@
 
 #include "slurox/case.hpp"
 #include "slurox/run_options.hpp"
+#include "slurry_case.h"
 
 namespace slurox {
 namespace {
 
+// The slurry 4 m high, outputs to 1000.
 Case slurry() {
-  Case c;
-  c.material = {5.0, -0.2, 0.1, 1e-5, 4.0, 2.65, 9.81};
-  c.layer = {4.0, 0.5};
+  Case c = test::slurry_case();
+  c.layer.H0 = 4.0;
   c.times.max_step = 20.0;
   c.times.output = {10.0, 100.0, 1000.0};
   return c;

@@ -3,14 +3,12 @@
 // nothing that the check passes.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/cli/program_folder.h"
 
 namespace {
 
@@ -31,31 +29,12 @@ std::string good_case(const std::string& replaced, const std::string& by) {
   return text;
 }
 
-class CliRefusal : public ::testing::Test {
+class CliRefusal : public slurox::test::ProgramFolder {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("slurox_refusal_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   int run_case(const std::string& text, const std::string& command_word = "run") {
     std::ofstream(dir_ / "case.toml") << text;
-    const std::string command = "cd '" + dir_.string() + "' && '" SLUROX_CLI_PATH "' " +
-                                command_word + " case.toml" +
-                                (command_word == "run" ? " -o out" : "") +
-                                " > stdout.txt 2> stderr.txt";
-    const int status = std::system(command.c_str());
-    std::ifstream file(dir_ / "stderr.txt");
-    std::ostringstream text_read;
-    text_read << file.rdbuf();
-    err_ = text_read.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return slurox(command_word + " case.toml" + (command_word == "run" ? " -o out" : ""));
   }
-
-  fs::path dir_;
-  std::string err_;
 };
 
 TEST_F(CliRefusal, EachMistakeIsNamedAndNothingIsWritten) {
@@ -104,13 +83,9 @@ TEST_F(CliRefusal, EachMistakeIsNamedAndNothingIsWritten) {
   }
   // A case path that is a folder is named as one.
   fs::create_directories(dir_ / "folder.toml");
-  std::system(("cd '" + dir_.string() + "' && '" SLUROX_CLI_PATH
-               "' check folder.toml > stdout.txt 2> stderr.txt").c_str());
-  std::ifstream folder_err(dir_ / "stderr.txt");
-  std::ostringstream folder_text;
-  folder_text << folder_err.rdbuf();
-  EXPECT_EQ(folder_text.str(), "folder.toml: is a folder, not a case file\n"
-                               "slurox: 1 problem in the case file folder.toml\n");
+  slurox("check folder.toml");
+  EXPECT_EQ(err_, "folder.toml: is a folder, not a case file\n"
+                  "slurox: 1 problem in the case file folder.toml\n");
   // The good case itself runs.
   EXPECT_EQ(run_case(good_case("", "")), 0) << err_;
   EXPECT_TRUE(fs::exists(dir_ / "out" / "vd.out"));

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/cli/program_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,37 +96,12 @@ struct CaseText {
   }
 };
 
-class CliRun : public ::testing::Test {
+class CliRun : public slurox::test::ProgramFolder {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("slurox_cli_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path write_case(const std::string& text, const std::string& name = "case.toml") {
     const fs::path path = dir_ / name;
     std::ofstream(path) << text;
     return path;
-  }
-
-  // Runs `command` in the temporary directory; returns its exit status.
-  int shell(const std::string& command) {
-    const int status = std::system(("cd '" + dir_.string() + "' && " + command).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  // Runs the program with `arguments`; returns its exit status, with stdout
-  // and stderr kept in out_ and err_.
-  int slurox(const std::string& arguments) {
-    const int status =
-        shell("'" SLUROX_CLI_PATH "' " + arguments + " > stdout.txt 2> stderr.txt");
-    out_ = read(dir_ / "stdout.txt");
-    err_ = read(dir_ / "stderr.txt");
-    return status;
   }
 
   // The host runs the same case in `folder`, its console kept in console.txt.
@@ -172,13 +149,6 @@ class CliRun : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  static std::string read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
   static std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -210,8 +180,7 @@ class CliRun : public ::testing::Test {
     return rows;
   }
 
-  fs::path dir_;
-  std::string out_, err_, header_;
+  std::string header_;
 };
 
 // The figure the summary gives after `label`, or NaN when it has no such line.

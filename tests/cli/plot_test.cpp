@@ -282,7 +282,7 @@ TEST_F(Plot, DrawsOneLinePerOutputAndTheSteadyState) {
 TEST_F(Plot, AContinuedRunHasNoSteadyStateAndTheNameOptionPlacesTheFiles) {
   slurox::RunInputs in = small_slurry();
   const std::vector<double> z{0.0, 0.4, 0.9};
-  const std::vector<double> e{6.0, 7.0, in.A1 * std::pow(in.Z1, in.B1)};
+  const std::vector<double> e{6.0, 7.0, slurox::test::E0_of(in)};
   in.continue_code = 1;
   in.ND = 3;
   in.given_ZNODE = z;
@@ -467,15 +467,7 @@ TEST_F(Plot, ADesiccationRunGetsACrustFigure) {
 TEST_F(Plot, TheCrustFigureOfARunHasEveryCrackRecord) {
   slurox::RunInputs in = slurox::test::quick_inputs();
   in.H0 = 1.0;
-  in.top_code = 1;
-  in.desiccation_code = 1;
-  in.VT = 0.005;
-  in.A2 = 4.0;
-  in.B2 = -0.3;
-  in.a = 1.0;
-  in.b = 1.0;
-  in.c = 0.1;
-  in.d = 0.4;
+  slurox::test::dry_at_top(in, 0.005);
   slurox::test::set_output_times(in, {5.0, 8.0, 10.0});
   ASSERT_EQ(run_.run(in).status, 0) << run_.console();
   const std::vector<std::string> tc = run_.records("tc.out");

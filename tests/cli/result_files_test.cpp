@@ -24,6 +24,7 @@ using slurox::cli::ResultFileError;
 using slurox::cli::TsRun;
 using slurox::cli::VdRun;
 using slurox::test::CaseRun;
+using slurox::test::E0_of;
 using slurox::test::HostArrays;
 using slurox::test::written_as;
 
@@ -35,8 +36,6 @@ RunInputs small_slurry(std::int32_t bottom_code) {
   in.bottom_code = bottom_code;
   return in;
 }
-
-double E0_of(const RunInputs& in) { return in.A1 * std::pow(in.Z1, in.B1); }
 
 // The steady-state height the run reported on its console.
 double console_steady_height(const CaseRun& run) {

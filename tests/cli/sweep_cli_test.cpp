@@ -4,16 +4,15 @@
 // holds a sweep; a sweep file with problems, which writes nothing.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/cli/program_folder.h"
 
 namespace {
 
@@ -53,37 +52,15 @@ std::vector<std::string> fields_of(const std::string& line) {
   return fields;
 }
 
-class SweepCli : public ::testing::Test {
+class SweepCli : public slurox::test::ProgramFolder {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("slurox_sweep_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "base");
     write(dir_ / "base" / "case.toml", case_text("1.0e-5"));
     write(dir_ / "sweep.toml", kSweep);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   static void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
-
-  static std::string read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  // Runs the program in the temporary directory; stdout and stderr in out_, err_.
-  int slurox(const std::string& arguments) {
-    const std::string command = "cd '" + dir_.string() + "' && '" SLUROX_CLI_PATH "' " +
-                                arguments + " > stdout.txt 2> stderr.txt";
-    const int status = std::system(command.c_str());
-    out_ = read(dir_ / "stdout.txt");
-    err_ = read(dir_ / "stderr.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
 
   std::vector<std::vector<std::string>> csv(const fs::path& path) {
     std::vector<std::vector<std::string>> rows;
@@ -91,9 +68,6 @@ class SweepCli : public ::testing::Test {
     for (std::string line; std::getline(in, line);) rows.push_back(fields_of(line));
     return rows;
   }
-
-  fs::path dir_;
-  std::string out_, err_;
 };
 
 TEST_F(SweepCli, RowsHoldWhatEachRunOfTheCaseGives) {

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "library/cancelling.h"
+#include "library/files_and_memory.h"
 #include "library/same_result.h"
 #include "run/run_fixture.h"
 #include "slurox/slurox.hpp"
@@ -161,21 +163,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Example{"underdrain", 2000, 1e-9}, Example{"filled_pond", 1000, 1e-8}),
     [](const auto& info) { return std::string(info.param.name); });
 
-const char* const kFiles[] = {"input", "vd.out", "heights.out", "voids.out", "ts.out", "tc.out"};
-
-class InDirectory {
- public:
-  explicit InDirectory(const std::filesystem::path& dir) : before_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~InDirectory() { std::filesystem::current_path(before_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path before_;
-};
-
 Case short_slurry() {
   Case c = adaptive_example("tailings_slurry");
   c.times.output = {10.0, 100.0, 1000.0};
@@ -188,25 +175,11 @@ Case short_slurry() {
 // "input" that a continued case reads back as the column the run ended with.
 TEST(AdaptiveRun, GivesTheSameResultWithFilesAndWritesThemInTheLegacyLayout) {
   const Case c = short_slurry();
-  TemporaryDirectory files;
-  TemporaryDirectory cwd;
-  std::ostringstream console_with_files;
-  std::ostringstream console_in_memory;
-  RunOptions with_files;
-  with_files.directory = files.path();
-  with_files.console = &console_with_files;
-  RunOptions in_memory;
-  in_memory.console = &console_in_memory;
-  const Result written = run(c, with_files);
-  Result kept;
-  {
-    InDirectory here(cwd.path());
-    kept = run(c, in_memory);
-  }
+  const FilesAndMemory both({}, [&](const RunOptions& o) { return run(c, o); });
+  const Result& written = both.written;
+  const std::filesystem::path& files = both.files();
   ASSERT_EQ(written.summary.status, 0) << written.message;
-  expect_same_result(written, kept);
-  EXPECT_TRUE(std::filesystem::is_empty(cwd.path())) << "the in-memory run wrote a file";
-  EXPECT_TRUE(console_with_files.str() == console_in_memory.str());
+  both.expect_the_same();
 
   // The legacy run of the same case, for its layout.
   Case legacy_case = c;
@@ -215,13 +188,13 @@ TEST(AdaptiveRun, GivesTheSameResultWithFilesAndWritesThemInTheLegacyLayout) {
   RunOptions legacy_options;
   legacy_options.directory = legacy_files.path();
   ASSERT_EQ(run(legacy_case, legacy_options).summary.status, 0);
-  for (const char* name : kFiles) {
-    ASSERT_TRUE(std::filesystem::exists(files.path() / name)) << name;
+  for (const char* name : kRunFiles) {
+    ASSERT_TRUE(std::filesystem::exists(files / name)) << name;
   }
-  EXPECT_EQ(read_bytes(files.path() / "heights.out"), "");
-  EXPECT_EQ(read_bytes(files.path() / "voids.out"), "");
-  EXPECT_EQ(read_bytes(files.path() / "tc.out"), read_bytes(legacy_files.path() / "tc.out"));
-  const std::vector<std::string> input = records_of(read_bytes(files.path() / "input"));
+  EXPECT_EQ(read_bytes(files / "heights.out"), "");
+  EXPECT_EQ(read_bytes(files / "voids.out"), "");
+  EXPECT_EQ(read_bytes(files / "tc.out"), read_bytes(legacy_files.path() / "tc.out"));
+  const std::vector<std::string> input = records_of(read_bytes(files / "input"));
   const std::vector<std::string> legacy_input =
       records_of(read_bytes(legacy_files.path() / "input"));
   const auto echo_end = std::find_if(legacy_input.begin(), legacy_input.end(), [](const auto& r) {
@@ -234,7 +207,7 @@ TEST(AdaptiveRun, GivesTheSameResultWithFilesAndWritesThemInTheLegacyLayout) {
 
   // "ts.out": the headings, a row per output (time and height to four
   // digits), the solids height.
-  const std::vector<std::string> ts = records_of(read_bytes(files.path() / "ts.out"));
+  const std::vector<std::string> ts = records_of(read_bytes(files / "ts.out"));
   const std::vector<std::string> legacy_ts = records_of(read_bytes(legacy_files.path() / "ts.out"));
   ASSERT_EQ(ts.size(), 3 + written.outputs.size() + 1);
   EXPECT_TRUE(std::equal(legacy_ts.begin(), legacy_ts.begin() + 3, ts.begin()));
@@ -248,7 +221,7 @@ TEST(AdaptiveRun, GivesTheSameResultWithFilesAndWritesThemInTheLegacyLayout) {
   EXPECT_NE(ts.back().find("THE TOTAL HEIGHT OF SOIL SOLID IS"), std::string::npos);
 
   // "vd.out": a listing per output, 51 rows each at the default 500 cells.
-  const std::string vd = read_bytes(files.path() / "vd.out");
+  const std::string vd = read_bytes(files / "vd.out");
   std::size_t listings = 0;
   for (std::size_t at = vd.find("TIME ="); at != std::string::npos; at = vd.find("TIME =", at + 1)) {
     ++listings;
@@ -265,7 +238,7 @@ TEST(AdaptiveRun, GivesTheSameResultWithFilesAndWritesThemInTheLegacyLayout) {
                                 "GS = 2.65\nGW = 9.81\n[layer]\nME = 0.5\n[boundaries]\n"
                                 "top = \"surcharge\"\nbottom = \"impervious\"\n[time]\n"
                                 "max_step = 5.0\noutput = [2000.0]\n[continuation]\n"
-                                "continue_from = \"" + files.path().string() + "\"\n";
+                                "continue_from = \"" + files.string() + "\"\n";
   const Case next = parse_case(continued, "next.toml");
   const Profile& last = written.outputs.back();
   ASSERT_EQ(next.profile.size(), last.node.size());
@@ -277,28 +250,6 @@ TEST(AdaptiveRun, GivesTheSameResultWithFilesAndWritesThemInTheLegacyLayout) {
   EXPECT_NEAR(next.times.start, written.summary.final_time, 1e-4 * written.summary.final_time);
 }
 
-class CancellingObserver final : public Observer {
- public:
-  CancellingObserver(std::int32_t at_step, std::size_t at_output)
-      : at_step_(at_step), at_output_(at_output) {}
-  Decision on_step(const HistoryRow& row) override {
-    ++steps;
-    return row.step == at_step_ ? Decision::Cancel : Decision::Continue;
-  }
-  Decision on_output(const Profile& p) override {
-    ++outputs;
-    with_error += p.height_error ? 1 : 0;
-    return outputs == at_output_ ? Decision::Cancel : Decision::Continue;
-  }
-  std::int32_t steps = 0;
-  std::size_t outputs = 0;
-  std::size_t with_error = 0;
-
- private:
-  std::int32_t at_step_;
-  std::size_t at_output_;
-};
-
 // A cancel ends the run right after the step or the output it answers: no
 // step after it, the state reached listed as the last output, the files
 // ended as any run's; a cancel at the step that ends the run anyway leaves
@@ -308,48 +259,13 @@ TEST(AdaptiveRun, EndsPromptlyWhenItsObserverCancels) {
   const Result whole = run(c);
   ASSERT_EQ(whole.summary.ending, RunEnding::LastOutputTime);
   ASSERT_GT(whole.summary.steps, 20);
-  std::int32_t step_of_10 = -1;
-  for (const HistoryRow& row : whole.history) {
-    if (row.time == 10.0) step_of_10 = row.step;
-  }
-  ASSERT_GT(step_of_10, 1);
-
-  struct Cancel {
-    const char* what;
-    std::int32_t at_step;
-    std::size_t at_output;
-    std::int32_t steps;
-    std::size_t outputs;
-  };
-  for (const Cancel& k : {Cancel{"at the fifth step", 5, 0, 5, 2},
-                          Cancel{"at the starting state", -1, 1, 0, 1},
-                          Cancel{"at the first output time", -1, 2, step_of_10, 2}}) {
-    SCOPED_TRACE(k.what);
-    TemporaryDirectory dir;
-    CancellingObserver observer(k.at_step, k.at_output);
-    RunOptions options;
-    options.directory = dir.path();
-    options.observer = &observer;
-    const Result r = run(c, options);
-    EXPECT_EQ(r.summary.ending, RunEnding::Cancelled);
-    EXPECT_EQ(r.summary.status, 0);
-    EXPECT_EQ(r.summary.steps, k.steps);
-    EXPECT_EQ(observer.steps, k.steps) << "no step after the cancel";
-    ASSERT_EQ(r.history.size(), static_cast<std::size_t>(k.steps));
-    ASSERT_EQ(r.outputs.size(), k.outputs);
-    EXPECT_EQ(observer.outputs, k.outputs);
-    EXPECT_EQ(observer.with_error, 0U) << "the estimate comes after the run";
-    for (std::size_t s = 0; s < r.history.size(); ++s) {
-      EXPECT_EQ(r.history[s].time, whole.history[s].time);
-    }
-    const double end = r.history.empty() ? c.times.start : r.history.back().time;
-    EXPECT_EQ(r.summary.final_time, end);
-    EXPECT_EQ(r.outputs.back().time, end);
-    EXPECT_EQ(r.outputs.back().elevation.front(), r.summary.final_height);
-    const std::vector<std::string> ts = records_of(read_bytes(dir.path() / "ts.out"));
-    EXPECT_EQ(ts.size(), 3 + k.outputs + 1);
-    EXPECT_NE(ts.back().find("THE TOTAL HEIGHT OF SOIL SOLID IS"), std::string::npos);
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_every_cancel(
+      whole, c.times.start, [&](const RunOptions& o) { return run(c, o); },
+      [](const Result& r, const CancellingObserver& observer, double end) {
+        EXPECT_EQ(observer.with_error, 0U) << "the estimate comes after the run";
+        EXPECT_EQ(r.outputs.back().time, end);
+        EXPECT_EQ(r.outputs.back().elevation.front(), r.summary.final_height);
+      }));
 
   CancellingObserver at_last(whole.summary.steps, 0);
   RunOptions options;

@@ -12,19 +12,18 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "library/cancelling.h"
+#include "library/files_and_memory.h"
 #include "library/same_result.h"
 #include "run/run_fixture.h"
 #include "slurox/slurox.hpp"
 
 namespace slurox::test {
 namespace {
-
-const char* const kFiles[] = {"input", "vd.out", "heights.out", "voids.out", "ts.out", "tc.out"};
 
 // A profile of constant void ratio e from the base to `top`, in `points` points.
 struct GivenProfile {
@@ -84,55 +83,24 @@ std::vector<NamedCase> cases(const GivenProfile& given) {
   return out;
 }
 
-// Runs in the working directory `dir`, so that a run that writes a file it
-// should not leaves it there to be seen.
-class InDirectory {
- public:
-  explicit InDirectory(const std::filesystem::path& dir) : before_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~InDirectory() { std::filesystem::current_path(before_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path before_;
-};
-
 TEST(InMemoryRun, GivesTheNumbersOfARunWithFilesBitForBitAndTouchesNoFile) {
   const GivenProfile given(4.0, 6.0, 41);
   for (const NamedCase& c : cases(given)) {
     SCOPED_TRACE(c.what);
-    TemporaryDirectory files;
-    TemporaryDirectory cwd;
-    std::ostringstream console_with_files;
-    std::ostringstream console_in_memory;
-    RunOptions with_files;
-    with_files.directory = files.path();
-    with_files.console = &console_with_files;
-    with_files.answers = c.answers;
-    RunOptions in_memory;
-    in_memory.console = &console_in_memory;
-    in_memory.answers = c.answers;
-
-    const Result written = run_inputs(c.in, with_files);
-    Result kept;
-    {
-      InDirectory here(cwd.path());
-      kept = run_inputs(c.in, in_memory);
-    }
+    RunOptions options;
+    options.answers = c.answers;
+    const FilesAndMemory both(options, [&](const RunOptions& o) { return run_inputs(c.in, o); });
+    const Result& written = both.written;
     EXPECT_EQ(written.summary.ending, c.ending);
-    expect_same_result(written, kept);
-    EXPECT_TRUE(std::filesystem::is_empty(cwd.path())) << "the in-memory run wrote a file";
-    EXPECT_TRUE(console_with_files.str() == console_in_memory.str());
-    EXPECT_TRUE(std::filesystem::exists(files.path() / "input"));
+    both.expect_the_same();
+    EXPECT_TRUE(std::filesystem::exists(both.files() / "input"));
     if (written.summary.status == SLUROX_STATUS_REFUSED_INPUT) {
       EXPECT_EQ(written.message, "GW not positive");
       EXPECT_TRUE(written.outputs.empty());
       continue;
     }
-    for (const char* name : kFiles) {
-      EXPECT_TRUE(std::filesystem::exists(files.path() / name)) << name;
+    for (const char* name : kRunFiles) {
+      EXPECT_TRUE(std::filesystem::exists(both.files() / name)) << name;
     }
     EXPECT_GE(written.outputs.size(), 2U);
   }
@@ -247,26 +215,6 @@ TEST(InMemoryRun, LeavesItsInputsAsGivenAndReportsWhatItRewrote) {
   EXPECT_FALSE(unanswered.message.empty());
 }
 
-class CancellingObserver final : public Observer {
- public:
-  CancellingObserver(std::int32_t at_step, std::size_t at_output)
-      : at_step_(at_step), at_output_(at_output) {}
-  Decision on_step(const HistoryRow& row) override {
-    ++steps;
-    return row.step == at_step_ ? Decision::Cancel : Decision::Continue;
-  }
-  Decision on_output(const Profile&) override {
-    ++outputs;
-    return outputs == at_output_ ? Decision::Cancel : Decision::Continue;
-  }
-  std::int32_t steps = 0;
-  std::size_t outputs = 0;
-
- private:
-  std::int32_t at_step_;
-  std::size_t at_output_;
-};
-
 // A cancel ends the run right after the step or the output it answers: no
 // step is taken after it, the state it answered is the last output (listed
 // once), and the files end as any run's do.
@@ -276,52 +224,12 @@ TEST(InMemoryRun, EndsPromptlyWhenItsObserverCancels) {
   const Result whole = run_inputs(in);
   ASSERT_EQ(whole.summary.ending, RunEnding::LastOutputTime);
   ASSERT_GT(whole.summary.steps, 20);
-  const std::size_t outputs_at_10 = 2;  // the start, then 10
-
-  struct Cancel {
-    const char* what;
-    std::int32_t at_step;
-    std::size_t at_output;
-    std::int32_t steps;    // the steps taken
-    std::size_t outputs;   // the outputs listed
-  };
-  const std::int32_t step_of_10 = [&] {
-    for (const HistoryRow& row : whole.history) {
-      if (row.time == 10.0) return row.step;
-    }
-    return -1;
-  }();
-  ASSERT_GT(step_of_10, 1);
-  for (const Cancel& c : {Cancel{"at the fifth step", 5, 0, 5, 2},
-                          Cancel{"at the starting state", -1, 1, 0, 1},
-                          Cancel{"at the first output time", -1, outputs_at_10, step_of_10, 2}}) {
-    SCOPED_TRACE(c.what);
-    TemporaryDirectory dir;
-    CancellingObserver observer(c.at_step, c.at_output);
-    RunOptions options;
-    options.directory = dir.path();
-    options.observer = &observer;
-    const Result r = run_inputs(in, options);
-    EXPECT_EQ(r.summary.ending, RunEnding::Cancelled);
-    EXPECT_EQ(ending_word(r.summary.ending), "cancelled");
-    EXPECT_EQ(r.summary.status, 0);
-    EXPECT_EQ(r.summary.steps, c.steps);
-    EXPECT_EQ(observer.steps, c.steps) << "no step after the cancel";
-    ASSERT_EQ(r.history.size(), static_cast<std::size_t>(c.steps));
-    ASSERT_EQ(r.outputs.size(), c.outputs);
-    EXPECT_EQ(observer.outputs, c.outputs);
-    // The steps are those of the whole run, up to the cancel.
-    for (std::size_t k = 0; k < r.history.size(); ++k) {
-      EXPECT_EQ(r.history[k].time, whole.history[k].time);
-    }
-    const double end = r.history.empty() ? in.starting_time : r.history.back().time;
-    EXPECT_EQ(r.summary.final_time, end);
-    EXPECT_NEAR(r.outputs.back().time, end, 1e-12 * (1.0 + end));
-    // "ts.out": one row per output, then the solids height.
-    const std::vector<std::string> ts = records_of(read_bytes(dir.path() / "ts.out"));
-    EXPECT_EQ(ts.size(), 3 + c.outputs + 1);
-    EXPECT_NE(ts.back().find("THE TOTAL HEIGHT OF SOIL SOLID IS"), std::string::npos);
-  }
+  ASSERT_NO_FATAL_FAILURE(expect_every_cancel(
+      whole, in.starting_time, [&](const RunOptions& o) { return run_inputs(in, o); },
+      [](const Result& r, const CancellingObserver&, double end) {
+        EXPECT_EQ(ending_word(r.summary.ending), "cancelled");
+        EXPECT_NEAR(r.outputs.back().time, end, 1e-12 * (1.0 + end));
+      }));
 
   // A cancel at the step that ends the run anyway leaves it its own ending.
   CancellingObserver at_last(whole.summary.steps, 0);

@@ -39,15 +39,7 @@ TEST_P(BaseElevation, TheSameColumnConsolidatesAlikeAtAnyBaseElevation) {
   const auto run_at = [&](double base, CaseRun& run) {
     const double z[3] = {base, base + 2.0, base + 4.0};
     const double e[3] = {6.0, 7.0, 8.0};
-    RunInputs in = slurry_inputs();
-    in.A1 = 10.0;
-    in.B1 = -0.2;
-    in.Z1 = 0.5;
-    in.C = 1.0e-7;
-    in.D = 4.0;
-    in.GS = 2.7;
-    in.GW = 9.81;
-    in.ME = 0.1;
+    RunInputs in = corrected_slurry_inputs();
     in.MAXDT = 1000.0;
     in.bottom_code = c.bottom_code;
     in.HB = c.HB;
@@ -55,7 +47,6 @@ TEST_P(BaseElevation, TheSameColumnConsolidatesAlikeAtAnyBaseElevation) {
     in.ND = 3;
     in.given_ZNODE = z;
     in.given_ERATIO = e;
-    in.legacy_rules = false;
     set_output_times(in, {100.0, 1.0e4});
     Outcome out{run.run(in), {}};
     for (std::int32_t i = 0; i < out.result.NNODE; ++i) {

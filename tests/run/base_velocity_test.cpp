@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,20 +30,11 @@ struct VelocityCase {
 void PrintTo(const VelocityCase& c, std::ostream* os) { *os << c.name; }
 
 RunInputs slurry_on_velocity_base(const VelocityCase& c) {
-  RunInputs in = slurry_inputs();
-  in.A1 = 10.0;
-  in.B1 = -0.2;
-  in.Z1 = 0.5;
-  in.C = 1.0e-7;
-  in.D = 4.0;
-  in.GS = 2.7;
-  in.GW = 9.81;
-  in.ME = 0.1;
+  RunInputs in = corrected_slurry_inputs();
   in.MAXDT = 1000.0;
   in.bottom_code = 4;
   in.VB = c.VB;
   in.LT = c.LT;
-  in.legacy_rules = false;
   return in;
 }
 
@@ -53,9 +43,7 @@ RunInputs slurry_on_velocity_base(const VelocityCase& c) {
 double listed_steady_top_void_ratio(const CaseRun& run) {
   for (const std::string& row : run.records("vd.out")) {
     if (!starts_with(row, "  51 ")) continue;
-    std::istringstream fields(row);
-    std::vector<double> values;
-    for (double v = 0.0; fields >> v;) values.push_back(v);
+    const std::vector<double> values = leading_numbers(row);
     if (values.size() == 7U) return values.back();
   }
   ADD_FAILURE() << "no initial listing with the steady state in vd.out";
@@ -73,8 +61,7 @@ TEST_P(VelocityBase, SteadyStateMatchesSeepageAndTheBaseLetsThroughVBTimesTheTim
   ASSERT_EQ(result.status, 0);
   ASSERT_TRUE(result.steady_state_height.has_value());
 
-  const double E0 = in.A1 * std::pow(in.Z1, in.B1);
-  const double solids = 500.0 * kSpacing * in.H0 / (1.0 + E0);
+  const double solids = new_column_solids(in.H0, E0_of(in));
   // Water through the base, relative to the solids at rest: -VB downward.
   const SteadyProfile steady = SteadySeepage(in, c.LT, solids).profile(-c.VB);
   EXPECT_NEAR(*result.steady_state_height, steady.height, 1e-5 * steady.height);

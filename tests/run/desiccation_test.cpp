@@ -38,15 +38,8 @@ RunInputs drying_column(double d) {
   RunInputs in = quick_inputs();
   in.H0 = 1.0;
   in.MAXDT = 1.0;
-  in.top_code = 1;
   in.bottom_code = 1;
-  in.desiccation_code = 1;
-  in.VT = kVT;
-  in.A2 = 4.0;
-  in.B2 = -0.3;
-  in.a = 1.0;
-  in.b = 1.0;
-  in.c = 0.1;
+  dry_at_top(in, kVT);
   in.d = d;
   set_output_times(in, {kCrackStarts, kCrackOutput, kEnd});
   return in;

@@ -28,28 +28,11 @@ namespace slurox::test {
 namespace {
 
 RunInputs drying_slurry() {
-  RunInputs in = slurry_inputs();
-  in.A1 = 10.0;
-  in.B1 = -0.2;
-  in.Z1 = 0.5;
-  in.C = 1.0e-7;
-  in.D = 4.0;
-  in.GS = 2.7;
-  in.GW = 9.81;
+  RunInputs in = corrected_slurry_inputs();
   in.H0 = 1.0;
-  in.ME = 0.1;
   in.MAXDT = 10.0;
-  in.top_code = 1;
   in.bottom_code = 1;
-  in.VT = 5.0e-4;
-  in.desiccation_code = 1;
-  in.A2 = 4.0;
-  in.B2 = -0.3;
-  in.a = 1.0;
-  in.b = 1.0;
-  in.c = 0.1;
-  in.d = 0.4;
-  in.legacy_rules = false;
+  dry_at_top(in, 5.0e-4);
   set_output_times(in, {500.0, 1280.0, 1310.0, 1340.0});
   return in;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "column_solids.h"
 #include "run_fixture.h"
 
 namespace slurox::test {
@@ -28,24 +29,12 @@ struct Stage {
 };
 
 RunInputs slurry_pond(double H0, const std::vector<Stage>& stages) {
-  RunInputs in = slurry_inputs();
-  in.A1 = 10.0;
-  in.B1 = -0.2;
-  in.Z1 = 0.5;
-  in.C = 1.0e-7;
-  in.D = 4.0;
-  in.GS = 2.7;
-  in.GW = 9.81;
-  in.ME = 0.1;
+  RunInputs in = corrected_slurry_inputs();
   in.MAXDT = 1000.0;  // small against the consolidation, so that the end comes to rest
   in.H0 = H0;
   in.staged_filling_code = 1;
-  in.legacy_rules = false;
-  in.NS = static_cast<std::int32_t>(stages.size());
   for (std::size_t s = 0; s < stages.size(); ++s) {
-    in.TBF[s] = stages[s].begin;
-    in.TEF[s] = stages[s].end;
-    in.FRH[s] = stages[s].rate_or_height;
+    set_stage(in, s, stages[s].begin, stages[s].end, stages[s].rate_or_height);
   }
   return in;
 }
@@ -60,37 +49,8 @@ double asked(const std::vector<Stage>& stages) {
   return height;
 }
 
-// Solids of the final column: each element's height over 1 + its mean void
-// ratio.
-double column_solids(const RunResult& r) {
-  double solids = 0.0;
-  for (std::int32_t i = 0; i + 1 < r.NNODE; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    const double e = kE0 * (r.ERATIO[k] + r.ERATIO[k + 1]) / 2.0;
-    solids += (r.ZNODE[k + 1] - r.ZNODE[k]) / (1.0 + e);
-  }
-  return solids;
-}
-
-// The same sum over the 51 listed rows of output column n: a coarse reading.
-double listed_solids(const HostArrays& a, std::size_t n) {
-  double solids = 0.0;
-  for (std::size_t r = 1; r < 51; ++r) {
-    const double dz = a.RELEV[HostArrays::at(n, r)] - a.RELEV[HostArrays::at(n, r + 1)];
-    const double e = (a.RVOID[HostArrays::at(n, r)] + a.RVOID[HostArrays::at(n, r + 1)]) / 2.0;
-    solids += dz / (1.0 + e);
-  }
-  return solids;
-}
-
-double summary_solids(const std::vector<std::string>& ts) {
-  const std::string summary = " THE TOTAL HEIGHT OF SOIL SOLID IS ";
-  if (ts.empty() || !starts_with(ts.back(), summary)) {
-    ADD_FAILURE() << "no summary line at the end of ts.out";
-    return 0.0;
-  }
-  return std::stod(ts.back().substr(summary.size()));
-}
+// Solids of the final column.
+double column_solids(const RunResult& r) { return solids_of(r, kE0); }
 
 struct ScheduleCase {
   const char* name;
@@ -115,7 +75,7 @@ TEST_P(FillingSchedule, PlacesWhatItAsksAndSettlesToTheSteadyStateOfThatColumn) 
   ASSERT_EQ(result.status, 0);
 
   // A pond that starts empty starts from the height the run gives it.
-  const double start = 500.0 * kSpacing * in.H0 / (1.0 + kE0);
+  const double start = new_column_solids(in.H0, kE0);
   ASSERT_GT(start, 0.0);
   const double expected = start + asked(c.stages) / (1.0 + kE0);
   EXPECT_NEAR(column_solids(result), expected, 1e-9 * expected);
@@ -162,7 +122,7 @@ TEST(FillingScheduleTimes, ALayerAfterAGapGoesOnAtItsTime) {
   const RunResult result = run.run(in);
   ASSERT_EQ(result.status, 0);
   ASSERT_GE(run.arrays.columns(), 4U);
-  const double start = 500.0 * kSpacing * 0.5 / (1.0 + kE0);
+  const double start = new_column_solids(0.5, kE0);
   const double filled = start + 1.0 / (1.0 + kE0);
   const double layered = filled + 0.5 / (1.0 + kE0);
   EXPECT_NEAR(listed_solids(run.arrays, 2), start, 0.01 * start);

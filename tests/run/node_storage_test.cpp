@@ -17,8 +17,6 @@
 namespace slurox::test {
 namespace {
 
-const char* const kFiles[] = {"input", "vd.out", "heights.out", "voids.out", "ts.out", "tc.out"};
-
 struct Sized {
   const char* what;
   RunInputs in;
@@ -85,7 +83,7 @@ TEST(NodeStorage, IsSizedFromTheCaseAndGivesTheFilesOfTheFullCapacity) {
     full.run(b);
   }
   EXPECT_EQ(run_control::node_storage(sized.session()), capacity);
-  for (const char* name : kFiles) EXPECT_TRUE(sized.file(name) == full.file(name)) << name;
+  for (const char* name : kRunFiles) EXPECT_TRUE(sized.file(name) == full.file(name)) << name;
   EXPECT_TRUE(sized.console() == full.console());
   EXPECT_EQ(sized.arrays.RVOID, full.arrays.RVOID);
 }

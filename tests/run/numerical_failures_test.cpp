@@ -20,8 +20,6 @@
 namespace slurox::test {
 namespace {
 
-const char* const kFiles[] = {"input", "vd.out", "heights.out", "voids.out", "ts.out", "tc.out"};
-
 // A number written as not finite (NaN, Inf in any case, with a sign), or a
 // field too narrow for its number.
 bool shows_a_broken_number(const std::string& text) {
@@ -36,7 +34,7 @@ bool shows_a_broken_number(const std::string& text) {
 void expect_a_clean_stop(const CaseRun& run, const RunResult& result, const char* line) {
   EXPECT_EQ(result.status, SLUROX_STATUS_NUMERICAL_FAILURE);
   EXPECT_EQ(result.ending, RunEnding::Stopped);
-  for (const char* name : kFiles) {
+  for (const char* name : kRunFiles) {
     const std::string text = run.file(name);
     EXPECT_FALSE(shows_a_broken_number(text)) << name;
     if (!text.empty()) {
@@ -123,16 +121,8 @@ TEST(NumericalFailure, ACrackRecordThatIsNotANumberIsNotWritten) {
   CaseRun run;
   RunInputs in = quick_inputs();
   in.H0 = 1.0;
-  in.top_code = 1;
   in.bottom_code = 1;
-  in.desiccation_code = 1;
-  in.VT = 0.005;
-  in.A2 = 4.0;
-  in.B2 = -0.3;
-  in.a = 1.0;
-  in.b = 1.0;
-  in.c = 0.1;
-  in.d = 0.4;
+  dry_at_top(in, 0.005);
   in.NO = 0;
   const RunResult result = run.run(in);
   expect_a_clean_stop(run, result, "  THE RATE OF THE CRACK RECORD IS NOT A NUMBER AT TIME ");
@@ -176,7 +166,7 @@ TEST(StepBound, CountsTheAcceptedStepsOfTheWholeRun) {
   exact_inputs.max_steps = unbounded.steps;
   const RunResult just_enough = exact.run(exact_inputs);
   EXPECT_EQ(just_enough.ending, RunEnding::LastOutputTime);
-  for (const char* name : kFiles) EXPECT_EQ(exact.file(name), free_run.file(name)) << name;
+  for (const char* name : kRunFiles) EXPECT_EQ(exact.file(name), free_run.file(name)) << name;
   EXPECT_EQ(exact.console(), free_run.console());
 
   CaseRun short_run;

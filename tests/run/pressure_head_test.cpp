@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,28 +20,14 @@ namespace slurox::test {
 namespace {
 
 RunInputs slurry_under_head(double HB) {
-  RunInputs in = slurry_inputs();
-  in.A1 = 10.0;
-  in.B1 = -0.2;
-  in.Z1 = 0.5;
-  in.C = 1.0e-7;
-  in.D = 4.0;
-  in.GS = 2.7;
-  in.GW = 9.81;
-  in.ME = 0.1;
+  RunInputs in = corrected_slurry_inputs();
   in.MAXDT = 1000.0;
   in.bottom_code = 2;
   in.HB = HB;
-  in.legacy_rules = false;
   return in;
 }
 
-double E0_of(const RunInputs& in) { return in.A1 * std::pow(in.Z1, in.B1); }
-
-// Solids of a new column: 500 elements of height f H0 at E0.
-double solids_of_new_column(const RunInputs& in) {
-  return 500.0 * kSpacing * in.H0 / (1.0 + E0_of(in));
-}
+double solids_of_new_column(const RunInputs& in) { return new_column_solids(in.H0, E0_of(in)); }
 
 // The velocity of the steady state, as "vd.out" records it: G14.6.
 double recorded_velocity(const CaseRun& run) {
@@ -61,9 +46,7 @@ double last_listed_pore_pressure(const CaseRun& run, const std::string& label) {
   double pressure = -1.0;
   for (const std::string& row : run.records("vd.out")) {
     if (!starts_with(row, label)) continue;
-    std::istringstream fields(row);
-    std::vector<double> values;
-    for (double v = 0.0; fields >> v;) values.push_back(v);
+    const std::vector<double> values = leading_numbers(row);
     if (values.size() >= 5U) pressure = values[4];
   }
   return pressure;

@@ -2,14 +2,16 @@
 // What the whole-run tests share: a session that writes into a temporary
 // directory of its own and keeps its console in memory, result arrays of the
 // largest extents a host declares (pre-filled with a sentinel, so that an entry
-// the run never wrote shows), the two soils of the tests, and readers for the
-// records of a file.
+// the run never wrote shows), the soils of the tests with a drying top and the
+// stages of a filling schedule, and readers for the records of a file.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -26,6 +28,10 @@
 #include "slurox/session.hpp"
 
 namespace slurox::test {
+
+// The files a run writes.
+inline constexpr const char* kRunFiles[] = {"input",  "vd.out", "heights.out",
+                                            "voids.out", "ts.out", "tc.out"};
 
 // An entry of a result array that no output wrote.
 inline constexpr double kUnwritten = -7.25;
@@ -96,6 +102,15 @@ inline std::size_t count_containing(const std::vector<std::string>& records,
   return n;
 }
 
+// The numbers of a record that opens with numbers, up to the first field
+// that is not one.
+inline std::vector<double> leading_numbers(const std::string& record) {
+  std::istringstream fields(record);
+  std::vector<double> values;
+  for (double v = 0.0; fields >> v;) values.push_back(v);
+  return values;
+}
+
 // The number written in columns [from, from + width) of a record.
 inline double field(const std::string& record, std::size_t from, std::size_t width) {
   return std::stod(record.substr(from, width));
@@ -154,10 +169,59 @@ inline RunInputs quick_inputs() {
   return in;
 }
 
+// The slurry of the tests of the run's corrected rules (legacy_rules off):
+// 10 m of e = 10 (sigma' + 0.5)^-0.2 (E0 = 11.487), k = 1e-7 e^4, GS = 2.7,
+// GW = 9.81, ME = 0.1. Each test sets its own largest step and boundaries.
+inline RunInputs corrected_slurry_inputs() {
+  RunInputs in = slurry_inputs();
+  in.A1 = 10.0;
+  in.B1 = -0.2;
+  in.Z1 = 0.5;
+  in.C = 1.0e-7;
+  in.D = 4.0;
+  in.GS = 2.7;
+  in.GW = 9.81;
+  in.ME = 0.1;
+  in.legacy_rules = false;
+  return in;
+}
+
+// A top drying at the evaporation rate VT, with the crust constants of the
+// tests: shrinkage e = 4 (sigma + Z1)^-0.3, cracking function
+// ec = 1/(1 + sigma)^0.1 + 1/0.4.
+inline void dry_at_top(RunInputs& in, double VT) {
+  in.top_code = 1;
+  in.VT = VT;
+  in.desiccation_code = 1;
+  in.A2 = 4.0;
+  in.B2 = -0.3;
+  in.a = 1.0;
+  in.b = 1.0;
+  in.c = 0.1;
+  in.d = 0.4;
+}
+
 inline void set_output_times(RunInputs& in, std::initializer_list<double> times) {
   in.NO = static_cast<std::int32_t>(times.size());
   std::size_t i = 0;
   for (double t : times) in.OPT[i++] = t;
+}
+
+// Stage s (from 0) of a filling schedule: filling from TBF to TEF at the rate
+// FRH, a pause (FRH = 0), or a layer of height FRH when TBF = TEF.
+inline void set_stage(RunInputs& in, std::size_t s, double TBF, double TEF, double FRH) {
+  in.TBF[s] = TBF;
+  in.TEF[s] = TEF;
+  in.FRH[s] = FRH;
+  in.NS = std::max(in.NS, static_cast<std::int32_t>(s + 1));
+}
+
+// E0, the void ratio of the soil under no effective stress: A1 Z1^B1.
+inline double E0_of(const RunInputs& in) { return in.A1 * std::pow(in.Z1, in.B1); }
+
+// Solids of a new column of height H0: 500 elements of height f H0 at E0.
+inline double new_column_solids(double H0, double E0) {
+  return 500.0 * kSpacing * H0 / (1.0 + E0);
 }
 
 // The steady state of a column in which no water flows, worked in closed form:

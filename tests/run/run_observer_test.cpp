@@ -27,8 +27,6 @@ class RecordingObserver final : public RunObserver {
   std::vector<Step> seen;
 };
 
-const char* const kFiles[] = {"input", "vd.out", "heights.out", "voids.out", "ts.out", "tc.out"};
-
 // A session in a directory of its own, run with or without an observer.
 struct ObservedRun {
   TemporaryDirectory dir;
@@ -98,7 +96,7 @@ TEST(RunObserver, IsToldOfEveryAcceptedStepAndChangesNothing) {
     }
 
     // Watching changes nothing the run writes or returns.
-    for (const char* name : kFiles) EXPECT_TRUE(watched.file(name) == plain.file(name)) << name;
+    for (const char* name : kRunFiles) EXPECT_TRUE(watched.file(name) == plain.file(name)) << name;
     EXPECT_TRUE(watched.console.str() == plain.console.str());
     EXPECT_EQ(watched.arrays.RVOID, plain.arrays.RVOID);
     EXPECT_EQ(watched.result.steps, plain.result.steps);

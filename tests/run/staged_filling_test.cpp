@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "column_solids.h"
 #include "run_fixture.h"
 
 namespace slurox::test {
@@ -28,43 +29,6 @@ namespace {
 
 constexpr double kQuickE0 = 5.0;  // 5 x 1^-0.5
 const double kSlurryE0 = 5.0 * std::pow(0.1, -0.2);
-
-const std::string kSummary = " THE TOTAL HEIGHT OF SOIL SOLID IS ";
-
-// Solids height of a column: each element's height over 1 + its mean void
-// ratio, summed.
-double solids_of(const RunResult& r, double E0) {
-  double solids = 0.0;
-  for (std::int32_t i = 0; i + 1 < r.NNODE; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    const double e = E0 * (r.ERATIO[k] + r.ERATIO[k + 1]) / 2.0;
-    solids += (r.ZNODE[k + 1] - r.ZNODE[k]) / (1.0 + e);
-  }
-  return solids;
-}
-
-// Solids height of a listed column (output column n of the host arrays),
-// from its 51 rows, top first: a coarse estimate of the same sum.
-double listed_solids(const HostArrays& a, std::size_t n) {
-  double solids = 0.0;
-  for (std::size_t r = 1; r < 51; ++r) {
-    const double dz = a.RELEV[HostArrays::at(n, r)] - a.RELEV[HostArrays::at(n, r + 1)];
-    const double e = (a.RVOID[HostArrays::at(n, r)] + a.RVOID[HostArrays::at(n, r + 1)]) / 2.0;
-    solids += dz / (1.0 + e);
-  }
-  return solids;
-}
-
-// Solids of a new column of height H0: 500 elements of height f H0 at E0.
-double new_column_solids(double H0, double E0) { return 500.0 * kSpacing * H0 / (1.0 + E0); }
-
-double summary_solids(const std::vector<std::string>& ts) {
-  if (ts.empty() || !starts_with(ts.back(), kSummary)) {
-    ADD_FAILURE() << "no summary line at the end of ts.out";
-    return 0.0;
-  }
-  return std::stod(ts.back().substr(kSummary.size()));
-}
 
 // The accepted steps as the console shows them: each one's time line, and
 // how many times the step was halved before it was accepted.
@@ -104,13 +68,6 @@ RunInputs staged_quick_column(double H0) {
   in.MAXDT = 5.0;
   in.staged_filling_code = 1;
   return in;
-}
-
-void set_stage(RunInputs& in, std::size_t s, double TBF, double TEF, double FRH) {
-  in.TBF[s] = TBF;
-  in.TEF[s] = TEF;
-  in.FRH[s] = FRH;
-  in.NS = std::max(in.NS, static_cast<std::int32_t>(s + 1));
 }
 
 // A 1 m layer filled at 0.025 m per unit of time for 40 units (1 m at E0),

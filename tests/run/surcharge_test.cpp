@@ -15,30 +15,21 @@
 
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/terzaghi.h"
 #include "run_fixture.h"
 
 namespace slurox::test {
 namespace {
 
 RunInputs surcharged_slurry(double LT, std::int32_t bottom_code) {
-  RunInputs in = slurry_inputs();
-  in.A1 = 10.0;
-  in.B1 = -0.2;
-  in.Z1 = 0.5;
-  in.C = 1.0e-7;
-  in.D = 4.0;
-  in.GS = 2.7;
-  in.GW = 9.81;
-  in.ME = 0.1;
+  RunInputs in = corrected_slurry_inputs();
   in.MAXDT = 1.0e5;
   in.LT = LT;
   in.bottom_code = bottom_code;
-  in.legacy_rules = false;
   return in;
 }
 
@@ -66,8 +57,7 @@ TEST_P(SurchargedColumn, SteadyHeightIsTheClosedForm) {
   ASSERT_EQ(result.status, 0);
   ASSERT_EQ(result.ending, RunEnding::NoOutputTime);
   ASSERT_TRUE(result.steady_state_height.has_value());
-  const double E0 = in.A1 * std::pow(in.Z1, in.B1);
-  const double expected = surcharged_height(in, 500.0 * kSpacing * in.H0 / (1.0 + E0));
+  const double expected = surcharged_height(in, new_column_solids(in.H0, E0_of(in)));
   EXPECT_NEAR(*result.steady_state_height, expected, 1e-5 * expected);
 }
 
@@ -79,15 +69,6 @@ INSTANTIATE_TEST_SUITE_P(Physics, SurchargedColumn,
                          [](const ::testing::TestParamInfo<SurchargeCase>& info) {
                            return std::string(info.param.name);
                          });
-
-double terzaghi_degree(double Tv) {
-  double remaining = 0.0;
-  for (int m = 0; m < 200; ++m) {
-    const double M = std::numbers::pi * (2 * m + 1) / 2.0;
-    remaining += 2.0 / (M * M) * std::exp(-M * M * Tv);
-  }
-  return 1.0 - remaining;
-}
 
 // A 1 m layer, E0 = 1 (A1 = Z1 = 1), constant k = 1e-3 (D = 0), GS = 1,
 // GW = 10, LT = 1e-3: the void ratio changes by 2e-4, and cv is about 1e-3,

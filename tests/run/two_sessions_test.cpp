@@ -16,8 +16,6 @@
 namespace slurox::test {
 namespace {
 
-const char* const kFiles[] = {"input", "vd.out", "heights.out", "voids.out", "ts.out", "tc.out"};
-
 struct Outcome {
   std::map<std::string, std::string> files;
   std::vector<double> RTIME, RHEIGHT, RVOID;
@@ -39,7 +37,7 @@ Outcome run_session(std::int32_t bottom_code) {
   set_output_times(second, {0.1});
   out.statuses.push_back(run.run(second).status);
 
-  for (const char* name : kFiles) out.files[name] = run.file(name);
+  for (const char* name : kRunFiles) out.files[name] = run.file(name);
   out.files["console"] = run.console();
   out.RTIME = run.arrays.RTIME;
   out.RHEIGHT = run.arrays.RHEIGHT;
@@ -90,7 +88,7 @@ TEST(TwoSessions, ASecondRunOfASessionRepeatsTheFirst) {
   }
   EXPECT_EQ(results[1].ending, RunEnding::QuietSteps);
   EXPECT_EQ(results[1].steps, results[0].steps);
-  for (const char* name : kFiles) {
+  for (const char* name : kRunFiles) {
     const std::string bytes = run.file(name);
     const std::string first = bytes.substr(0, bytes.size() / 2);
     EXPECT_TRUE(bytes == first + first) << name;

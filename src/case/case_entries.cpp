@@ -1,0 +1,149 @@
+// The entries of the case file of a case, in the order of the case file.
+
+#include "case/case_entries.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "case/key_rules.h"
+
+namespace slurox::case_file {
+
+namespace {
+
+// A boundary load the run reads is written when it is not zero: left out it
+// reads as zero, and a zero given for a boundary that does not read it would
+// be refused when the boundary changes. A zero's sign is kept like any bit.
+bool worth_writing(double x) { return x != 0.0 || std::signbit(x); }
+
+std::string_view yes_no(Desiccation d) {
+  switch (d) {
+    case Desiccation::Yes: return "yes";
+    case Desiccation::No: return "no";
+    case Desiccation::Ask: break;
+  }
+  return "unknown";
+}
+
+template <typename Code>
+void code(CaseEntries& out, std::string_view key, Code code, std::string_view word) {
+  if (word == "unknown") {
+    out.integer(key, static_cast<std::int32_t>(code));
+  } else {
+    out.word(key, word);
+  }
+}
+
+void write_material(CaseEntries& out, const Material& m) {
+  out.section("material");
+  out.number("A1", m.A1);
+  out.number("B1", m.B1);
+  out.number("Z1", m.Z1);
+  out.number("C", m.C);
+  out.number("D", m.D);
+  out.number("GS", m.GS);
+  out.number("GW", m.GW);
+}
+
+void write_layer(CaseEntries& out, const Layer& layer) {
+  out.section("layer");
+  out.number("H0", layer.H0);
+  out.number("ME", layer.ME);
+}
+
+void write_boundaries(CaseEntries& out, const Boundaries& b) {
+  out.section("boundaries");
+  code(out, "top", b.top, boundary_word(b.top));
+  code(out, "bottom", b.bottom, boundary_word(b.bottom));
+  const auto load = [&out](bool read, std::string_view key, double value) {
+    if (read && worth_writing(value)) out.number(key, value);
+  };
+  load(b.top == TopBoundary::Surcharge, "surcharge", b.surcharge);
+  load(b.top == TopBoundary::Evaporation, "evaporation_rate", b.evaporation_rate);
+  load(b.bottom == BottomBoundary::PressureHead, "bottom_head", b.bottom_head);
+  load(b.bottom == BottomBoundary::Velocity, "bottom_velocity", b.bottom_velocity);
+}
+
+void write_time(CaseEntries& out, const Times& t) {
+  out.section("time");
+  out.number("start", t.start);
+  out.number("max_step", t.max_step);
+  out.numbers("output", t.output);
+  out.integer("max_steps", t.max_steps);
+}
+
+void write_filling(CaseEntries& out, const std::vector<FillingStage>& filling) {
+  for (const FillingStage& stage : filling) {
+    out.filling_stage();
+    switch (stage.kind) {
+      case FillingStage::Kind::Layer:
+        out.number("at", stage.begin);
+        out.number("height", stage.height);
+        break;
+      case FillingStage::Kind::Rate:
+        out.number("begin", stage.begin);
+        out.number("end", stage.end);
+        out.number("rate", stage.rate);
+        break;
+      case FillingStage::Kind::Pause:
+        out.number("begin", stage.begin);
+        out.number("end", stage.end);
+        break;
+    }
+  }
+}
+
+void write_paths(CaseEntries& out, const Paths& p) {
+  out.section("paths");
+  code(out, "desiccation", p.desiccation, yes_no(p.desiccation));
+  // The answers are read only for a code that asks for them.
+  if (static_cast<std::int32_t>(p.desiccation) > 2 && p.answers) {
+    out.number("rate_tolerance", p.answers->rate_tolerance);
+    out.number("iteration_tolerance", p.answers->iteration_tolerance);
+    code(out, "desiccation_answer", p.answers->desiccation, yes_no(p.answers->desiccation));
+  }
+  if (p.crust) {
+    const Crust& k = *p.crust;
+    out.section("crust");
+    out.number("A2", k.A2);
+    out.number("B2", k.B2);
+    out.number("a", k.a);
+    out.number("b", k.b);
+    out.number("c", k.c);
+    out.number("d", k.d);
+    out.number("ETA", k.ETA);
+    out.number("CV", k.CV);
+  }
+}
+
+void write_numerics(CaseEntries& out, const Numerics& n) {
+  if (n == Numerics{}) return;
+  out.section("numerics");
+  out.word("scheme", n.scheme == Scheme::Legacy ? "legacy" : "adaptive");
+  out.integer("elements", n.elements);
+  out.number("rtol", n.rtol);
+  out.number("atol", n.atol);
+}
+
+void write_profile(CaseEntries& out, const std::vector<ProfilePoint>& profile) {
+  if (profile.empty()) return;
+  out.section("continuation");
+  out.profile("profile", profile);
+}
+
+}  // namespace
+
+void write_case_entries(const Case& c, CaseEntries& out) {
+  write_material(out, c.material);
+  write_layer(out, c.layer);
+  write_boundaries(out, c.boundaries);
+  write_time(out, c.times);
+  write_filling(out, c.filling);
+  write_paths(out, c.paths);
+  write_numerics(out, c.numerics);
+  write_profile(out, c.profile);
+}
+
+}  // namespace slurox::case_file
