@@ -6,10 +6,13 @@
 #include "case_binding.h"
 #include "result_binding.h"
 #include "run_binding.h"
+#include "slurox/capacities.h"
 
 PYBIND11_MODULE(_slurox, m) {
   m.doc() = "The C++ core of slurox; use the package slurox.";
   slurox::python::bind_case(m);
   slurox::python::bind_result(m);
   slurox::python::bind_run(m);
+  // The most output times a case holds (and filling stages).
+  m.attr("table_capacity") = slurox::kTableCapacity;
 }

@@ -11,9 +11,9 @@ that stops returns its Result with the status and the message of the stop.
 """
 
 from slurox.errors import CaseError, CaseProblem
-from slurox.case import Case, read_case
+from slurox.case import MAX_OUTPUT_TIMES, Case, read_case
 from slurox.result import Result
 from slurox.run import run
 from slurox.sweep import plot_settlement, sweep
 
-__all__ = ["Case", "CaseError", "CaseProblem", "Result", "plot_settlement", "read_case", "run", "sweep"]
+__all__ = ["MAX_OUTPUT_TIMES", "Case", "CaseError", "CaseProblem", "Result", "plot_settlement", "read_case", "run", "sweep"]

@@ -37,10 +37,11 @@ DEFAULT_BOUNDS = {
     "layer.ME": (0.0, math.inf),
 }
 
-# The difference step of the Jacobian: a relative change of a thousandth of a constant fitted
-# by its logarithm, a thousandth of the constant (or of 1 when it is smaller) otherwise. Far
-# above the rounding of a numerical run's heights, and central differences keep the error of
-# the derivative near a millionth.
+# The difference step of the Jacobian, for a model that does not give its own: a relative
+# change of a thousandth of a constant fitted by its logarithm, a thousandth of the constant (or
+# of 1 when it is smaller) otherwise. Far above the rounding of a smooth model's predictions,
+# and central differences keep the error of the derivative near a millionth. The solver's model
+# gives the step and threshold of its scheme (solver_model.RESOLUTION).
 DIFF_STEP = 1e-3
 
 # Draws of a prediction band outside the bounds are drawn again, this many rounds at most.
@@ -67,8 +68,8 @@ def calibrate(
     profiles=None,
     model=None,
     *,
-    diff_step=DIFF_STEP,
-    rcond=RCOND,
+    diff_step=None,
+    rcond=None,
 ):
     """Fit the constants `vary` of `case` to the heights observed at `times`.
 
@@ -89,7 +90,8 @@ def calibrate(
               by default the solver, run through the slurox package.
     diff_step, rcond
               the difference step of the Jacobian and the threshold on the singular values
-              below which a direction is undetermined.
+              below which a direction is undetermined; by default the model's own (its
+              attributes diff_step and rcond), else DIFF_STEP and RCOND.
     """
     names = _names(vary)
     space = _Space.of(names, {name: _read(case, name) for name in names}, bounds)
@@ -103,9 +105,21 @@ def calibrate(
         from .solver_model import SolverModel
 
         model = SolverModel(case, workers=workers, client=client)
+        if model.scheme != "adaptive":
+            warnings.warn(
+                "the case cannot run on the adaptive scheme: the fit runs the legacy scheme, "
+                f"whose heights are rough in the constants (difference step {model.diff_step:g}, "
+                f"directions below {model.rcond:g} of the best one undetermined)", stacklevel=2)
     elif workers is not None or client is not None:
         raise ValueError("workers and client choose where the default model runs; "
                          "a model given by the caller runs where it runs")
+    if hasattr(model, "check"):
+        model.check(observations)
+    diff_step = float(getattr(model, "diff_step", DIFF_STEP) if diff_step is None else diff_step)
+    rcond = float(getattr(model, "rcond", RCOND) if rcond is None else rcond)
+    if not (diff_step > 0 and 0 < rcond < 1):
+        raise ValueError(f"the difference step must be positive and the threshold within (0, 1): "
+                         f"{diff_step:g}, {rcond:g}")
 
     evaluator = _Evaluator(model, space)
     problem = _Problem(evaluator, space, observations, observed, weights, diff_step, rcond)
@@ -202,7 +216,7 @@ class Calibration:
         # inf for an undetermined constant, the delta method for one fitted by its logarithm
         coordinate_errors = np.sqrt(np.diag(analysis.covariance))
         self.errors = {
-            name: float(self.values[name] * error if log else error)
+            name: float(abs(self.values[name]) * error if log else error)
             for name, log, error in zip(names, space.log, coordinate_errors)
         }
         self.covariance = pd.DataFrame(analysis.covariance, index=names, columns=names)
@@ -360,16 +374,19 @@ class Calibration:
 
 
 class _Space:
-    """The fitted coordinates: the logarithm of a constant bounded to [0, inf), else itself."""
+    """The fitted coordinates: the logarithm of a constant's size when its bounds keep it on one
+    side of zero (log x within [0, inf), log -x within (-inf, 0]), else the constant itself."""
 
-    def __init__(self, names, start, log, lower, upper):
+    def __init__(self, names, start, sign, lower, upper):
         self.names, self.start = names, start
-        self.log, self.lower, self.upper = log, lower, upper
+        self.sign, self.lower, self.upper = sign, lower, upper
+        self.log = sign != 0
         short = [name.rsplit(".", 1)[-1] for name in names]
         unique = len(set(short)) == len(short)
+        prefix = {1: "log ", -1: "log -", 0: ""}
         self.labels = {
-            name: ("log " if is_log else "") + (brief if unique else name)
-            for name, brief, is_log in zip(names, short, log)
+            name: prefix[int(side)] + (brief if unique else name)
+            for name, brief, side in zip(names, short, sign)
         }
 
     @staticmethod
@@ -379,7 +396,7 @@ class _Space:
         if unknown:
             raise ValueError("bounds given for constants that are not varied: "
                              + ", ".join(unknown))
-        log, lower, upper = [], [], []
+        sign, lower, upper = [], [], []
         for name in names:
             low, high = (float(b) for b in bounds.get(name, DEFAULT_BOUNDS.get(
                 name, (-math.inf, math.inf))))
@@ -388,19 +405,24 @@ class _Space:
                 raise ValueError(f"the bounds of {name} are empty: ({low:g}, {high:g})")
             if not low < value < high:
                 raise ValueError(f"{name} = {value:g} lies outside its bounds ({low:g}, {high:g})")
-            is_log = low >= 0.0
-            log.append(is_log)
-            lower.append((math.log(low) if low > 0 else -math.inf) if is_log else low)
-            upper.append(math.log(high) if is_log else high)
-        return _Space(names, start, np.array(log), np.array(lower), np.array(upper))
+            side = 1 if low >= 0.0 else -1 if high <= 0.0 else 0
+            sign.append(side)
+            if side == 0:
+                lower.append(low)
+                upper.append(high)
+            else:
+                near, far = sorted((side * low, side * high))
+                lower.append(math.log(near) if near > 0 else -math.inf)
+                upper.append(math.log(far))
+        return _Space(names, start, np.array(sign), np.array(lower), np.array(upper))
 
     def coordinates(self, values) -> np.ndarray:
         raw = np.array([values[name] for name in self.names], dtype=float)
-        return np.where(self.log, np.log(np.where(self.log, raw, 1.0)), raw)
+        return np.where(self.log, np.log(np.where(self.log, self.sign * raw, 1.0)), raw)
 
     def values(self, coordinates) -> dict:
-        return {name: float(math.exp(x) if log else x)
-                for name, x, log in zip(self.names, coordinates, self.log)}
+        return {name: float(side * math.exp(x) if side else x)
+                for name, x, side in zip(self.names, coordinates, self.sign)}
 
     def inside(self, coordinates) -> bool:
         return bool(np.all((coordinates > self.lower) & (coordinates < self.upper)))

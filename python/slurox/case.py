@@ -11,6 +11,9 @@ import tomllib
 from slurox import _slurox
 from slurox import names
 
+# The most output times a case holds.
+MAX_OUTPUT_TIMES = _slurox.table_capacity
+
 
 class Case:
     """A checked case. Make one with ``read_case``, ``Case.from_dict`` or

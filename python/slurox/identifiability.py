@@ -6,16 +6,20 @@ that its singular values compare directions of equal size whatever the units; it
 value decomposition J_s = U S V^T then tells which combinations of the constants the data see.
 
 - A direction whose singular value is below RCOND times the largest is undetermined: moving the
-  constants along it changes the residuals by less than a thousandth of what the best-seen
-  direction does, which is below what a finite-difference Jacobian of a numerical solver
-  resolves, and its standard error would be at least a thousand times the best one.
+  constants along it changes the residuals by less than that share of what the best-seen
+  direction does. The threshold belongs to the model: it must lie well above the error of its
+  finite-difference Jacobian (about 1e-6 of the scaled Jacobian for the solver's adaptive runs
+  of a fit, 2e-2 for the legacy scheme, rounding for a closed form), and RCOND, 1e-4, is the
+  default for a model that gives none. It is not a limit on the noise: with a threshold of 1e-3
+  the A1 and C of the bundled slurry, a valley of condition 1500 whatever the times observed,
+  could never be fitted, though a noise of 1 mm determines them to a few per cent.
 - A constant is undetermined when the undetermined directions hold more than 1 % of its unit
   vector (the norm of its components on them is above SHARE): its error would then be
   dominated by a direction the data do not see. Its error is infinite and its correlations
   undefined.
 - The combinations that are determined are the vectors of the undetermined constants'
   coordinates orthogonal to the undetermined directions: with C and D seen only through
-  C E0^D, "log C + 2.07 D is determined".
+  C E0^D, "D + 0.483 log C is determined" (the largest coefficient 1).
 - The covariance of the fitted coordinates is the pseudo-inverse over the determined
   directions, times the residual variance (or 1 when the residuals are weighted by a given
   sigma).
@@ -27,7 +31,7 @@ from dataclasses import dataclass
 
 import numpy as np
 
-RCOND = 1e-3
+RCOND = 1e-4
 SHARE = 0.1
 
 

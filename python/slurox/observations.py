@@ -62,6 +62,30 @@ class Observations:
             every.append(self.profiles["time"].to_numpy(dtype=float))
         return [float(t) for t in np.unique(np.concatenate(every))]
 
+    def parts(self, capacity) -> list:
+        """The observations split by time so that each part needs at most `capacity` output
+        times (a case holds a limited number): a list of (part, positions), `positions` being
+        the indices of the part's predicted values in the predicted vector of the whole. The
+        parts take the output times in increasing order, each a run of consecutive ones; one
+        part is the observations themselves."""
+        times = self.output_times()
+        if len(times) <= capacity:
+            return [(self, np.arange(self.size))]
+        capacity = int(capacity)
+        if capacity < 1:
+            raise ValueError("a part needs room for at least one output time")
+        profile_times = (np.empty(0) if self.profiles is None
+                         else self.profiles["time"].to_numpy(dtype=float))
+        parts = []
+        for first in range(0, len(times), capacity):
+            low, high = times[first], times[min(first + capacity, len(times)) - 1]
+            heights = np.flatnonzero((self.times >= low) & (self.times <= high))
+            rows = np.flatnonzero((profile_times >= low) & (profile_times <= high))
+            points = None if len(rows) == 0 else self.profiles.iloc[rows]
+            parts.append((Observations.of(self.times[heights], points),
+                          np.concatenate([heights, len(self.times) + rows])))
+        return parts
+
     def extract(self, history: pd.DataFrame, profiles: pd.DataFrame | None = None) -> np.ndarray:
         """The predicted vector read from a run's tables.
 

@@ -4,7 +4,10 @@ It has the package's shape (Case.from_dict, to_dict, replace with dotted names, 
 result with status, summary, history and profiles, CaseError), so that the solver model of the
 calibration can be tested before the solver is bound. A run lists the start and its output
 times and ends early at a "steady state" once the height is within 1e-9 of the final one; D
-above 10 makes it stop with status 3, a C that is not positive is refused.
+above 10 makes it stop with status 3, a C that is not positive is refused. Like the package, a
+case holds at most MAX_OUTPUT_TIMES output times, and one with a drying crust
+(paths.desiccation = "yes") cannot run on the adaptive scheme. `numerics_run` records the
+[numerics] of every run.
 """
 
 import copy
@@ -13,6 +16,11 @@ from types import SimpleNamespace
 import numpy as np
 
 import settlement_models as models
+
+
+MAX_OUTPUT_TIMES = 4
+NUMERICS = ("scheme", "rtol")
+numerics_run = []
 
 
 class CaseError(ValueError):
@@ -34,16 +42,24 @@ class Case:
         sections = self.to_dict()
         for name, value in changes.items():
             section, key = name.split(".")
-            if key not in sections.get(section, {}):
+            if section == "numerics" and key in NUMERICS:
+                sections.setdefault(section, {})
+            elif key not in sections.get(section, {}):
                 raise CaseError(f"unknown key {name}")
             sections[section][key] = value
         if sections["material"]["C"] <= 0:
             raise CaseError("C must be positive")
+        if len(sections["time"]["output"]) > MAX_OUTPUT_TIMES:
+            raise CaseError("too many output times")
+        if (sections.get("numerics", {}).get("scheme") == "adaptive"
+                and sections.get("paths", {}).get("desiccation") == "yes"):
+            raise CaseError("a drying crust runs on the legacy scheme only")
         return Case(sections)
 
 
 def run(case):
     sections = case.to_dict()
+    numerics_run.append(sections.get("numerics", {}))
     values = {f"material.{key}": value for key, value in sections["material"].items()}
     outputs = np.asarray(sections["time"]["output"], dtype=float)
     final = models.every_constant_seen(values)[0]

@@ -124,15 +124,16 @@ def test_band_covers_the_noiseless_curve_with_the_width_of_linear_propagation():
         models.height(models.every_constant_seen, {**TRUTH, **calibration.values}, times),
         rtol=1e-12)
 
-    # The spread of the height from the covariance of the fitted coordinates (log A1, B1,
-    # log C, D), by differences of the closed form: the band should be 1.96 of it each side.
+    # The spread of the height from the covariance of the fitted coordinates (log A1,
+    # log -B1, log C, D), by differences of the closed form: the band should be 1.96 of it each
+    # side.
     coordinates = np.array([math.log(calibration.values["material.A1"]),
-                            calibration.values["material.B1"],
+                            math.log(-calibration.values["material.B1"]),
                             math.log(calibration.values["material.C"]),
                             calibration.values["material.D"]])
 
     def heights_at(x):
-        values = {"material.A1": math.exp(x[0]), "material.B1": x[1],
+        values = {"material.A1": math.exp(x[0]), "material.B1": -math.exp(x[1]),
                   "material.C": math.exp(x[2]), "material.D": x[3]}
         return models.height(models.every_constant_seen, values, times)
 
@@ -225,13 +226,15 @@ def test_profiles_determine_a_constant_the_heights_cannot_see():
 
 
 def test_the_fit_stays_within_the_bounds_next_to_one():
-    names = FOUR
-    start = {**start_off(names), "material.B1": -4e-4}
+    # D = 4 lies 5e-4 below its upper bound, within the difference step of 4e-3: the steps
+    # next to the optimum are one-sided, away from the bound.
     times, heights = observed_heights(seed=2)
     model = CurveModel()
-    calibration = calibrate(case_with(start), times, heights, model=model)
-    assert max(setting["material.B1"] for setting in model.settings) < 0.0
-    assert distance_in_errors(calibration, "material.B1") < 2.0
+    calibration = calibrate(case_with(start_off(FOUR)), times, heights, model=model,
+                            bounds={"material.D": (-1.0, 4.0005)})
+    assert calibration.log_space == ["material.A1", "material.B1", "material.C"]
+    assert max(setting["material.D"] for setting in model.settings) < 4.0005
+    assert distance_in_errors(calibration, "material.D") < 2.0
 
 
 def refused(**changes):
@@ -338,14 +341,45 @@ def fake_case(values):
 
 
 def test_solver_model_runs_each_setting_to_the_observation_times():
+    import fake_slurox
+
+    # 24 times, 4 to a case: each setting runs as six cases, on the adaptive scheme.
     times, heights = observed_heights(seed=6, times=np.geomspace(1.0, 1.0e5, 24))
     case = fake_case(start_off(FOUR))
+    fake_slurox.numerics_run.clear()
     on_threads = calibrate(case, times, heights,
                            model=SolverModel(case, workers=3, api="fake_slurox"))
     closed_form = calibrate(case.to_dict(), times, heights, model=CurveModel())
     assert on_threads.values == pytest.approx(closed_form.values, rel=1e-9)
     assert on_threads.case.to_dict()["material"]["C"] == on_threads.values["material.C"]
     assert on_threads.case.to_dict()["time"]["output"] == [10.0, 100.0, 1000.0]
+    assert "numerics" not in on_threads.case.to_dict()
+    assert len(fake_slurox.numerics_run) == 6 * on_threads.runs
+    assert all(n == {"scheme": "adaptive", "rtol": 1e-9} for n in fake_slurox.numerics_run)
+
+
+@pytest.mark.parametrize("sections, scheme, rtol, diff_step, rcond", [
+    ({"numerics": {"rtol": 1e-11}}, "adaptive", 1e-11, 1e-3, 1e-4),   # a tighter tolerance kept
+    ({"paths": {"desiccation": "yes"}}, "legacy", None, 1e-2, 3e-2),  # no adaptive drying crust
+])
+def test_solver_model_takes_the_scheme_a_case_can_run(sections, scheme, rtol, diff_step, rcond):
+    import fake_slurox
+
+    case = fake_slurox.Case.from_dict({**case_with({}), **sections})
+    model = SolverModel(case, api="fake_slurox")
+    assert (model.scheme, model.diff_step, model.rcond) == (scheme, diff_step, rcond)
+    fake_slurox.numerics_run.clear()
+    model.evaluate([{}], Observations.of([10.0]))
+    assert fake_slurox.numerics_run[0].get("rtol") == rtol
+    assert fake_slurox.numerics_run[0]["scheme"] == scheme
+
+
+def test_observations_at_or_before_the_start_are_refused():
+    case = fake_case({})
+    with pytest.raises(ValueError, match=r"2 observation times not after the start of the "
+                                         r"case \(0\), the first -1"):
+        calibrate(case, [-1.0, 0.0, 1.0, 2.0, 3.0, 4.0, 5.0], np.full(7, 9.0),
+                  model=SolverModel(case, api="fake_slurox"))
 
 
 def test_solver_model_gives_none_for_a_refused_case_or_a_stopped_run():
@@ -394,31 +428,77 @@ def bundled_example():
     return slurox, slurox.read_case(str(path))
 
 
-def solver_heights(slurox, case, times, noise, seed):
-    truth = case.replace(**{"time.output": [float(t) for t in times]})
-    observations = Observations.of(times)
-    heights = observations.extract(slurox.run(truth).history)
+# The heights of "measurements": runs finer than those of a fit (2000 cells at rtol 1e-10, 16
+# times closer to the converged heights than the fit's 500 cells), so that the fit's own
+# discretisation, about 5e-5 m on the 10 m slurry, lies well below the noise of 1 mm.
+FINE = {"numerics.scheme": "adaptive", "numerics.elements": 2000, "numerics.rtol": 1e-10}
+
+
+def solver_heights(slurox, case, times, noise=0.0, seed=0):
+    fine = case.replace(**FINE, **{"time.output": [float(t) for t in times]})
+    heights = Observations.of(times).extract(slurox.run(fine).history)
     return heights + noise * np.random.default_rng(seed).standard_normal(len(times))
 
 
-# On the solver the fit stops in a valley: A1 = 6.35, C = 4.1e-6 (truth 5, 1e-5), B1 and D
-# near their truth, whose heights lie within 0.004 of the truth's; with a noise of 1e-4 the
-# residual stays at 0.0017, so the fit has not reached the least squares, and A1 and C are
-# reported undetermined. Strict: once the fit reaches it, this test passes and the mark goes.
-@pytest.mark.xfail(strict=True, reason="the fit on the solver stops short of the least "
-                   "squares in the valley of A1 and C")
-def test_solver_constants_are_recovered_from_a_settlement_curve():
+def solver_fit(noise, seed=7, **options):
+    """The four constants of the bundled slurry fitted to 15 heights over its settlement, from
+    constants 30 % off."""
     slurox, case = bundled_example()
     truth = case.to_dict()["material"]
     times = np.geomspace(10.0, 6000.0, 15)
-    heights = solver_heights(slurox, case, times, noise=0.01, seed=7)
+    heights = solver_heights(slurox, case, times, noise=noise, seed=seed)
     start = case.replace(**{f"material.{k}": truth[k] * f for k, f in
                             (("A1", 1.3), ("B1", 0.7), ("C", 1.3), ("D", 0.7))})
-    calibration = calibrate(start, times, heights, workers=6)
+    return calibrate(start, times, heights, workers=6, **options), truth
+
+
+def test_solver_constants_are_recovered_from_a_settlement_curve():
+    # A1 and C trade off along a valley, the scaled Jacobian's condition 1500: the fit must
+    # move along it, with differences the legacy scheme's rough heights could not give.
+    calibration, truth = solver_fit(noise=1e-3, sigma=1e-3)
     assert calibration.undetermined == []
     for name in FOUR:
         key = name.split(".")[1]
         assert abs(calibration.values[name] - truth[key]) < 2.0 * calibration.errors[name], name
+    # Each constant is determined, not merely not contradicted: C to a fifth.
+    assert calibration.errors["material.C"] < 0.2 * calibration.values["material.C"]
+
+    # The band of the constants' uncertainty covers the noiseless heights.
+    slurox, case = bundled_example()
+    times = np.array([30.0, 300.0, 1000.0, 2500.0, 5000.0])
+    band = calibration.predict(times, samples=100, seed=2)
+    noiseless = solver_heights(slurox, case, times)
+    assert np.all(band["lower"] <= noiseless) and np.all(noiseless <= band["upper"])
+    assert band.attrs["failed"] == 0
+
+
+def test_solver_fit_reaches_the_least_squares_and_its_errors_follow_the_noise():
+    coarse, _ = solver_fit(noise=1e-3)
+    fine, _ = solver_fit(noise=1e-4)
+    # The same draw of the noise, ten times smaller: the least squares leave residuals ten
+    # times smaller (a fit stopped in the valley of A1 and C left 17 times the noise of 1e-4).
+    deviations = [c.to_dict()["residual_standard_deviation"] for c in (coarse, fine)]
+    assert deviations[0] / deviations[1] == pytest.approx(10.0, rel=0.1)
+    assert deviations[1] < 1e-4
+    # The errors shrink with the noise; not exactly tenfold, since the linearisation is taken
+    # at each optimum, and along the curved valley of A1 and C the Jacobian changes with it.
+    for name in FOUR:
+        assert 5.0 < coarse.errors[name] / fine.errors[name] < 20.0, name
+
+
+def test_solver_model_runs_the_adaptive_scheme_over_more_times_than_a_case_holds():
+    slurox, case = bundled_example()
+    assert slurox.MAX_OUTPUT_TIMES == 50
+    model = SolverModel(case, workers=4)
+    assert (model.scheme, model.diff_step, model.rcond) == ("adaptive", 1e-3, 1e-4)
+    times = np.geomspace(1.0, 8000.0, 70)
+    (predicted,) = model.evaluate([{"material.C": 2e-5}], Observations.of(times))
+    # Two runs of 50 and 20 output times give the heights of one run at every other of those
+    # times, to its tolerance; a run on the legacy scheme lies 1e-3 of the settlement off.
+    every_other = case.replace(**{"material.C": 2e-5, "numerics.scheme": "adaptive",
+                                  "numerics.rtol": 1e-9, "time.output": list(times[::2])})
+    one_run = Observations.of(times[::2]).extract(slurox.run(every_other).history)
+    np.testing.assert_allclose(predicted[::2], one_run, rtol=0.0, atol=1e-6)
 
 
 def test_solver_conductivity_exponent_is_undetermined_before_consolidation():
@@ -430,3 +510,12 @@ def test_solver_conductivity_exponent_is_undetermined_before_consolidation():
         calibration = calibrate(start, times, heights, vary=["material.C", "material.D"])
     assert calibration.undetermined == ["material.C", "material.D"]
     assert calibration.errors["material.D"] == math.inf
+    # Before the consolidation reaches the top, the surface settles at the rate of the
+    # conductivity at E0 = A1 Z1^B1, C E0^D: log C + ln(E0) D is what the heights determine.
+    # (written with the largest coefficient 1: log C / ln E0 + D).
+    (combination,) = calibration.combinations
+    log_e0 = math.log(5.0 * 0.1 ** -0.2)
+    assert combination.coefficients == pytest.approx(
+        {"material.D": 1.0, "material.C": 1.0 / log_e0}, rel=1e-3)
+    true_value = math.log(1e-5) / log_e0 + 4.0
+    assert abs(combination.value - true_value) < 2.0 * combination.error
