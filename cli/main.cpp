@@ -4,6 +4,8 @@
 //   slurox check CASE.toml
 //   slurox plot DIR [-o NAME] [--run N]
 //   slurox sweep SWEEP.toml [-j N] [-o DIR] [--files] [--force] [--quiet]
+//   slurox calibrate CASE.toml OBSERVATIONS.csv [--vary A1,B1,C,D] [-o DIR] [-j N]
+//                    [--samples N] [--force]
 //
 // A run writes its files, its console records (console.log), the CSV tables,
 // summary.json and the figures, all from the run's Result, into DIR. On a
@@ -16,7 +18,11 @@
 // be written (a full disk: said first, on stdout and stderr, before the
 // summary). A sweep's status is 0 when its cases ran, whatever each gave
 // (sweep.csv holds their statuses); 2 for a sweep file, a folder or a command
-// line that cannot be used; 1 when sweep.csv could not be written.
+// line that cannot be used; 1 when sweep.csv could not be written. A
+// calibration (run by the Python package, cli/calibrate_command.h) gives 0
+// when fitted, 2 for a case, an observation file, a folder or a command line
+// that cannot be used, or no Python or package to run it, and 1 when the fit
+// failed or its files could not be written.
 
 #include <unistd.h>
 
@@ -32,6 +38,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/calibrate_command.h"
 #include "cli/case_description.h"
 #include "cli/plot_command.h"
 #include "cli/run_command.h"
@@ -159,6 +166,17 @@ int main(int argc, char** argv) {
                   "in the case folders)");
   sweep->add_flag("-q,--quiet", sweep_request.quiet, "Show no progress line");
 
+  // Its arguments go as they are to the command in Python, which reads them
+  // (and answers --help).
+  CLI::App* calibrate = app.add_subcommand(
+      "calibrate",
+      "Fit constants of a case to measured surface heights (a CSV file of time, height and "
+      "optionally sigma), with their errors and a prediction band: DIR/fitted.toml, "
+      "DIR/calibration.json, DIR/calibration.png and .svg, a report on stdout "
+      "(docs/calibration.md; `slurox calibrate --help` for its options)");
+  calibrate->prefix_command();
+  calibrate->set_help_flag();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -167,6 +185,7 @@ int main(int argc, char** argv) {
   }
 
   if (check->parsed()) return check_case(case_path);
+  if (calibrate->parsed()) return slurox::cli::calibrate_command(calibrate->remaining(), std::cerr);
   if (sweep->parsed()) {
     sweep_request.file = sweep_path;
     if (sweep_request.threads == 0) sweep_request.threads = std::thread::hardware_concurrency();

@@ -133,7 +133,9 @@ def calibrate(
         jac=problem.seen_jacobian,
         bounds=(space.lower, space.upper),
         method="trf",
-        tr_solver="lsmr",
+        # LSMR works in the plane of the gradient and its own step, which one constant lacks:
+        # then the exact solver, which has no direction to keep out.
+        tr_solver="lsmr" if len(names) > 1 else "exact",
         x_scale="jac",
     )
     if fit.status <= 0:
@@ -625,8 +627,13 @@ def _describe(values) -> str:
     return ", ".join(f"{name} = {value:.6g}" for name, value in values.items())
 
 
+# The times of a figure's curves: smooth to the eye, and few enough for one run of the solver
+# per draw of the band (a case holds at most 50 output times).
+PLOT_TIMES = 48
+
+
 def _plot_times(observed_times) -> np.ndarray:
     low, high = observed_times.min(), observed_times.max()
     if low > 0:
-        return np.geomspace(low, high, 80)
-    return np.linspace(low, high, 80)
+        return np.geomspace(low, high, PLOT_TIMES)
+    return np.linspace(low, high, PLOT_TIMES)

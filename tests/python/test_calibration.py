@@ -52,6 +52,14 @@ def test_constants_are_recovered_within_two_standard_errors():
                                atol=1e-12)
 
 
+def test_one_constant_is_fitted_alone():
+    times, heights = observed_heights(seed=3)
+    calibration = calibrate(case_with({"material.C": 1.3e-5}), times, heights,
+                            vary=["material.C"], model=CurveModel())
+    assert distance_in_errors(calibration, "material.C") < 2.0
+    assert calibration.correlation.to_numpy().tolist() == [[1.0]]
+
+
 def test_standard_errors_match_the_scatter_of_fits_over_noise_draws():
     within_one = within_two = 0
     draws = 40
