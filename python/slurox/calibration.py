@@ -194,7 +194,7 @@ class Calibration:
     combinations the determined combinations of those (Combination, printable)
     covariance   DataFrame of the covariance of the fitted coordinates (the logarithm of a
                  constant fitted in log space)
-    log_space    the names fitted by their logarithm
+    log_space    the names fitted by the logarithm of their size (B1 by log -B1)
     condition    the condition number of the column-scaled Jacobian at the optimum
     """
 
