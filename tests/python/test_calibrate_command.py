@@ -1,13 +1,14 @@
 """`slurox calibrate`: the program on the bundled column test, and the command's refusals."""
 
-import importlib.util
 import io
 import json
 import math
 import os
 import pathlib
+import runpy
 import shutil
 import subprocess
+import types
 
 import numpy as np
 import pytest
@@ -34,11 +35,9 @@ def the_program():
 
 def generator():
     """examples/calibration/make_column_test.py, which made the readings."""
-    spec = importlib.util.spec_from_file_location("make_column_test",
-                                                  COLUMN / "make_column_test.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # The script's globals, loaded without running its main part.
+    return types.SimpleNamespace(**runpy.run_path(str(COLUMN / "make_column_test.py"),
+                                                  run_name="make_column_test"))
 
 
 @pytest.fixture(scope="module")
