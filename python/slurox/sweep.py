@@ -131,27 +131,41 @@ def _table(tasks, outcomes, histories):
     return table
 
 
-def _sweep_threads(tasks, workers, histories, line):
+def _submit_all(tasks, submit, line):
+    """The outcomes list, a refused case's row already in it, and the
+    future of every other case, by its place."""
     outcomes = [None] * len(tasks)
+    futures = {}
+    for i, (_, case) in enumerate(tasks):
+        if isinstance(case, CaseError):
+            outcomes[i] = (_refused_summary(case), None)
+            if line:
+                line.case_done(2)
+        else:
+            futures[submit(case)] = i
+    return outcomes, futures
+
+
+def _collect(completed, futures, outcomes, line):
+    """Each outcome in its place as it completes; a case whose run raised gives
+    its row, not the end of the sweep."""
+    for future in completed:
+        i = futures[future]
+        try:
+            outcomes[i] = future.result()
+        except Exception as error:  # noqa: BLE001 - a row, not the end of the sweep
+            outcomes[i] = (_failed_summary(error), None)
+        if line:
+            line.case_done(outcomes[i][0]["status"])
+
+
+def _sweep_threads(tasks, workers, histories, line):
     cancel = _slurox.CancelFlag()
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers or os.cpu_count()) as pool:
-        futures = {}
-        for i, (_, case) in enumerate(tasks):
-            if isinstance(case, CaseError):
-                outcomes[i] = (_refused_summary(case), None)
-                if line:
-                    line.case_done(2)
-            else:
-                futures[pool.submit(_run_case, case, histories, cancel)] = i
+        outcomes, futures = _submit_all(
+            tasks, lambda case: pool.submit(_run_case, case, histories, cancel), line)
         try:
-            for future in concurrent.futures.as_completed(futures):
-                i = futures[future]
-                try:
-                    outcomes[i] = future.result()
-                except Exception as error:  # noqa: BLE001 - a row, not the end of the sweep
-                    outcomes[i] = (_failed_summary(error), None)
-                if line:
-                    line.case_done(outcomes[i][0]["status"])
+            _collect(concurrent.futures.as_completed(futures), futures, outcomes, line)
         except BaseException:
             # Ctrl-C: the runs under way end at their next step, the others
             # are not begun.
@@ -164,24 +178,12 @@ def _sweep_threads(tasks, workers, histories, line):
 
 def _sweep_dask(tasks, client, histories, line):
     import distributed
-    outcomes = [None] * len(tasks)
-    futures = {}
-    for i, (_, case) in enumerate(tasks):
-        if isinstance(case, CaseError):
-            outcomes[i] = (_refused_summary(case), None)
-            if line:
-                line.case_done(2)
-        else:
-            futures[client.submit(run_case_text, case.to_toml(), histories, pure=False)] = i
+    outcomes, futures = _submit_all(
+        tasks,
+        lambda case: client.submit(run_case_text, case.to_toml(), histories, pure=False),
+        line)
     try:
-        for future in distributed.as_completed(list(futures)):
-            i = futures[future]
-            try:
-                outcomes[i] = future.result()
-            except Exception as error:  # noqa: BLE001 - a row, not the end of the sweep
-                outcomes[i] = (_failed_summary(error), None)
-            if line:
-                line.case_done(outcomes[i][0]["status"])
+        _collect(distributed.as_completed(list(futures)), futures, outcomes, line)
     except BaseException:
         client.cancel(list(futures))
         raise
