@@ -1,5 +1,6 @@
 #include "adaptive/column_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,23 +11,85 @@ ColumnModel::ColumnModel(const SoilLaws& laws, const ColumnBoundaries& boundarie
     : laws_(laws),
       boundaries_(boundaries),
       thickness_(thickness.begin(), thickness.end()),
+      current_(thickness.begin(), thickness.end()),
       inverse_half_(thickness.size()),
       inverse_between_(thickness.size()),
       sides_(thickness.size()),
+      void_ratio_(thickness.size()),
       exponent_p_(laws.conductivity_exponent() + 1.0) {
-  const double GW = laws_.unit_weight_of_water();
-  for (std::size_t i = 0; i < thickness_.size(); ++i) {
-    inverse_half_[i] = 1.0 / (GW * (0.5 * thickness_[i]));
-    if (i > 0) inverse_between_[i] = 1.0 / (GW * (0.5 * (thickness_[i - 1] + thickness_[i])));
-  }
+  set_distances(0);
   top_state_ = laws_.side(laws_.void_ratio(boundaries_.surcharge));
+}
+
+// The distances between the centres of the cells from `from` up, and from
+// the one below it.
+void ColumnModel::set_distances(std::size_t from) {
+  const double GW = laws_.unit_weight_of_water();
+  for (std::size_t i = from; i < current_.size(); ++i) {
+    inverse_half_[i] = 1.0 / (GW * (0.5 * current_[i]));
+    if (i > 0) inverse_between_[i] = 1.0 / (GW * (0.5 * (current_[i - 1] + current_[i])));
+  }
 }
 
 void ColumnModel::set_active(std::int32_t active) {
   if (active < 0 || active > capacity()) throw std::invalid_argument("active cells beyond capacity");
+  if (growing()) throw std::logic_error("the active cells change while cells grow");
   active_ = active;
   solids_ = 0.0;
-  for (std::int32_t i = 0; i < active_; ++i) solids_ += thickness_[static_cast<std::size_t>(i)];
+  for (std::int32_t i = 0; i < active_; ++i) solids_ += current_[static_cast<std::size_t>(i)];
+}
+
+void ColumnModel::start_growth(std::int32_t cells, double zero_time, double full_time,
+                               double void_ratio) {
+  if (cells < 1 || cells > active_ || !(full_time > zero_time)) {
+    throw std::invalid_argument("no cells to grow");
+  }
+  growth_.first = active_ - cells;
+  growth_.cells = cells;
+  growth_.zero_time = zero_time;
+  growth_.full_time = full_time;
+  growth_.void_ratio = void_ratio;
+  growth_.fixed_solids = 0.0;
+  for (std::int32_t i = 0; i < growth_.first; ++i) {
+    growth_.fixed_solids += current_[static_cast<std::size_t>(i)];
+  }
+  set_time(zero_time);
+}
+
+void ColumnModel::end_growth() {
+  if (!growing()) return;
+  const auto first = static_cast<std::size_t>(growth_.first);
+  for (std::size_t i = first; i < current_.size(); ++i) current_[i] = thickness_[i];
+  set_distances(first);
+  growth_ = Growth{};
+  set_active(active_);
+}
+
+void ColumnModel::set_time(double time) {
+  if (!growing()) return;
+  const auto first = static_cast<std::size_t>(growth_.first);
+  // g reaches 1 exactly at full_time.
+  growth_.fraction = (time - growth_.zero_time) / (growth_.full_time - growth_.zero_time);
+  growth_.width = growth_.fraction * thickness_[first];
+  for (std::int32_t j = 0; j < growth_.cells; ++j) current_[first + static_cast<std::size_t>(j)] = growth_.width;
+  set_distances(first);
+  solids_ = growth_.fixed_solids + growth_.cells * growth_.width;
+}
+
+void ColumnModel::void_ratios(std::span<const double> y, std::span<double> void_ratio) const {
+  for (std::int32_t i = 0; i < active_; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    void_ratio[c] = growing() && i >= growth_.first ? y[c + 1] / growth_.fraction : y[c + 1];
+  }
+}
+
+double ColumnModel::lowest_void_ratio(std::span<const double> y) const {
+  double lowest = INFINITY;
+  for (std::int32_t i = 0; i < active_; ++i) {
+    const double u = y[static_cast<std::size_t>(i + 1)];
+    lowest = std::min(lowest, growing() && i >= growth_.first ? u / growth_.fraction : u);
+  }
+  return lowest;
 }
 
 double ColumnModel::top_load() const {
@@ -54,12 +117,60 @@ double ColumnModel::base_stress(double height, double solids) const {
 }
 
 bool ColumnModel::load_sides(std::span<const double> y) {
+  if (growing() && !(growth_.fraction > 0.0)) return false;
+  void_ratios(y, void_ratio_);
   for (std::int32_t i = 0; i < active_; ++i) {
-    const double e = y[static_cast<std::size_t>(i + 1)];
+    const double e = void_ratio_[static_cast<std::size_t>(i)];
     if (!(e > 0.0) || !std::isfinite(e)) return false;
     sides_[static_cast<std::size_t>(i)] = laws_.side(e);
   }
   return true;
+}
+
+// The soil crossing the faces of the growing cells: face j of the m moves up
+// at j w' in solids, w' = dz/(full_time - zero_time), the soil crossing it
+// brings the mean void ratio of its two cells into the cell below, and the
+// top face brings in new soil at the rate m w'.
+void ColumnModel::add_growth_rates(std::span<double> rates) const {
+  const auto first = static_cast<std::size_t>(growth_.first);
+  const auto m = static_cast<std::size_t>(growth_.cells);
+  // w' over the final dz: the rates are of the water over dz.
+  const double speed = 1.0 / (growth_.full_time - growth_.zero_time);
+  for (std::size_t j = 0; j < m; ++j) {
+    const std::size_t i = first + j;
+    const double in_above = j + 1 < m ? 0.5 * (void_ratio_[i] + void_ratio_[i + 1]) : growth_.void_ratio;
+    const double out_below = j > 0 ? 0.5 * (void_ratio_[i - 1] + void_ratio_[i]) : 0.0;
+    rates[i + 1] +=
+        (in_above * static_cast<double>(j + 1) - out_below * static_cast<double>(j)) * speed;
+  }
+}
+
+void ColumnModel::add_growth_jacobian(Tridiagonal& jacobian) const {
+  const auto first = static_cast<std::size_t>(growth_.first);
+  const auto m = static_cast<std::size_t>(growth_.cells);
+  const double half_speed = 0.5 / (growth_.full_time - growth_.zero_time);
+  for (std::size_t j = 0; j < m; ++j) {
+    const std::size_t r = first + j + 1;
+    if (j + 1 < m) {
+      jacobian.diagonal[r] += half_speed * static_cast<double>(j + 1);
+      jacobian.upper[r] += half_speed * static_cast<double>(j + 1);
+    }
+    if (j > 0) {
+      jacobian.diagonal[r] -= half_speed * static_cast<double>(j);
+      jacobian.lower[r] -= half_speed * static_cast<double>(j);
+    }
+  }
+}
+
+// The Jacobian so far is in the void ratios; a growing cell's state is g e.
+void ColumnModel::scale_growth_columns(Tridiagonal& jacobian) const {
+  const double scale = 1.0 / growth_.fraction;
+  for (std::int32_t j = 0; j < growth_.cells; ++j) {
+    const auto column = static_cast<std::size_t>(growth_.first + j + 1);
+    jacobian.upper[column - 1] *= scale;
+    jacobian.diagonal[column] *= scale;
+    if (column + 1 < jacobian.lower.size()) jacobian.lower[column + 1] *= scale;
+  }
 }
 
 FaceFlux ColumnModel::base_face(double height) const {
@@ -109,6 +220,7 @@ bool ColumnModel::rates(std::span<const double> y, std::span<double> rates) {
   rates[top + 1] = (below - q_top) / thickness_[top];
   rates[kBaseOutflow] = -q_base;
   rates[static_cast<std::size_t>(top_outflow_index())] = q_top;
+  if (growing()) add_growth_rates(rates);
   for (double rate : rates) {
     if (!std::isfinite(rate)) return false;
   }
@@ -155,6 +267,10 @@ bool ColumnModel::jacobian(std::span<const double> y, Tridiagonal& jacobian) {
     const FaceFlux face = top_face();
     diag[top + 1] -= face.d_lower / thickness_[top];
     sub[static_cast<std::size_t>(top_outflow_index())] = face.d_lower;
+  }
+  if (growing()) {
+    add_growth_jacobian(jacobian);
+    scale_growth_columns(jacobian);
   }
   for (std::size_t r = 0; r < n; ++r) {
     if (!std::isfinite(sub[r]) || !std::isfinite(diag[r]) || !std::isfinite(sup[r])) return false;

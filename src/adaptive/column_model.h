@@ -4,16 +4,26 @@
 // solves, and their tridiagonal Jacobian.
 //
 // The state vector holds, from the bottom up: the water that has left through
-// the base since the start (a volume per unit area), the void ratio of every
-// active cell, and the water that has left through the top. Cells above the
-// active ones (a filling schedule's cells not yet placed) follow and do not
-// change. Each cell i has a fixed solids thickness dz_i (its volume of solids
-// per unit area), so
+// the base since the start (a volume per unit area), the water of every
+// active cell over its solids thickness dz_i (its volume of solids per unit
+// area), which is its void ratio e_i, and the water that has left through
+// the top. Cells above the active ones (a filling schedule's cells not yet
+// placed) follow and do not change. A cell keeps its solids, so
 //
 //     d(e_i)/dt = (q_below - q_above) / dz_i,
 //
 // and the sum of e_i dz_i changes by exactly the water that crosses the two
 // boundaries: the water balance holds by construction.
+//
+// Growth: while a rate stage places soil, its m cells at the top share the
+// solids it has placed, S(t) = r (t - t0), each holding w = S/m of its final
+// dz (in every one of them, w = g dz). Their faces move up through the soil as
+// it thickens, face j of the m at the speed j dw/dt in solids, so the soil
+// crossing a face takes its water (the void ratio there, the mean of the two
+// cells) into the cell below, and the top face takes in new soil at E0 at the
+// rate r. Their state is still water over the final dz, g e, so that the sum
+// of the state's water and the outflows grows by exactly E0 r: a linear
+// invariant, which the integrator keeps to rounding.
 
 #include <cstdint>
 #include <span>
@@ -69,6 +79,25 @@ class ColumnModel {
   const SoilLaws& laws() const { return laws_; }
   const ColumnBoundaries& boundaries() const { return boundaries_; }
 
+  // The top `cells` active cells grow at a steady rate, from nothing at
+  // zero_time to their thickness at full_time, the new soil at `void_ratio`;
+  // end_growth leaves them at their thickness. set_time gives the time of
+  // the state the next rates, Jacobian and heights are of.
+  void start_growth(std::int32_t cells, double zero_time, double full_time, double void_ratio);
+  void end_growth();
+  bool growing() const { return growth_.cells > 0; }
+  void set_time(double time);
+  // The solids the growing cells hold at the time set (zero when none grow),
+  // and the share g of their final solids.
+  double grown_solids() const { return growing() ? growth_.cells * growth_.width : 0.0; }
+  double growth_fraction() const { return growth_.fraction; }
+
+  // The current solids of every cell (the growing ones' share), and the void
+  // ratios of the active cells of a state.
+  std::span<const double> current_thickness() const { return current_; }
+  void void_ratios(std::span<const double> y, std::span<double> void_ratio) const;
+  double lowest_void_ratio(std::span<const double> y) const;
+
   // The rates of the state; false when a void ratio is not positive and
   // finite (the integrator then tries a smaller step).
   bool rates(std::span<const double> y, std::span<double> rates);
@@ -82,7 +111,8 @@ class ColumnModel {
   // -beta dz_j and +beta dz_j/dz_0: a rank-one term u v^T, v_j = dz_j.
   double rank_one_coefficient() const { return rank_one_; }
 
-  // Height of the active cells above the base, sum (1 + e_i) dz_i.
+  // Height of the active cells above the base, sum (1 + e_i) dz_i (their
+  // current solids and water).
   double height(std::span<const double> y) const;
   // The effective stress of a drained base for a column of the given height
   // (above its base), the active cells' solids or those given.
@@ -101,18 +131,36 @@ class ColumnModel {
   bool load_sides(std::span<const double> y);
   FaceFlux base_face(double height) const;
   FaceFlux top_face() const;
+  void set_distances(std::size_t from);
+  void add_growth_rates(std::span<double> rates) const;
+  void add_growth_jacobian(Tridiagonal& jacobian) const;
+  void scale_growth_columns(Tridiagonal& jacobian) const;
+
+  struct Growth {
+    std::int32_t first = 0;  // the lowest growing cell
+    std::int32_t cells = 0;  // none: nothing grows
+    double zero_time = 0.0;
+    double full_time = 0.0;
+    double void_ratio = 0.0;    // of the soil placed
+    double fixed_solids = 0.0;  // of the active cells below
+    double width = 0.0;         // the current solids of each cell, w
+    double fraction = 1.0;      // w over the cells' final dz, g
+  };
 
   SoilLaws laws_;
   ColumnBoundaries boundaries_;
-  std::vector<double> thickness_;
+  std::vector<double> thickness_;        // final solids, dz_i
+  std::vector<double> current_;          // current solids (dz_i but while growing)
   std::vector<double> inverse_half_;     // 1/(GW dz_i/2)
   std::vector<double> inverse_between_;  // 1/(GW (dz_{i-1} + dz_i)/2), face i
   std::vector<SideState> sides_;
+  std::vector<double> void_ratio_;  // of the active cells, as load_sides found them
   SideState top_state_;
   double exponent_p_;  // B1 D + 1, of the mean conductivity
   std::int32_t active_ = 0;
   double solids_ = 0.0;
   double rank_one_ = 0.0;
+  Growth growth_;
 };
 
 }  // namespace slurox::adaptive

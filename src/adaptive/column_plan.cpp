@@ -83,14 +83,10 @@ std::optional<ColumnPlan> plan_column(const Case& c, std::int32_t elements, std:
   plan.E0 = laws.E0();
   const double E0 = plan.E0;
 
-  // The parts: the starting column, then every stage that places soil, a
-  // rate stage cut at the output times within it, so that at an output time
-  // the solids placed are exactly the schedule's.
+  // The parts: the starting column, then every stage that places soil.
   struct Part {
     double solids;
     const FillingStage* stage;  // none for the starting column
-    double begin = 0.0;
-    double end = 0.0;
   };
   std::vector<Part> parts;
   double starting_solids = 0.0;
@@ -108,19 +104,12 @@ std::optional<ColumnPlan> plan_column(const Case& c, std::int32_t elements, std:
   if (starting_solids > 0.0) parts.push_back({starting_solids, nullptr});
   for (const FillingStage& stage : c.filling) {
     if (stage.kind == FillingStage::Kind::Layer) {
-      if (stage.height > 0.0) parts.push_back({stage.height / (1.0 + E0), &stage, stage.begin, stage.begin});
+      if (stage.height > 0.0) parts.push_back({stage.height / (1.0 + E0), &stage});
       continue;
     }
-    if (stage.kind != FillingStage::Kind::Rate || !(stage.rate * (stage.end - stage.begin) > 0.0)) {
-      continue;
+    if (stage.kind == FillingStage::Kind::Rate && stage.rate * (stage.end - stage.begin) > 0.0) {
+      parts.push_back({stage.rate * (stage.end - stage.begin) / (1.0 + E0), &stage});
     }
-    double begin = stage.begin;
-    for (double cut : c.times.output) {
-      if (!(cut > begin) || !(cut < stage.end)) continue;
-      parts.push_back({stage.rate * (cut - begin) / (1.0 + E0), &stage, begin, cut});
-      begin = cut;
-    }
-    parts.push_back({stage.rate * (stage.end - begin) / (1.0 + E0), &stage, begin, stage.end});
   }
   if (parts.empty()) {
     reason = "the column has no soil: H0 is 0 and no stage places any";
@@ -130,11 +119,8 @@ std::optional<ColumnPlan> plan_column(const Case& c, std::int32_t elements, std:
   for (const Part& part : parts) solids.push_back(part.solids);
   const std::vector<std::int32_t> share = share_cells(solids, elements);
 
-  struct Placed {
-    double time;
-    double thickness;
-  };
-  std::vector<Placed> placed;
+  // The stages are in time order and do not overlap, so their cells go on
+  // top in the order of the schedule.
   for (std::size_t k = 0; k < parts.size(); ++k) {
     const std::int32_t n = share[k];
     const FillingStage* stage = parts[k].stage;
@@ -147,24 +133,9 @@ std::optional<ColumnPlan> plan_column(const Case& c, std::int32_t elements, std:
       }
       continue;
     }
-    const double dz = parts[k].solids / n;
-    const double begin = parts[k].begin;
-    const double end = parts[k].end;
-    for (std::int32_t j = 0; j < n; ++j) {
-      const double time = stage->kind == FillingStage::Kind::Layer
-                              ? begin
-                              : begin + (j + 0.5) * ((end - begin) / n);
-      placed.push_back({time, dz});
-    }
-  }
-  std::stable_sort(placed.begin(), placed.end(),
-                   [](const Placed& a, const Placed& b) { return a.time < b.time; });
-  for (const Placed& cell : placed) {
-    plan.thickness.push_back(cell.thickness);
-    if (plan.placements.empty() || plan.placements.back().time != cell.time) {
-      plan.placements.push_back({cell.time, 0});
-    }
-    ++plan.placements.back().cells;
+    plan.thickness.insert(plan.thickness.end(), static_cast<std::size_t>(n), parts[k].solids / n);
+    const bool layer = stage->kind == FillingStage::Kind::Layer;
+    plan.placements.push_back({stage->begin, layer ? stage->begin : stage->end, n});
   }
   return plan;
 }

@@ -4,17 +4,14 @@
 // thickness, and the times at which the placed cells join the column.
 //
 // The cells are shared among the parts of the column (the starting column,
-// each layer, and each rate stage cut at the output times within it) in
-// proportion to their solids, at least one each, so that the column ends with
-// `elements` cells of nearly equal solids.
+// each layer and each rate stage) in proportion to their solids, at least one
+// each, so that the column ends with `elements` cells of nearly equal solids.
 //
-// A layer places its cells at once at its time. A part of a rate stage places
-// its n cells one by one, each at the middle of the n equal intervals of the
-// part: the solids placed up to any time then differ from the schedule's by
-// at most half a cell, the load history is the schedule's to second order in
-// the cell size (the midpoint rule), and at the part's end (an output time or
-// the stage's end) the solids are exactly those of the schedule. New soil is
-// placed at E0.
+// A layer places its cells at once at its time. A rate stage places its n
+// cells as it goes: they join the column together at its start and share the
+// solids it has placed so far equally, growing with them until they reach
+// their thickness at its end (ColumnModel's growth), so that the solids in
+// place are the schedule's at every time. New soil is placed at E0.
 
 #include <cstdint>
 #include <optional>
@@ -25,9 +22,14 @@
 
 namespace slurox::adaptive {
 
+// The next `cells` cells of the plan, placed on top at E0: at once at `begin`
+// (a layer, end == begin), or growing from nothing at `begin` to their
+// thickness at `end` (a rate stage).
 struct Placement {
-  double time = 0.0;
-  std::int32_t cells = 0;  // the next cells of the plan, placed on top at E0
+  double begin = 0.0;
+  double end = 0.0;
+  std::int32_t cells = 0;
+  bool grows() const { return end > begin; }
 };
 
 struct ColumnPlan {

@@ -137,14 +137,16 @@ SUNLinearSolver make_rank_one_solver(N_Vector y, SUNMatrix A, SUNContext context
 }  // namespace
 
 struct Integrator::Callbacks {
-  static int rates(realtype, N_Vector y, N_Vector ydot, void* user) {
+  static int rates(realtype t, N_Vector y, N_Vector ydot, void* user) {
     auto& self = *static_cast<Integrator*>(user);
+    self.model_.set_time(t);
     return self.model_.rates(view(y), view(ydot)) ? 0 : 1;
   }
 
-  static int jacobian(realtype, N_Vector y, N_Vector, SUNMatrix J, void* user, N_Vector, N_Vector,
+  static int jacobian(realtype t, N_Vector y, N_Vector, SUNMatrix J, void* user, N_Vector, N_Vector,
                       N_Vector) {
     auto& self = *static_cast<Integrator*>(user);
+    self.model_.set_time(t);
     Tridiagonal& tri = self.sundials_->jacobian;
     if (!self.model_.jacobian(view(y), tri)) return 1;
     SUNMatZero(J);
@@ -164,14 +166,10 @@ struct Integrator::Callbacks {
     static_cast<Integrator*>(user)->last_message_ = text != nullptr ? text : "";
   }
 
-  static int minimum_void(realtype, N_Vector y, realtype* g, void* user) {
+  static int minimum_void(realtype t, N_Vector y, realtype* g, void* user) {
     auto& self = *static_cast<Integrator*>(user);
-    const auto state = view(y);
-    double lowest = INFINITY;
-    for (std::int32_t i = 0; i < self.model_.active(); ++i) {
-      lowest = std::min(lowest, state[static_cast<std::size_t>(i + 1)]);
-    }
-    g[0] = lowest - self.minimum_void_ratio_;
+    self.model_.set_time(t);
+    g[0] = self.model_.lowest_void_ratio(view(y)) - self.minimum_void_ratio_;
     return 0;
   }
 };
@@ -224,6 +222,7 @@ void Integrator::start(double t, std::span<const double> y) {
   auto state = view(s.y);
   std::copy(y.begin(), y.end(), state.begin());
   time_ = t;
+  model_.set_time(t);
   if (!s.initialised) {
     CVodeInit(s.cvode, Callbacks::rates, t, s.y);
     CVodeSetUserData(s.cvode, this);
@@ -261,6 +260,7 @@ Integrator::Outcome Integrator::step(double stop_time) {
   realtype reached = time_;
   const int flag = CVode(s.cvode, stop_time, s.y, &reached, CV_ONE_STEP);
   time_ = reached;
+  model_.set_time(time_);  // the evaluations of the step may have left it elsewhere
   if (flag == CV_ROOT_RETURN) return Outcome::MinimumVoid;
   if (flag == CV_TSTOP_RETURN) return Outcome::ReachedStop;
   if (flag == CV_SUCCESS) return reached >= stop_time ? Outcome::ReachedStop : Outcome::Step;

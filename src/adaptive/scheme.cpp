@@ -116,7 +116,8 @@ ColumnBoundaries boundaries_of(const Case& c) {
 std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& plan) {
   std::vector<double> void_ratio = plan.starting_void_ratio;
   for (const Placement& placement : plan.placements) {
-    if (placement.time > c.times.start) break;
+    if (placement.begin > c.times.start) break;
+    if (placement.grows()) continue;  // its cells start from nothing
     void_ratio.insert(void_ratio.end(), static_cast<std::size_t>(placement.cells), plan.E0);
   }
   double height = 0.0;
@@ -161,6 +162,13 @@ class Run {
 
  private:
   void place_until(double time);
+  // The time of the next placement, or of the end of the growth in progress
+  // (+infinity when none is left).
+  double next_event() const;
+  double starting_time(const Placement& placement) const;
+  double placed_height() const {
+    return placed_height_ + (1.0 + plan_.E0) * model_.grown_solids();
+  }
   // Each returns the watcher's answer: false to end the run.
   bool record_output(double time);
   bool record_step(std::int64_t iterations_before);
@@ -178,23 +186,57 @@ class Run {
   std::size_t next_placement_ = 0;
   std::optional<SteadyState> steady_;
   double time_ = 0.0;
-  double placed_height_ = 0.0;
+  double placed_height_ = 0.0;  // by the placements completed
+  double growth_end_ = 0.0;
   double temporal_error_ = 0.0;  // accumulated local errors of the height
   bool integrating_ = false;
   Solution solution_;
 };
 
+// A growing stage's cells join the column when it has placed a thousandth of
+// a cell: they need some solids to have a thickness, and the soil placed that
+// late is too little to change the column's history.
+double Run::starting_time(const Placement& placement) const {
+  if (!placement.grows()) return placement.begin;
+  return placement.begin + 1e-3 * ((placement.end - placement.begin) / placement.cells);
+}
+
+double Run::next_event() const {
+  if (model_.growing()) return growth_end_;
+  if (next_placement_ < plan_.placements.size()) {
+    return starting_time(plan_.placements[next_placement_]);
+  }
+  return std::numeric_limits<double>::infinity();
+}
+
 void Run::place_until(double time) {
   bool placed = false;
-  while (next_placement_ < plan_.placements.size() && plan_.placements[next_placement_].time <= time) {
+  if (model_.growing() && growth_end_ <= time) {
+    model_.set_time(growth_end_);
+    placed_height_ += (1.0 + plan_.E0) * model_.grown_solids();
+    model_.end_growth();
+    placed = true;
+  }
+  while (!model_.growing() && next_placement_ < plan_.placements.size() &&
+         starting_time(plan_.placements[next_placement_]) <= time) {
+    const Placement& placement = plan_.placements[next_placement_];
     const std::int32_t before = model_.active();
-    const std::int32_t cells = plan_.placements[next_placement_].cells;
+    const std::int32_t cells = placement.cells;
     const double top_outflow = state_[static_cast<std::size_t>(before + 1)];
-    for (std::int32_t j = 0; j < cells; ++j) {
-      state_[static_cast<std::size_t>(before + 1 + j)] = plan_.E0;
-      placed_height_ += (1.0 + plan_.E0) * plan_.thickness[static_cast<std::size_t>(before + j)];
-    }
     model_.set_active(before + cells);
+    double share = 1.0;
+    if (placement.grows()) {
+      model_.start_growth(cells, placement.begin, placement.end, plan_.E0);
+      model_.set_time(time);
+      share = model_.growth_fraction();
+      growth_end_ = placement.end;
+    }
+    for (std::int32_t j = 0; j < cells; ++j) {
+      state_[static_cast<std::size_t>(before + 1 + j)] = plan_.E0 * share;
+      if (!placement.grows()) {
+        placed_height_ += (1.0 + plan_.E0) * plan_.thickness[static_cast<std::size_t>(before + j)];
+      }
+    }
     state_[static_cast<std::size_t>(before + cells + 1)] = top_outflow;
     ++next_placement_;
     placed = true;
@@ -208,9 +250,11 @@ void Run::place_until(double time) {
 }
 
 bool Run::record_output(double time) {
-  const auto n = static_cast<std::size_t>(model_.active());
-  Profile p = make_profile(model_, std::span<const double>(state_).subspan(1, n), plan_.thickness,
-                           plan_.base_elevation, time);
+  model_.set_time(time);
+  std::vector<double> void_ratio(static_cast<std::size_t>(model_.active()));
+  model_.void_ratios(state_, void_ratio);
+  Profile p = make_profile(model_, void_ratio, model_.current_thickness(), plan_.base_elevation,
+                           time);
   p.height_error = temporal_error_;
   p.bottom_outflow = state_[ColumnModel::kBaseOutflow];
   p.top_outflow = state_[static_cast<std::size_t>(model_.top_outflow_index())];
@@ -225,7 +269,7 @@ bool Run::record_step(std::int64_t iterations_before) {
   row.height = plan_.base_elevation + model_.height(state);
   row.bottom_outflow = state[ColumnModel::kBaseOutflow];
   row.top_outflow = state[static_cast<std::size_t>(model_.top_outflow_index())];
-  row.placed_height = placed_height_;
+  row.placed_height = placed_height();
   row.step = integrator_.last_step();
   row.iterations = static_cast<std::int32_t>(integrator_.newton_iterations() - iterations_before);
   solution_.history.push_back(row);
@@ -244,7 +288,8 @@ bool Run::record_step(std::int64_t iterations_before) {
 // state within ten times the tolerance, and when the rate of the height,
 // kept up for as long as the run has lasted, would change it by no more.
 bool Run::at_steady_state() {
-  if (!steady_ || !options_.steady_state_end || next_placement_ < plan_.placements.size()) {
+  if (!steady_ || !options_.steady_state_end || next_placement_ < plan_.placements.size() ||
+      model_.growing()) {
     return false;
   }
   const auto state = integrator_.state();
@@ -256,6 +301,7 @@ bool Run::at_steady_state() {
 }
 
 void Run::finish(Ending ending, std::int32_t status, std::string message) {
+  model_.set_time(time_);
   Summary& s = solution_.summary;
   s.ending = ending;
   s.status = status;
@@ -263,7 +309,7 @@ void Run::finish(Ending ending, std::int32_t status, std::string message) {
   s.final_time = time_;
   s.final_height = plan_.base_elevation + height();
   s.solids_height = model_.solids();
-  s.placed_height = placed_height_;
+  s.placed_height = placed_height();
   s.bottom_outflow = state_[ColumnModel::kBaseOutflow];
   s.top_outflow = state_[static_cast<std::size_t>(model_.top_outflow_index())];
   s.steps = static_cast<std::int32_t>(integrator_.steps());
@@ -310,9 +356,7 @@ Solution Run::go() {
   std::size_t next_output = 0;
   for (;;) {
     double target = outputs[next_output];
-    if (next_placement_ < plan_.placements.size()) {
-      target = std::min(target, plan_.placements[next_placement_].time);
-    }
+    target = std::min(target, next_event());
     bool cancelled = false;
     bool reached_target = true;
     if (!integrating_) {
