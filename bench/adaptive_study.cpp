@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "adaptive/scheme.h"
+#include "timing.h"
 #include "slurox/session.hpp"
 
 namespace {
@@ -47,33 +48,8 @@ Case slurry(slurox::BottomBoundary bottom) {
   return c;
 }
 
-// Wall time and the CPU time of the calling thread, medians over the repeats.
-// On a loaded machine the wall time also counts the time the run waited for
-// the core; the CPU time is what the run would take alone.
-struct Timing {
-  double wall = 0.0;
-  double cpu = 0.0;
-};
-
-double thread_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-Timing seconds_of(const std::function<void()>& f, int repeats) {
-  std::vector<double> walls, cpus;
-  for (int k = 0; k < repeats; ++k) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu_start = thread_seconds();
-    f();
-    cpus.push_back(thread_seconds() - cpu_start);
-    walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(walls.begin(), walls.end());
-  std::sort(cpus.begin(), cpus.end());
-  return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
-}
+using slurox::bench::seconds_of;
+using slurox::bench::Timing;
 
 adaptive::Solution run(Case c, int elements, double rtol, bool estimate = false) {
   c.numerics.elements = elements;

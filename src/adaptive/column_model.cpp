@@ -44,6 +44,11 @@ void ColumnModel::start_growth(std::int32_t cells, double zero_time, double full
   if (cells < 1 || cells > active_ || !(full_time > zero_time)) {
     throw std::invalid_argument("no cells to grow");
   }
+  for (std::int32_t i = active_ - cells + 1; i < active_; ++i) {
+    if (thickness_[static_cast<std::size_t>(i)] != thickness_[static_cast<std::size_t>(i - 1)]) {
+      throw std::invalid_argument("the cells of a stage share its solids equally");
+    }
+  }
   growth_.first = active_ - cells;
   growth_.cells = cells;
   growth_.zero_time = zero_time;

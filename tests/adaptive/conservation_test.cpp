@@ -117,7 +117,7 @@ TEST(AdaptiveConservation, ContinuedProfileKeepsItsHeightAndSolids) {
 }
 
 // A schedule places exactly its solids by the end of its stages, and a rate
-// stage is never more than half a cell ahead or behind in between.
+// stage the solids of its rate in between.
 TEST(AdaptiveConservation, FillingSchedulePlacesItsSolids) {
   Case c = testing::soft_slurry(200);
   c.layer.H0 = 2.0;
@@ -133,10 +133,8 @@ TEST(AdaptiveConservation, FillingSchedulePlacesItsSolids) {
   EXPECT_NEAR(s.summary.placed_height, placed, 1e-12);
   EXPECT_NEAR(s.summary.solids_height, (2.0 + placed) / (1.0 + E0), 1e-13);
   EXPECT_EQ(s.summary.cells, 200);
-  // Mid-stage at t = 37: 1.48 m placed, within half a cell of the stage.
-  const auto& mid = s.outputs[1];
-  const double cell = mid.solids.back();
-  EXPECT_NEAR(sum(mid.solids), (2.0 + 0.04 * 37.0) / (1.0 + E0), 0.5 * cell + 1e-13);
+  // Mid-stage at t = 37: 1.48 m placed.
+  EXPECT_NEAR(sum(s.outputs[1].solids), (2.0 + 0.04 * 37.0) / (1.0 + E0), 1e-13);
   EXPECT_NEAR(sum(s.outputs[2].solids), (2.0 + 4.0) / (1.0 + E0), 1e-13);
   EXPECT_NEAR(sum(s.outputs[3].solids), (2.0 + placed) / (1.0 + E0), 1e-13);
   // An empty pond filled from nothing.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "adaptive/column_model.h"
@@ -13,28 +15,40 @@
 namespace slurox::adaptive {
 namespace {
 
-class AdaptiveJacobian : public ::testing::TestWithParam<BaseKind> {};
+// A base, and how many of the six cells at the top grow (none, three on a
+// column, or all six: a pond filled from empty).
+class AdaptiveJacobian : public ::testing::TestWithParam<std::tuple<BaseKind, std::int32_t>> {};
 
 // Central differences of the rates give every column of the Jacobian: the
 // three diagonals, and for a pressure-head base the rank-one part
-// beta dz_j in the rows of the base outflow and of cell 0.
+// beta dz_j in the rows of the base outflow and of cell 0. Growing cells
+// carry the soil crossing their faces, and their state is g e.
 TEST_P(AdaptiveJacobian, MatchesDifferencesOfTheRates) {
+  const auto [base, growing] = GetParam();
   const Case c = testing::soft_slurry();
   const SoilLaws laws(c.material);
   ColumnBoundaries b;
   b.surcharge = 3.0;
-  b.base = GetParam();
+  b.base = base;
   b.base_flux = -1e-5;
-  b.base_head = 2.0;
-  const std::vector<double> dz = {0.05, 0.04, 0.06, 0.05, 0.03, 0.05};
+  b.base_head = 1.0;  // below the surface of the thinnest column here
+  // The cells of a stage share its solids equally.
+  const std::vector<double> dz = growing == 6 ? std::vector<double>(6, 0.05)
+                                              : std::vector<double>{0.05, 0.04, 0.06, 0.05, 0.05, 0.05};
   ColumnModel model(laws, b, dz);
   model.set_active(6);
   // A consolidating column: stiff at the base, soft at the top.
   std::vector<double> y = {0.0, 3.1, 3.6, 4.4, 5.5, 6.9, 7.7, 0.0};
+  if (growing > 0) {
+    model.start_growth(growing, 10.0, 20.0, 7.9);
+    model.set_time(14.0);
+    ASSERT_DOUBLE_EQ(model.growth_fraction(), 0.4);
+    for (std::int32_t j = 6 - growing; j < 6; ++j) y[static_cast<std::size_t>(j + 1)] *= 0.4;
+  }
   Tridiagonal J;
   ASSERT_TRUE(model.jacobian(y, J));
   const double beta = model.rank_one_coefficient();
-  EXPECT_EQ(beta != 0.0, GetParam() == BaseKind::PressureHead);
+  EXPECT_EQ(beta != 0.0, base == BaseKind::PressureHead);
   const std::size_t n = y.size();
   std::vector<double> up(n), down(n);
   for (std::size_t j = 1; j + 1 < n; ++j) {
@@ -59,8 +73,9 @@ TEST_P(AdaptiveJacobian, MatchesDifferencesOfTheRates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachBase, AdaptiveJacobian,
-                         ::testing::Values(BaseKind::Flux, BaseKind::Pervious,
-                                           BaseKind::PressureHead));
+                         ::testing::Combine(::testing::Values(BaseKind::Flux, BaseKind::Pervious,
+                                                              BaseKind::PressureHead),
+                                            ::testing::Values(0, 3, 6)));
 
 struct RefusedCase {
   const char* name;

@@ -92,9 +92,7 @@ double schedule_end(const Case& c) {
 
 struct Example {
   const char* name;
-  // The converged answer: a finer grid and a tighter tolerance. A filling
-  // schedule places its cells one by one, ten to forty steps each, so its
-  // reference is coarser.
+  // The converged answer: a finer grid and a tighter tolerance.
   std::int32_t reference_elements;
   double reference_rtol;
 };
@@ -160,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
     BundledExamples, AdaptiveExample,
     ::testing::Values(Example{"tailings_slurry", 2000, 1e-9}, Example{"pervious_base", 2000, 1e-9},
                       Example{"continued_run", 2000, 1e-9}, Example{"capped_deposit", 2000, 1e-9},
-                      Example{"underdrain", 2000, 1e-9}, Example{"filled_pond", 1000, 1e-8}),
+                      Example{"underdrain", 2000, 1e-9}, Example{"filled_pond", 2000, 1e-9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 Case short_slurry() {
