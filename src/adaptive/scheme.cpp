@@ -430,6 +430,13 @@ Solution Run::go() {
       }
     }
     place_until(time_);
+    if (model_.boundaries().base == BaseKind::PressureHead && model_.active() > 0 &&
+        !(model_.base_stress(height()) > 0.0)) {
+      finish(Ending::Stopped, 3,
+             "the pressure head at the base leaves no positive effective stress under the soil "
+             "placed at t = " + std::to_string(time_));
+      return std::move(solution_);
+    }
   }
 }
 

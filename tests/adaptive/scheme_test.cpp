@@ -135,6 +135,26 @@ TEST(AdaptiveStops, MinimumVoidRatioEndsTheRun) {
   EXPECT_FALSE(s.summary.steady_state_height);  // none under an evaporating top
 }
 
+// A pond filled from empty over a base held at a head above its soil: the
+// first soil placed would float, and the run stops there with the reason
+// rather than in the integrator. A fill growing past the head runs on.
+TEST(AdaptiveStops, PressureHeadAboveTheFirstSoilStopsTheRun) {
+  Case c = testing::soft_slurry(40);
+  c.layer.H0 = 0.0;
+  c.boundaries.bottom = BottomBoundary::PressureHead;
+  c.boundaries.bottom_head = 2.0;
+  c.filling = {{FillingStage::Kind::Rate, 0.0, 300.0, 0.01, 0.0}};
+  c.times.output = {100.0, 1000.0};
+  const Solution s = solve(c);
+  EXPECT_EQ(s.summary.ending, Ending::Stopped);
+  EXPECT_EQ(s.summary.status, 3);
+  EXPECT_NE(s.message.find("pressure head"), std::string::npos) << s.message;
+  EXPECT_LT(s.summary.final_time, 1.0);
+  c.boundaries.bottom_head = 0.0;
+  const Solution held = solve(c);
+  EXPECT_EQ(held.summary.status, 0) << held.message;
+}
+
 // The estimate of the height error brackets the error against a converged
 // run: at least a third of it, at most thirty times.
 TEST(AdaptiveErrorEstimate, EstimateFollowsTheErrorOfTheHeight) {
