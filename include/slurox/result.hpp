@@ -38,7 +38,7 @@ struct Summary {
   double top_outflow = 0.0;
   double bottom_outflow = 0.0;
   std::int32_t steps = 0;   // accepted time steps
-  // Tridiagonal solves, all steps; the adaptive scheme's band solves of its
+  // Tridiagonal solves, all steps; the adaptive scheme's linear solves of its
   // Newton iterations.
   std::int32_t solves = 0;
 };

@@ -4,8 +4,9 @@
 #include <nvector/nvector_serial.h>
 #include <sundials/sundials_context.h>
 #include <sundials/sundials_linearsolver.h>
-#include <sunlinsol/sunlinsol_band.h>
 #include <sunmatrix/sunmatrix_band.h>
+
+#include "adaptive/tridiagonal_solver.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,10 +43,10 @@ std::span<double> view(N_Vector v) {
   return {N_VGetArrayPointer(v), static_cast<std::size_t>(N_VGetLength(v))};
 }
 
-// The band solver with the rank-one part of a pressure-head base:
+// The tridiagonal solver with the rank-one part of a pressure-head base:
 // M = B + u~ v^T, u~ = -gamma u, so M^-1 b = B^-1 b - w (v . B^-1 b)/(1 + v . w)
-// with w = B^-1 u~ (Sherman-Morrison), B the band part factored by the band
-// solver.
+// with w = B^-1 u~ (Sherman-Morrison), B the band part factored by the
+// tridiagonal solver.
 struct RankOneSolver {
   SUNLinearSolver band = nullptr;
   N_Vector w = nullptr;
@@ -67,8 +68,6 @@ double dot_cells(const ColumnModel& model, std::span<const double> x) {
   return sum;
 }
 
-SUNLinearSolver_Type rank_one_type(SUNLinearSolver) { return SUNLINEARSOLVER_DIRECT; }
-SUNLinearSolver_ID rank_one_id(SUNLinearSolver) { return SUNLINEARSOLVER_CUSTOM; }
 int rank_one_initialize(SUNLinearSolver S) { return SUNLinSolInitialize(content(S)->band); }
 sunindextype rank_one_last_flag(SUNLinearSolver S) { return SUNLinSolLastFlag(content(S)->band); }
 
@@ -114,24 +113,17 @@ int rank_one_free(SUNLinearSolver S) {
   return 0;
 }
 
-SUNLinearSolver make_rank_one_solver(N_Vector y, SUNMatrix A, SUNContext context,
+SUNLinearSolver make_rank_one_solver(N_Vector y, SUNContext context,
                                      ColumnModel& model, void** cvode) {
-  SUNLinearSolver S = SUNLinSolNewEmpty(context);
   auto* c = new RankOneSolver;
-  c->band = SUNLinSol_Band(y, A, context);
+  c->band = make_tridiagonal_solver(N_VGetLength(y), context);
   c->w = N_VClone(y);
   c->u = N_VClone(y);
   c->model = &model;
   c->cvode = cvode;
-  S->content = c;
-  S->ops->gettype = rank_one_type;
-  S->ops->getid = rank_one_id;
-  S->ops->initialize = rank_one_initialize;
-  S->ops->setup = rank_one_setup;
-  S->ops->solve = rank_one_solve;
-  S->ops->lastflag = rank_one_last_flag;
-  S->ops->free = rank_one_free;
-  return S;
+  return make_direct_solver(context, c,
+                            {rank_one_initialize, rank_one_setup, rank_one_solve,
+                             rank_one_last_flag, rank_one_free});
 }
 
 }  // namespace
@@ -192,9 +184,9 @@ Integrator::Integrator(ColumnModel& model, double rtol, double atol, double mini
     throw std::runtime_error("CVODE could not be set up");
   }
   if (model_.boundaries().base == BaseKind::PressureHead) {
-    s.solver = make_rank_one_solver(s.y, s.matrix, s.context, model_, &s.cvode);
+    s.solver = make_rank_one_solver(s.y, s.context, model_, &s.cvode);
   } else {
-    s.solver = SUNLinSol_Band(s.y, s.matrix, s.context);
+    s.solver = make_tridiagonal_solver(n, s.context);
   }
   const std::size_t length = static_cast<std::size_t>(n);
   s.jacobian.lower.reserve(length);

@@ -1,13 +1,14 @@
 #pragma once
 // The time integration of a column model: CVODE's variable-order,
 // variable-step BDF method with Newton iterations on the analytic tridiagonal
-// Jacobian (the band linear solver, bandwidth 1), tolerances rtol and atol on
-// every component of the state. A pressure-head base adds the one dense,
-// rank-one part of its Jacobian through the Sherman-Morrison formula on top of
-// the band solver.
+// Jacobian (CVODE's band matrix, factored by tridiagonal_solver.h),
+// tolerances rtol and atol on every component of the state. A pressure-head
+// base adds the one dense, rank-one part of its Jacobian through the
+// Sherman-Morrison formula on top of the tridiagonal solver.
 //
 // Everything is allocated once, for the capacity of the model; a restart
-// (a filling schedule's cells placed) reinitialises the same memory.
+// (a layer placed, a stage's cells joining or no longer growing)
+// reinitialises the same memory.
 
 #include <cstdint>
 #include <memory>
