@@ -243,6 +243,15 @@ void Integrator::start(double t, std::span<const double> y) {
     earlier_jacobians_ = jacobian_evaluations();
     CVodeReInit(s.cvode, t, s.y);
   }
+  // CVODE keeps a Jacobian for up to 50 steps and its iteration matrix for
+  // up to 20, which suits a column of fixed cells. Growing cells thicken by
+  // orders of magnitude over a stage, and their Jacobian, in the inverse
+  // square of their thickness, with them: an old one damps the Newton
+  // corrections so much that they pass the convergence test while the
+  // residual is not small. While cells grow, both are formed at every step.
+  const long every = model_.growing() ? 1 : 0;  // 0: CVODE's defaults
+  CVodeSetJacEvalFrequency(s.cvode, every);
+  CVodeSetLSetupFrequency(s.cvode, every);
   set_tolerances();
 }
 

@@ -1,11 +1,13 @@
 // The scheme against what the physics says independently: Terzaghi's series
-// in the small-strain limit, and steady states in closed form or by an
-// independent integration of the steady equations.
+// in the small-strain limit, Gibson's solution for a layer deposited at a
+// steady rate, and steady states in closed form or by an independent
+// integration of the steady equations.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "adaptive/scheme.h"
 #include "cases.h"
@@ -44,6 +46,58 @@ TEST(AdaptivePhysics, SmallStrainLayerFollowsTerzaghi) {
   for (std::size_t k = 0; k < std::size(factors); ++k) {
     const double U = (c.layer.H0 - s.outputs[k + 1].height) / settlement;
     EXPECT_NEAR(U, test::terzaghi_degree(factors[k]), 1e-3) << "T = " << factors[k];
+  }
+}
+
+// Gibson's solution for a layer deposited at the rate m on an impervious base
+// and drained at its surface, in the linear theory (c_v constant): the excess
+// pore pressure at the base over the weight of the layer, gamma' m t,
+//     1 - (pi c t)^(-1/2) / (m t) * integral of x tanh(m x / 2c) exp(-x^2 / 4ct) dx,
+// a function of T = m^2 t / c alone (here m = c = 1, t = T). The integrand is
+// smooth and falls as a Gaussian of width 2 sqrt(T): the trapezoidal rule to
+// 20 widths is exact to rounding.
+double gibson_base_pressure(double T) {
+  const int points = 20000;
+  const double end = 40.0 * std::sqrt(T);
+  const double h = end / points;
+  double integral = 0.0;
+  for (int k = 1; k < points; ++k) {
+    const double x = k * h;
+    integral += x * std::tanh(0.5 * x) * std::exp(-x * x / (4.0 * T));
+  }
+  integral *= h;
+  return 1.0 - integral / (std::sqrt(std::numbers::pi * T) * T);
+}
+
+// A pond filled from empty at 0.01 m/day with a soil of strains about 1e-4
+// (Z1 = 1e4, D = 0: c_v constant to 1e-3): the base's excess pore pressure
+// follows Gibson's solution as the layer grows faster than it drains. At the
+// default tolerances: the growing cells of the stage thicken a million times
+// over it, and the integration must keep its Jacobian up with them.
+TEST(AdaptivePhysics, LayerDepositedAtASteadyRateFollowsGibson) {
+  Case c;
+  const double E0 = 1.0, Z1 = 1e4, B1 = -0.1, GW = 9.81, GS = 2.65;
+  const double a_v = -B1 * E0 / Z1;  // -de/ds' at s' = 0
+  const double cv = 0.01;            // m^2/day: k (1 + e)/(GW a_v)
+  const double rate = 0.01;          // m/day
+  c.material = {E0 * std::pow(Z1, -B1), B1, Z1, cv * GW * a_v / (1.0 + E0), 0.0, GS, GW};
+  c.layer.H0 = 0.0;
+  c.filling = {{FillingStage::Kind::Rate, 0.0, 500.0, rate, 0.0}};
+  const double factors[] = {0.25, 1.0, 4.0};
+  for (double T : factors) c.times.output.push_back(T * cv / (rate * rate));
+  c.numerics.elements = 1000;
+  Options options;
+  options.estimate_error = false;
+  const Solution s = solve(c, options);
+  ASSERT_TRUE(s.succeeded()) << s.message;
+  ASSERT_EQ(s.outputs.size(), std::size(factors) + 1);
+  const double buoyant_weight = (GS - 1.0) * GW / (1.0 + E0);  // of the soil per unit height
+  for (std::size_t k = 0; k < std::size(factors); ++k) {
+    const Profile& p = s.outputs[k + 1];
+    const double weight = buoyant_weight * rate * p.time;
+    EXPECT_NEAR(p.faces.excess_pore_pressure.front() / weight, gibson_base_pressure(factors[k]),
+                1e-3)
+        << "T = " << factors[k];
   }
 }
 
