@@ -40,7 +40,7 @@ void ColumnModel::set_active(std::int32_t active) {
 }
 
 void ColumnModel::start_growth(std::int32_t cells, double zero_time, double full_time,
-                               double void_ratio) {
+                               double void_ratio, double time) {
   if (cells < 1 || cells > active_ || !(full_time > zero_time)) {
     throw std::invalid_argument("no cells to grow");
   }
@@ -58,7 +58,7 @@ void ColumnModel::start_growth(std::int32_t cells, double zero_time, double full
   for (std::int32_t i = 0; i < growth_.first; ++i) {
     growth_.fixed_solids += current_[static_cast<std::size_t>(i)];
   }
-  set_time(zero_time);
+  set_time(time);
 }
 
 void ColumnModel::end_growth() {
@@ -76,24 +76,28 @@ void ColumnModel::set_time(double time) {
   // g reaches 1 exactly at full_time.
   growth_.fraction = (time - growth_.zero_time) / (growth_.full_time - growth_.zero_time);
   growth_.width = growth_.fraction * thickness_[first];
-  for (std::int32_t j = 0; j < growth_.cells; ++j) current_[first + static_cast<std::size_t>(j)] = growth_.width;
+  for (std::int32_t j = 0; j < growth_.cells; ++j) {
+    current_[first + static_cast<std::size_t>(j)] = growth_.width;
+  }
   set_distances(first);
   solids_ = growth_.fixed_solids + growth_.cells * growth_.width;
 }
 
+// A growing cell's state is g e.
+double ColumnModel::void_ratio_of(std::span<const double> y, std::int32_t cell) const {
+  const double state = y[static_cast<std::size_t>(cell + 1)];
+  return growing() && cell >= growth_.first ? state / growth_.fraction : state;
+}
+
 void ColumnModel::void_ratios(std::span<const double> y, std::span<double> void_ratio) const {
   for (std::int32_t i = 0; i < active_; ++i) {
-    const auto c = static_cast<std::size_t>(i);
-    void_ratio[c] = growing() && i >= growth_.first ? y[c + 1] / growth_.fraction : y[c + 1];
+    void_ratio[static_cast<std::size_t>(i)] = void_ratio_of(y, i);
   }
 }
 
 double ColumnModel::lowest_void_ratio(std::span<const double> y) const {
   double lowest = INFINITY;
-  for (std::int32_t i = 0; i < active_; ++i) {
-    const double u = y[static_cast<std::size_t>(i + 1)];
-    lowest = std::min(lowest, growing() && i >= growth_.first ? u / growth_.fraction : u);
-  }
+  for (std::int32_t i = 0; i < active_; ++i) lowest = std::min(lowest, void_ratio_of(y, i));
   return lowest;
 }
 
@@ -143,7 +147,8 @@ void ColumnModel::add_growth_rates(std::span<double> rates) const {
   const double speed = 1.0 / (growth_.full_time - growth_.zero_time);
   for (std::size_t j = 0; j < m; ++j) {
     const std::size_t i = first + j;
-    const double in_above = j + 1 < m ? 0.5 * (void_ratio_[i] + void_ratio_[i + 1]) : growth_.void_ratio;
+    const double in_above =
+        j + 1 < m ? 0.5 * (void_ratio_[i] + void_ratio_[i + 1]) : growth_.void_ratio;
     const double out_below = j > 0 ? 0.5 * (void_ratio_[i - 1] + void_ratio_[i]) : 0.0;
     rates[i + 1] +=
         (in_above * static_cast<double>(j + 1) - out_below * static_cast<double>(j)) * speed;

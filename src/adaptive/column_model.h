@@ -80,10 +80,11 @@ class ColumnModel {
   const ColumnBoundaries& boundaries() const { return boundaries_; }
 
   // The top `cells` active cells grow at a steady rate, from nothing at
-  // zero_time to their thickness at full_time, the new soil at `void_ratio`;
-  // end_growth leaves them at their thickness. set_time gives the time of
-  // the state the next rates, Jacobian and heights are of.
-  void start_growth(std::int32_t cells, double zero_time, double full_time, double void_ratio);
+  // zero_time to their thickness at full_time, the new soil at `void_ratio`,
+  // from `time` on; end_growth leaves them at their thickness. set_time gives
+  // the time of the state the next rates, Jacobian and heights are of.
+  void start_growth(std::int32_t cells, double zero_time, double full_time, double void_ratio,
+                    double time);
   void end_growth();
   bool growing() const { return growth_.cells > 0; }
   void set_time(double time);
@@ -132,6 +133,7 @@ class ColumnModel {
   FaceFlux base_face(double height) const;
   FaceFlux top_face() const;
   void set_distances(std::size_t from);
+  double void_ratio_of(std::span<const double> y, std::int32_t cell) const;
   void add_growth_rates(std::span<double> rates) const;
   void add_growth_jacobian(Tridiagonal& jacobian) const;
   void scale_growth_columns(Tridiagonal& jacobian) const;

@@ -226,8 +226,7 @@ void Run::place_until(double time) {
     model_.set_active(before + cells);
     double share = 1.0;
     if (placement.grows()) {
-      model_.start_growth(cells, placement.begin, placement.end, plan_.E0);
-      model_.set_time(time);
+      model_.start_growth(cells, placement.begin, placement.end, plan_.E0, time);
       share = model_.growth_fraction();
       growth_end_ = placement.end;
     }

@@ -84,9 +84,9 @@ sunindextype last_flag(SUNLinearSolver S) { return factors(S).last_flag; }
 
 int setup(SUNLinearSolver S, SUNMatrix A) {
   Factors& f = factors(S);
-  f.last_flag = factor(f, A) ? SUNLS_SUCCESS : SUNLS_LUFACT_FAIL;
   // A zero pivot is recoverable: CVODE retries with a smaller step.
-  return f.last_flag == SUNLS_SUCCESS ? SUNLS_SUCCESS : SUNLS_LUFACT_FAIL;
+  f.last_flag = factor(f, A) ? SUNLS_SUCCESS : SUNLS_LUFACT_FAIL;
+  return f.last_flag;
 }
 
 int solve_op(SUNLinearSolver S, SUNMatrix, N_Vector x, N_Vector b, realtype) {
@@ -131,7 +131,8 @@ SUNLinearSolver make_tridiagonal_solver(sunindextype length, SUNContext context)
   f->du.resize(n);
   f->du2.resize(n);
   f->swapped.resize(n);
-  SUNLinearSolver S = make_direct_solver(context, f, {initialize, setup, solve_op, last_flag, free_op});
+  SUNLinearSolver S =
+      make_direct_solver(context, f, {initialize, setup, solve_op, last_flag, free_op});
   if (S == nullptr) delete f;
   return S;
 }

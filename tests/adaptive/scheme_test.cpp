@@ -40,8 +40,7 @@ TEST_P(AdaptiveJacobian, MatchesDifferencesOfTheRates) {
   // A consolidating column: stiff at the base, soft at the top.
   std::vector<double> y = {0.0, 3.1, 3.6, 4.4, 5.5, 6.9, 7.7, 0.0};
   if (growing > 0) {
-    model.start_growth(growing, 10.0, 20.0, 7.9);
-    model.set_time(14.0);
+    model.start_growth(growing, 10.0, 20.0, 7.9, 14.0);
     ASSERT_DOUBLE_EQ(model.growth_fraction(), 0.4);
     for (std::int32_t j = 6 - growing; j < 6; ++j) y[static_cast<std::size_t>(j + 1)] *= 0.4;
   }
