@@ -155,7 +155,7 @@ void ColumnModel::add_growth_rates(std::span<double> rates) const {
   }
 }
 
-void ColumnModel::add_growth_jacobian(Tridiagonal& jacobian) const {
+void ColumnModel::add_growth_jacobian(const Tridiagonal& jacobian) const {
   const auto first = static_cast<std::size_t>(growth_.first);
   const auto m = static_cast<std::size_t>(growth_.cells);
   const double half_speed = 0.5 / (growth_.full_time - growth_.zero_time);
@@ -173,13 +173,13 @@ void ColumnModel::add_growth_jacobian(Tridiagonal& jacobian) const {
 }
 
 // The Jacobian so far is in the void ratios; a growing cell's state is g e.
-void ColumnModel::scale_growth_columns(Tridiagonal& jacobian) const {
+void ColumnModel::scale_growth_columns(const Tridiagonal& jacobian) const {
   const double scale = 1.0 / growth_.fraction;
   for (std::int32_t j = 0; j < growth_.cells; ++j) {
     const auto column = static_cast<std::size_t>(growth_.first + j + 1);
     jacobian.upper[column - 1] *= scale;
     jacobian.diagonal[column] *= scale;
-    if (column + 1 < jacobian.lower.size()) jacobian.lower[column + 1] *= scale;
+    if (column + 1 < jacobian.lower.end()) jacobian.lower[column + 1] *= scale;
   }
 }
 
@@ -237,18 +237,20 @@ bool ColumnModel::rates(std::span<const double> y, std::span<double> rates) {
   return true;
 }
 
-bool ColumnModel::jacobian(std::span<const double> y, Tridiagonal& jacobian) {
-  const auto n = static_cast<std::size_t>(size());
-  jacobian.lower.assign(n, 0.0);
-  jacobian.diagonal.assign(n, 0.0);
-  jacobian.upper.assign(n, 0.0);
+bool ColumnModel::jacobian(std::span<const double> y, const Tridiagonal& jacobian) {
+  if (jacobian.size() != static_cast<std::size_t>(size())) {
+    throw std::invalid_argument("a Jacobian of another size than the column's state");
+  }
+  jacobian.lower.fill(0.0);
+  jacobian.diagonal.fill(0.0);
+  jacobian.upper.fill(0.0);
   rank_one_ = 0.0;
   if (active_ == 0) return true;
   if (!load_sides(y)) return false;
   const double buoyancy = laws_.buoyancy();
-  auto& sub = jacobian.lower;
-  auto& diag = jacobian.diagonal;
-  auto& sup = jacobian.upper;
+  const Diagonal& sub = jacobian.lower;
+  const Diagonal& diag = jacobian.diagonal;
+  const Diagonal& sup = jacobian.upper;
 
   // Row r = i + 1 is cell i.
   const FaceFlux base = base_face(height(y));
@@ -282,8 +284,10 @@ bool ColumnModel::jacobian(std::span<const double> y, Tridiagonal& jacobian) {
     add_growth_jacobian(jacobian);
     scale_growth_columns(jacobian);
   }
-  for (std::size_t r = 0; r < n; ++r) {
-    if (!std::isfinite(sub[r]) || !std::isfinite(diag[r]) || !std::isfinite(sup[r])) return false;
+  for (const Diagonal* d : {&sub, &diag, &sup}) {
+    for (std::size_t r = d->first(); r < d->end(); ++r) {
+      if (!std::isfinite((*d)[r])) return false;
+    }
   }
   return std::isfinite(rank_one_);
 }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "adaptive/face_flux.h"
+#include "adaptive/tridiagonal.h"
 #include "adaptive/soil_laws.h"
 
 namespace slurox::adaptive {
@@ -51,12 +52,6 @@ struct ColumnBoundaries {
   BaseKind base = BaseKind::Flux;
   double base_flux = 0.0;  // upward, at a flux base
   double base_head = 0.0;  // the pressure head at a pressure-head base
-};
-
-// The three diagonals of the Jacobian, row r holding d(rate_r)/d(y_{r-1}),
-// d(rate_r)/d(y_r) and d(rate_r)/d(y_{r+1}).
-struct Tridiagonal {
-  std::vector<double> lower, diagonal, upper;
 };
 
 class ColumnModel {
@@ -104,7 +99,7 @@ class ColumnModel {
   bool rates(std::span<const double> y, std::span<double> rates);
   // The Jacobian of the rates, and for a pressure-head base the coefficient
   // of its one dense part (rank_one_coefficient).
-  bool jacobian(std::span<const double> y, Tridiagonal& jacobian);
+  bool jacobian(std::span<const double> y, const Tridiagonal& jacobian);
 
   // A pressure-head base makes the base flux depend on the height of the
   // column, which every cell changes: d(q_base)/d(e_j) = beta dz_j. The rates
@@ -135,8 +130,8 @@ class ColumnModel {
   void set_distances(std::size_t from);
   double void_ratio_of(std::span<const double> y, std::int32_t cell) const;
   void add_growth_rates(std::span<double> rates) const;
-  void add_growth_jacobian(Tridiagonal& jacobian) const;
-  void scale_growth_columns(Tridiagonal& jacobian) const;
+  void add_growth_jacobian(const Tridiagonal& jacobian) const;
+  void scale_growth_columns(const Tridiagonal& jacobian) const;
 
   struct Growth {
     std::int32_t first = 0;  // the lowest growing cell

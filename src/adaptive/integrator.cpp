@@ -2,6 +2,7 @@
 
 #include <cvode/cvode.h>
 #include <nvector/nvector_serial.h>
+#include <sundials/sundials_config.h>
 #include <sundials/sundials_context.h>
 #include <sundials/sundials_linearsolver.h>
 #include <sunmatrix/sunmatrix_band.h>
@@ -13,6 +14,11 @@
 #include <cmath>
 #include <stdexcept>
 
+// The calls below are those of SUNDIALS 6 (realtype, CVodeSetErrHandlerFn, a
+// context without an error handler of its own); SUNDIALS 7 renamed and
+// changed them.
+static_assert(SUNDIALS_VERSION_MAJOR == 6, "the adaptive scheme is written for SUNDIALS 6");
+
 namespace slurox::adaptive {
 
 struct Integrator::Sundials {
@@ -22,7 +28,6 @@ struct Integrator::Sundials {
   SUNMatrix matrix = nullptr;
   SUNLinearSolver solver = nullptr;
   void* cvode = nullptr;
-  Tridiagonal jacobian;
   bool initialised = false;
 
   ~Sundials() {
@@ -80,7 +85,7 @@ int rank_one_setup(SUNLinearSolver S, SUNMatrix A) {
   c.denominator = 1.0;
   if (!c.active) return 0;
   double gamma = 0.0;
-  CVodeGetCurrentGamma(*c.cvode, &gamma);
+  if (CVodeGetCurrentGamma(*c.cvode, &gamma) != CV_SUCCESS) return SUNLS_PACKAGE_FAIL_UNREC;
   N_VConst(0.0, c.u);
   auto u = view(c.u);
   u[ColumnModel::kBaseOutflow] = gamma * beta;  // -gamma times -beta
@@ -121,9 +126,18 @@ SUNLinearSolver make_rank_one_solver(N_Vector y, SUNContext context,
   c->u = N_VClone(y);
   c->model = &model;
   c->cvode = cvode;
-  return make_direct_solver(context, c,
-                            {rank_one_initialize, rank_one_setup, rank_one_solve,
-                             rank_one_last_flag, rank_one_free});
+  SUNLinearSolver S = c->band != nullptr && c->w != nullptr && c->u != nullptr
+                          ? make_direct_solver(context, c,
+                                               {rank_one_initialize, rank_one_setup, rank_one_solve,
+                                                rank_one_last_flag, rank_one_free})
+                          : nullptr;
+  if (S == nullptr) {
+    if (c->band != nullptr) SUNLinSolFree(c->band);
+    if (c->w != nullptr) N_VDestroy(c->w);
+    if (c->u != nullptr) N_VDestroy(c->u);
+    delete c;
+  }
+  return S;
 }
 
 }  // namespace
@@ -135,21 +149,20 @@ struct Integrator::Callbacks {
     return self.model_.rates(view(y), view(ydot)) ? 0 : 1;
   }
 
+  // The model writes the three diagonals straight into CVODE's band matrix.
   static int jacobian(realtype t, N_Vector y, N_Vector, SUNMatrix J, void* user, N_Vector, N_Vector,
                       N_Vector) {
     auto& self = *static_cast<Integrator*>(user);
     self.model_.set_time(t);
-    Tridiagonal& tri = self.sundials_->jacobian;
-    if (!self.model_.jacobian(view(y), tri)) return 1;
-    SUNMatZero(J);
-    const auto n = static_cast<sunindextype>(tri.diagonal.size());
-    for (sunindextype r = 0; r < n; ++r) {
-      const auto k = static_cast<std::size_t>(r);
-      SM_ELEMENT_B(J, r, r) = tri.diagonal[k];
-      if (r > 0) SM_ELEMENT_B(J, r, r - 1) = tri.lower[k];
-      if (r + 1 < n) SM_ELEMENT_B(J, r, r + 1) = tri.upper[k];
+    const auto n = static_cast<std::size_t>(SM_COLUMNS_B(J));
+    const std::ptrdiff_t stride = SM_LDIM_B(J);
+    Tridiagonal diagonals;
+    diagonals.diagonal = Diagonal(&SM_ELEMENT_B(J, 0, 0), stride, 0, n);
+    if (n > 1) {
+      diagonals.lower = Diagonal(&SM_ELEMENT_B(J, 1, 0), stride, 1, n);
+      diagonals.upper = Diagonal(&SM_ELEMENT_B(J, 0, 1), stride, 0, n - 1);
     }
-    return 0;
+    return self.model_.jacobian(view(y), diagonals) ? 0 : 1;
   }
 
   // min(e) - ME over the active cells: zero where the first cell reaches ME.
@@ -179,8 +192,8 @@ Integrator::Integrator(ColumnModel& model, double rtol, double atol, double mini
   s.errors = N_VClone(s.y);
   s.matrix = SUNBandMatrix(n, 1, 1, s.context);
   s.cvode = CVodeCreate(CV_BDF, s.context);
-  if (s.cvode != nullptr) CVodeSetErrHandlerFn(s.cvode, Callbacks::message, this);
-  if (s.y == nullptr || s.errors == nullptr || s.matrix == nullptr || s.cvode == nullptr) {
+  if (s.y == nullptr || s.errors == nullptr || s.matrix == nullptr || s.cvode == nullptr ||
+      CVodeSetErrHandlerFn(s.cvode, Callbacks::message, this) != CV_SUCCESS) {
     throw std::runtime_error("CVODE could not be set up");
   }
   if (model_.boundaries().base == BaseKind::PressureHead) {
@@ -188,10 +201,7 @@ Integrator::Integrator(ColumnModel& model, double rtol, double atol, double mini
   } else {
     s.solver = make_tridiagonal_solver(n, s.context);
   }
-  const std::size_t length = static_cast<std::size_t>(n);
-  s.jacobian.lower.reserve(length);
-  s.jacobian.diagonal.reserve(length);
-  s.jacobian.upper.reserve(length);
+  if (s.solver == nullptr) throw std::runtime_error("CVODE's linear solver could not be set up");
 }
 
 Integrator::~Integrator() = default;
@@ -203,45 +213,69 @@ std::span<double> Integrator::state() { return view(sundials_->y); }
 // not yet placed too (their error is zero): the tolerances are narrowed by
 // the square root of the share of the components that take part, so that the
 // test on the components in use stays that of rtol and atol.
-void Integrator::set_tolerances() {
+bool Integrator::set_tolerances() {
   const double share = static_cast<double>(model_.active() + 2) / static_cast<double>(model_.size());
   const double narrowing = std::sqrt(share);
-  CVodeSStolerances(sundials_->cvode, rtol_ * narrowing, atol_ * narrowing);
+  return accepted(CVodeSStolerances(sundials_->cvode, rtol_ * narrowing, atol_ * narrowing),
+                  "CVodeSStolerances");
 }
 
-void Integrator::start(double t, std::span<const double> y) {
+// A set-up call of CVODE that does not succeed leaves an integrator other than
+// the one this code describes: the run stops with the call and its flag
+// rather than integrating on.
+bool Integrator::accepted(int flag, const char* call) {
+  if (flag == CV_SUCCESS) return true;
+  char* name = CVodeGetReturnFlagName(flag);  // allocated by CVODE
+  failure_ = std::string("the time integration could not be set up (") + call + ": " +
+             (name != nullptr ? name : "?") + (last_message_.empty() ? "" : ", " + last_message_) +
+             ")";
+  std::free(name);
+  return false;
+}
+
+bool Integrator::first_start(double t) {
+  Sundials& s = *sundials_;
+  if (!accepted(CVodeInit(s.cvode, Callbacks::rates, t, s.y), "CVodeInit") ||
+      !accepted(CVodeSetUserData(s.cvode, this), "CVodeSetUserData") ||
+      !accepted(CVodeSetLinearSolver(s.cvode, s.solver, s.matrix), "CVodeSetLinearSolver") ||
+      !accepted(CVodeSetJacFn(s.cvode, Callbacks::jacobian), "CVodeSetJacFn") ||
+      !accepted(CVodeSetMaxNumSteps(s.cvode, 1000000), "CVodeSetMaxNumSteps") ||
+      !accepted(CVodeSetMaxErrTestFails(s.cvode, 20), "CVodeSetMaxErrTestFails") ||
+      !accepted(CVodeSetMaxConvFails(s.cvode, 50), "CVodeSetMaxConvFails") ||
+      // The Newton iterations stop at 0.003 of the error test's tolerance
+      // rather than CVODE's 0.1: the error estimate of a step is built from
+      // the iteration's corrections, and a looser iteration puts its own
+      // error into it. On the soft slurries this takes 40 % fewer steps and
+      // fewer solves for the same error (bench/README.md).
+      !accepted(CVodeSetNonlinConvCoef(s.cvode, kNewtonConvergence), "CVodeSetNonlinConvCoef")) {
+    return false;
+  }
+  if (minimum_void_ratio_ > 0.0) {
+    int direction = -1;  // only a void ratio falling to ME
+    if (!accepted(CVodeRootInit(s.cvode, 1, Callbacks::minimum_void), "CVodeRootInit") ||
+        !accepted(CVodeSetRootDirection(s.cvode, &direction), "CVodeSetRootDirection") ||
+        !accepted(CVodeSetNoInactiveRootWarn(s.cvode), "CVodeSetNoInactiveRootWarn")) {
+      return false;
+    }
+  }
+  s.initialised = true;
+  return true;
+}
+
+bool Integrator::start(double t, std::span<const double> y) {
   Sundials& s = *sundials_;
   auto state = view(s.y);
   std::copy(y.begin(), y.end(), state.begin());
   time_ = t;
   model_.set_time(t);
   if (!s.initialised) {
-    CVodeInit(s.cvode, Callbacks::rates, t, s.y);
-    CVodeSetUserData(s.cvode, this);
-    CVodeSetLinearSolver(s.cvode, s.solver, s.matrix);
-    CVodeSetJacFn(s.cvode, Callbacks::jacobian);
-    CVodeSetMaxNumSteps(s.cvode, 1000000);
-    CVodeSetMaxErrTestFails(s.cvode, 20);
-    CVodeSetMaxConvFails(s.cvode, 50);
-    // The Newton iterations stop at 0.003 of the error test's tolerance
-    // rather than CVODE's 0.1: the error estimate of a step is built from the
-    // iteration's corrections, and a looser iteration puts its own error into
-    // it. On the soft slurries this takes 40 % fewer steps and fewer solves
-    // for the same error (bench/README.md).
-    CVodeSetNonlinConvCoef(s.cvode, kNewtonConvergence);
-    if (minimum_void_ratio_ > 0.0) {
-      CVodeRootInit(s.cvode, 1, Callbacks::minimum_void);
-      int direction = -1;  // only a void ratio falling to ME
-      CVodeSetRootDirection(s.cvode, &direction);
-      CVodeSetNoInactiveRootWarn(s.cvode);
-    }
-    s.initialised = true;
+    if (!first_start(t)) return false;
   } else {
     // A restart sets the integrator's counters to zero: keep what they held.
     earlier_steps_ = steps();
     earlier_iterations_ = newton_iterations();
     earlier_jacobians_ = jacobian_evaluations();
-    CVodeReInit(s.cvode, t, s.y);
+    if (!accepted(CVodeReInit(s.cvode, t, s.y), "CVodeReInit")) return false;
   }
   // CVODE keeps a Jacobian for up to 50 steps and its iteration matrix for
   // up to 20, which suits a column of fixed cells. Growing cells thicken by
@@ -250,14 +284,14 @@ void Integrator::start(double t, std::span<const double> y) {
   // corrections so much that they pass the convergence test while the
   // residual is not small. While cells grow, both are formed at every step.
   const long every = model_.growing() ? 1 : 0;  // 0: CVODE's defaults
-  CVodeSetJacEvalFrequency(s.cvode, every);
-  CVodeSetLSetupFrequency(s.cvode, every);
-  set_tolerances();
+  return accepted(CVodeSetJacEvalFrequency(s.cvode, every), "CVodeSetJacEvalFrequency") &&
+         accepted(CVodeSetLSetupFrequency(s.cvode, every), "CVodeSetLSetupFrequency") &&
+         set_tolerances();
 }
 
 Integrator::Outcome Integrator::step(double stop_time) {
   Sundials& s = *sundials_;
-  CVodeSetStopTime(s.cvode, stop_time);
+  if (!accepted(CVodeSetStopTime(s.cvode, stop_time), "CVodeSetStopTime")) return Outcome::Failed;
   realtype reached = time_;
   const int flag = CVode(s.cvode, stop_time, s.y, &reached, CV_ONE_STEP);
   time_ = reached;
@@ -275,30 +309,32 @@ Integrator::Outcome Integrator::step(double stop_time) {
 
 double Integrator::last_step() const {
   realtype h = 0.0;
-  CVodeGetLastStep(sundials_->cvode, &h);
-  return h;
+  return CVodeGetLastStep(sundials_->cvode, &h) == CV_SUCCESS ? h : 0.0;
 }
 
 std::int64_t Integrator::steps() const {
   long int n = 0;
-  CVodeGetNumSteps(sundials_->cvode, &n);
+  if (CVodeGetNumSteps(sundials_->cvode, &n) != CV_SUCCESS) n = 0;
   return earlier_steps_ + n;
 }
 
 std::int64_t Integrator::newton_iterations() const {
   long int n = 0;
-  CVodeGetNumNonlinSolvIters(sundials_->cvode, &n);
+  if (CVodeGetNumNonlinSolvIters(sundials_->cvode, &n) != CV_SUCCESS) n = 0;
   return earlier_iterations_ + n;
 }
 
 std::int64_t Integrator::jacobian_evaluations() const {
   long int n = 0;
-  CVodeGetNumJacEvals(sundials_->cvode, &n);
+  if (CVodeGetNumJacEvals(sundials_->cvode, &n) != CV_SUCCESS) n = 0;
   return earlier_jacobians_ + n;
 }
 
 std::span<const double> Integrator::local_errors() {
-  CVodeGetEstLocalErrors(sundials_->cvode, sundials_->errors);
+  // Before the first step there are none: zeros then.
+  if (CVodeGetEstLocalErrors(sundials_->cvode, sundials_->errors) != CV_SUCCESS) {
+    N_VConst(0.0, sundials_->errors);
+  }
   return view(sundials_->errors);
 }
 

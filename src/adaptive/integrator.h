@@ -27,8 +27,9 @@ class Integrator {
   Integrator(const Integrator&) = delete;
   Integrator& operator=(const Integrator&) = delete;
 
-  // (Re)starts at time t from the state y (the model's layout and active cells).
-  void start(double t, std::span<const double> y);
+  // (Re)starts at time t from the state y (the model's layout and active
+  // cells); false when CVODE refused a setting (failure() says which).
+  bool start(double t, std::span<const double> y);
 
   enum class Outcome {
     Step,          // one accepted step, before the stop time
@@ -53,7 +54,9 @@ class Integrator {
   struct Callbacks;  // the C callbacks reach the model through this
 
  private:
-  void set_tolerances();
+  bool first_start(double t);
+  bool set_tolerances();
+  bool accepted(int flag, const char* call);
 
   ColumnModel& model_;
   double rtol_, atol_, minimum_void_ratio_;

@@ -161,7 +161,8 @@ class Run {
   Solution go();
 
  private:
-  void place_until(double time);
+  // False when the integrator could not be (re)started: the run is then finished.
+  bool place_until(double time);
   // The time of the next placement, or of the end of the growth in progress
   // (+infinity when none is left).
   double next_event() const;
@@ -209,7 +210,7 @@ double Run::next_event() const {
   return std::numeric_limits<double>::infinity();
 }
 
-void Run::place_until(double time) {
+bool Run::place_until(double time) {
   bool placed = false;
   if (model_.growing() && growth_end_ <= time) {
     model_.set_time(growth_end_);
@@ -242,10 +243,14 @@ void Run::place_until(double time) {
   }
   if (placed || (!integrating_ && model_.active() > 0)) {
     if (model_.active() > 0) {
-      integrator_.start(time, state_);
+      if (!integrator_.start(time, state_)) {
+        finish(Ending::Stopped, 3, integrator_.failure());
+        return false;
+      }
       integrating_ = true;
     }
   }
+  return true;
 }
 
 bool Run::record_output(double time) {
@@ -339,7 +344,7 @@ Solution Run::go() {
 
   if (auto reason = starting_refusal(case_, plan_)) return refused(*reason);
   time_ = case_.times.start;
-  place_until(time_);
+  if (!place_until(time_)) return std::move(solution_);
   solution_.history.reserve(4096);
   solution_.outputs.reserve(case_.times.output.size() + 2);
   const bool go_on = record_output(time_);
@@ -428,7 +433,7 @@ Solution Run::go() {
         return std::move(solution_);
       }
     }
-    place_until(time_);
+    if (!place_until(time_)) return std::move(solution_);
     if (model_.boundaries().base == BaseKind::PressureHead && model_.active() > 0 &&
         !(model_.base_stress(height()) > 0.0)) {
       finish(Ending::Stopped, 3,

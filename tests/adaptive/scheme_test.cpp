@@ -44,7 +44,8 @@ TEST_P(AdaptiveJacobian, MatchesDifferencesOfTheRates) {
     ASSERT_DOUBLE_EQ(model.growth_fraction(), 0.4);
     for (std::int32_t j = 6 - growing; j < 6; ++j) y[static_cast<std::size_t>(j + 1)] *= 0.4;
   }
-  Tridiagonal J;
+  TridiagonalStorage storage(y.size());
+  const Tridiagonal J = storage.view();
   ASSERT_TRUE(model.jacobian(y, J));
   const double beta = model.rank_one_coefficient();
   EXPECT_EQ(beta != 0.0, base == BaseKind::PressureHead);
