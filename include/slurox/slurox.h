@@ -25,6 +25,7 @@
 #include <stdint.h>
 
 #include "slurox/capacities.h"
+#include "slurox/version.h"
 
 #if defined(_WIN32)
 #  if defined(SLUROX_BUILDING_LIBRARY)
@@ -231,6 +232,13 @@ SLUROX_API void postpro_(double* EVOID, const double* E0, const double* ERATIO,
 /* The final column, final height and stopping time, appended to "input". */
 SLUROX_API void conpro_(const double* ZNODE, const double* EVOID, const double* TIME,
                         const double* K0, const int32_t* NLIST, const double* HREF);
+
+#if !defined(_WIN32)
+/* The SLUROX_VERSION_NUMBER of the library (slurox/version.h), which a host
+ * compares with the header's. Not in SLUROX.dll, whose export table its hosts
+ * know as it is. */
+SLUROX_API int32_t slurox_version(void);
+#endif
 
 #ifdef __cplusplus
 }

@@ -8,7 +8,8 @@
 // run.hpp: RunInputs, the run's inputs by the legacy entry's names;
 // case.hpp: Case, a case as a value; result.hpp: Result, a run's figures in
 // memory; run_options.hpp: RunOptions, Observer and run_inputs; session.hpp:
-// Session, runs one after the other with files that stay open.
+// Session, runs one after the other with files that stay open; version.h:
+// the version of the headers and of the library.
 
 #include "slurox/case.hpp"
 #include "slurox/result.hpp"
@@ -16,3 +17,4 @@
 #include "slurox/run_options.hpp"
 #include "slurox/run_stop.hpp"
 #include "slurox/session.hpp"
+#include "slurox/version.h"

@@ -51,6 +51,8 @@ int main(void) {
   char* text;
   long size;
 
+  check(slurox_version() == SLUROX_VERSION_NUMBER, "the library's version is the header's");
+
   /* Two of the material functions, called as a host calls them. */
   {
     double eps = 1.0, e0 = 3.0, A = 3.0, B = -0.5, gs = 1.0, d = 4.0;
