@@ -64,7 +64,8 @@ objdump=i686-w64-mingw32-objdump
 imports_of() { "$objdump" -p "$1" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' '; }
 exports=$("$objdump" -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
   sed -n 's/^\t\[ *[0-9]*\] //p' | sort)
-expected_exports=$(sort tests/legacy/expected_exports.txt)
+# Those of libslurox.so but its version, which the DLL's hosts do not know.
+expected_exports=$(grep -vx slurox_version tests/legacy/expected_exports.txt | sort)
 expect "SLUROX.dll imports only KERNEL32 and msvcrt ($(imports_of "$dll"))" \
   test "$(imports_of "$dll")" = "KERNEL32.dll msvcrt.dll "
 expect "SLUROX.dll exports SLUROX and the 24 routines, undecorated, and nothing else" \
