@@ -251,17 +251,15 @@ class Figure {
     // PLplot labels a log axis at every decade, with ticks between them;
     // over more decades than there is room for, the axis is labelled here,
     // at every k-th decade.
-    const double decades = x.second - x.first;
-    const bool every_decade = !log_x || decades <= kMostDecadeLabels;
-    const double x_tick = every_decade ? 0.0 : decade_step(decades);
-    if (!every_decade) stream_.slabelfunc(decade_label, nullptr);
+    const bool some_decades = log_x && x.second - x.first > kMostDecadeLabels;
+    const double x_tick = some_decades ? decade_step(x.second - x.first) : 0.0;
+    if (some_decades) stream_.slabelfunc(decade_label, nullptr);
     stream_.col0(kGrid);
     stream_.width(1.0);
-    stream_.box(!log_x ? "g" : every_decade ? "gl" : "g", x_tick, 0, "g", 0.0, 0);
+    stream_.box(log_x && !some_decades ? "gl" : "g", x_tick, 0, "g", 0.0, 0);
     stream_.col0(kForeground);
-    stream_.box(!log_x ? "bcnst" : every_decade ? "bcnstl" : "bcnto", x_tick, 0, "bcnstv", 0.0,
-                0);
-    if (!every_decade) stream_.slabelfunc(nullptr, nullptr);
+    stream_.box(!log_x ? "bcnst" : some_decades ? "bcnto" : "bcnstl", x_tick, 0, "bcnstv", 0.0, 0);
+    if (some_decades) stream_.slabelfunc(nullptr, nullptr);
     stream_.lab(x_label, "", title);
     // Further out than the library puts it: clear of labels of six digits.
     stream_.mtex("l", 6.2, 0.5, 0.5, y_label);

@@ -755,6 +755,33 @@ TEST(PlotFigures, ADegenerateRangeDrawsASensibleAxis) {
   }
 }
 
+// The example with solids as heavy as water: nothing settles, the run ends
+// at once at its steady state, and its figures are drawn as any others are
+// (within a minute and 16 MB a file, or the case fails).
+TEST(PlotFigures, ALayerThatDoesNotSettleIsDrawn) {
+  slurox::test::TemporaryDirectory scratch;
+  std::string text = read_bytes(fs::path(SLUROX_EXAMPLES_DIR) / "tailings_slurry.toml");
+  const std::size_t at = text.find("GS = 2.65");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 9, "GS = 1.0");
+  std::ofstream(scratch.path() / "still.toml") << text;
+  std::string out;
+  ASSERT_EQ(slurox_cli("run '" + (scratch.path() / "still.toml").string() + "' -q -o '" +
+                           (scratch.path() / "still").string() + "'",
+                       out, scratch.path(), "ulimit -f 16384; timeout 60"),
+            0)
+      << out;
+  EXPECT_NE(out.find("the top came down to the steady-state height"), std::string::npos) << out;
+  for (const char* figure : {"height.svg", "profiles.svg", "excess-pressure.svg"}) {
+    const fs::path file = scratch.path() / "still" / figure;
+    EXPECT_LT(fs::file_size(file), 200000u) << figure;
+    std::vector<double> labels = axis_labels(file, "end");
+    std::sort(labels.begin(), labels.end());
+    EXPECT_GE(labels.size(), 2u) << figure;
+    EXPECT_EQ(std::adjacent_find(labels.begin(), labels.end()), labels.end()) << figure;
+  }
+}
+
 // A file of the folder that is a folder, malformed or from other runs is
 // named with what is wrong with it.
 TEST_F(Plot, BrokenFilesAreNamed) {
