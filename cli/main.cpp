@@ -16,7 +16,10 @@
 // input, 3 numerical failure, 4 minimum void ratio); 2 for a case file, a
 // folder or a command line that cannot be run; 1 when the results could not
 // be written (a full disk: said first, on stdout and stderr, before the
-// summary). A sweep's status is 0 when its cases ran, whatever each gave
+// summary); 128 + the signal when SIGINT, SIGTERM or SIGHUP asked a run or a
+// sweep to stop (the run is cancelled at its next step and its files written
+// as at any end; a sweep runs no further case and writes the rows of those
+// that ended). A sweep's status is 0 when its cases ran, whatever each gave
 // (sweep.csv holds their statuses); 2 for a sweep file, a folder or a command
 // line that cannot be used; 1 when sweep.csv could not be written. A
 // calibration (run by the Python package, cli/calibrate_command.h) gives 0
@@ -40,6 +43,7 @@
 
 #include "cli/calibrate_command.h"
 #include "cli/case_description.h"
+#include "cli/interruption.h"
 #include "cli/plot_command.h"
 #include "cli/run_command.h"
 #include "cli/sweep_command.h"
@@ -97,6 +101,9 @@ int run_case_file(const fs::path& case_path, RunOptions options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past a limit on the size of a file fails, and is reported as on
+  // a full disk, rather than ending the program with nothing said.
+  slurox::cli::ignore_file_size_signal();
   CLI::App app{"slurox: one-dimensional large-strain consolidation of a soft saturated layer"};
   app.set_version_flag("--version", "slurox " SLUROX_VERSION);
   app.require_subcommand(1);
@@ -132,7 +139,7 @@ int main(int argc, char** argv) {
       "times 0 or less left out; with the height placed by the filling schedule of a staged "
       "run), the excess pore pressure profiles when the folder holds profiles.csv and, for a "
       "desiccation run, the crust thickness and crack depth against time, each as SVG and PNG "
-      "(exit status 1 when the result files cannot be read or a figure cannot be drawn)");
+      "(exit status 2 when the result files cannot be read, 1 when a figure cannot be drawn)");
   plot->add_option("dir", plot_dir, "The run folder (holding vd.out and ts.out)")->required();
   plot->add_option("-o,--output", plot_request.output,
                    "Name of the figures: NAME-profiles.svg, NAME-profiles.png, NAME-height.svg, "
@@ -187,6 +194,7 @@ int main(int argc, char** argv) {
   if (check->parsed()) return check_case(case_path);
   if (calibrate->parsed()) return slurox::cli::calibrate_command(calibrate->remaining(), std::cerr);
   if (sweep->parsed()) {
+    slurox::cli::handle_interruptions();
     sweep_request.file = sweep_path;
     if (sweep_request.threads == 0) sweep_request.threads = std::thread::hardware_concurrency();
     return slurox::cli::sweep_command(sweep_request, std::cout, std::cerr);
@@ -195,5 +203,6 @@ int main(int argc, char** argv) {
     plot_request.directory = plot_dir;
     return slurox::cli::plot_command(plot_request, std::cout, std::cerr);
   }
+  slurox::cli::handle_interruptions();
   return run_case_file(case_path, {output_dir, force, quiet});
 }

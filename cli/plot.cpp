@@ -16,6 +16,8 @@
 #include <system_error>
 #include <utility>
 
+#include "cli/bounded_file.h"
+
 // Under LeakSanitizer: the font and module loaders below PLplot keep caches
 // for the life of the process, which are no leaks of this program. The
 // sanitizer's runtime looks the hook up by name, so it must stay visible.
@@ -124,12 +126,30 @@ struct Range {
     }
   }
   bool empty() const { return low > high; }
-  // With a margin on both sides; a single value gets a span around it.
+  // With a margin on both sides. Values closer together than the axis's
+  // labels can tell apart (a single value, heights that differ by rounding)
+  // are drawn as one value, with a span around it: PLplot steps its ticks
+  // across the axis by adding their spacing to the value at its start, and
+  // over a range at the resolution of its values that sum never moves and
+  // the axis never ends.
   std::pair<double, double> padded(double fraction) const {
-    double span = high - low;
-    if (!(span > 0.0)) span = std::max(std::fabs(low), 1.0);
-    return {low - fraction * span, high + fraction * span};
+    // Halves: the span of values of opposite signs near the largest double
+    // is no double. Nor may the axis's ends be near it: PLplot takes their
+    // difference.
+    const double middle = low / 2.0 + high / 2.0;
+    const double half = high / 2.0 - low / 2.0;
+    const double size = std::max(std::fabs(low), std::fabs(high));
+    const double reach = half >= 0.5 * kLeastRelativeSpan * size
+                             ? half * (1.0 + 2.0 * fraction)
+                             : fraction * std::max(size, 1.0);
+    constexpr double kLargest = std::numeric_limits<double>::max() / 4.0;
+    return {std::max(middle - reach, -kLargest), std::min(middle + reach, kLargest)};
   }
+
+ private:
+  // Labels of six digits tell apart values a few hundred-thousandths of
+  // their size apart: a narrower range is drawn as one value.
+  static constexpr double kLeastRelativeSpan = 1e-4;
 };
 
 struct Series {
@@ -159,27 +179,49 @@ std::size_t legend_columns(const std::vector<Series>& series) {
   return shown > kLegendRows ? 2 : 1;
 }
 
-// One output file drawn by one PLplot stream.
+const char* device_of(ImageFormat format) {
+  return format == ImageFormat::Svg ? "svg" : "pngcairo";
+}
+
+// Under the drawing lock.
+void require_device(ImageFormat format) {
+  const char* device = device_of(format);
+  plsexit(on_plplot_exit);  // also for a library that finds no device at all
+  if (!device_available(device)) {
+    throw PlotError(std::string("PLplot has no \"") + device + "\" device on this machine" +
+                    (format == ImageFormat::Png ? " (install plplot-driver-cairo)" : ""));
+  }
+}
+
+// The labels a log time axis has room for, one per decade.
+constexpr double kMostDecadeLabels = 12.0;
+
+// The decades between the labels of a log axis over `decades`: 1, 2 or 5
+// times a power of ten, giving at most kMostDecadeLabels labels.
+double decade_step(double decades) {
+  for (double power = 1.0;; power *= 10.0) {
+    for (const double step : {power, 2.0 * power, 5.0 * power}) {
+      if (decades / step <= kMostDecadeLabels) return step;
+    }
+  }
+}
+
+// The label of the power of ten `exponent` (PLplot's escapes raise the
+// exponent), for the axis below.
+void decade_label(PLINT /*axis*/, PLFLT exponent, char* label, PLINT length, PLPointer /*data*/) {
+  std::snprintf(label, static_cast<std::size_t>(length), "10#u%.0f#d", exponent);
+}
+
+// One output file drawn by one PLplot stream, under the drawing lock, into
+// a stream PLplot closes when the Figure ends.
 class Figure {
  public:
-  Figure(const fs::path& file, ImageFormat format, std::size_t series_colours)
-      : lock_(drawing_lock()) {
-    const char* device = format == ImageFormat::Svg ? "svg" : "pngcairo";
-    plsexit(on_plplot_exit);  // also for a library that finds no device at all
-    if (!device_available(device)) {
-      throw PlotError(std::string("PLplot has no \"") + device + "\" device on this machine" +
-                      (format == ImageFormat::Png ? " (install plplot-driver-cairo)" : ""));
-    }
-    // PLplot asks on the terminal for another name when it cannot open the
-    // file; find out first.
-    if (!std::ofstream(file, std::ios::binary | std::ios::trunc)) {
-      throw PlotError("cannot write " + file.string());
-    }
+  Figure(std::FILE* output, ImageFormat format, std::size_t series_colours) {
     reported_error().clear();
     plsabort(on_plplot_error);
 
-    stream_.sdev(device);
-    stream_.sfnam(file.string().c_str());
+    stream_.sdev(device_of(format));
+    stream_.sfile(output);
     stream_.spage(0.0, 0.0, kPngWidth, kPngHeight, 0, 0);
     stream_.scmap0n(static_cast<PLINT>(kFirstSeries + std::max<std::size_t>(series_colours, 1)));
     stream_.scol0(kBackground, 255, 255, 255);
@@ -206,11 +248,18 @@ class Figure {
              std::size_t legend_columns) {
     stream_.vpor(0.11, legend_columns > 1 ? 0.64 : 0.74, 0.11, 0.92);
     stream_.wind(x.first, x.second, y.first, y.second);
+    // PLplot labels a log axis at every decade, with ticks between them;
+    // over more decades than there is room for, the axis is labelled here,
+    // at every k-th decade.
+    const bool some_decades = log_x && x.second - x.first > kMostDecadeLabels;
+    const double x_tick = some_decades ? decade_step(x.second - x.first) : 0.0;
+    if (some_decades) stream_.slabelfunc(decade_label, nullptr);
     stream_.col0(kGrid);
     stream_.width(1.0);
-    stream_.box(log_x ? "gl" : "g", 0.0, 0, "g", 0.0, 0);
+    stream_.box(log_x && !some_decades ? "gl" : "g", x_tick, 0, "g", 0.0, 0);
     stream_.col0(kForeground);
-    stream_.box(log_x ? "bcnstl" : "bcnst", 0.0, 0, "bcnstv", 0.0, 0);
+    stream_.box(!log_x ? "bcnst" : some_decades ? "bcnto" : "bcnstl", x_tick, 0, "bcnstv", 0.0, 0);
+    if (some_decades) stream_.slabelfunc(nullptr, nullptr);
     stream_.lab(x_label, "", title);
     // Further out than the library puts it: clear of labels of six digits.
     stream_.mtex("l", 6.2, 0.5, 0.5, y_label);
@@ -278,9 +327,13 @@ class Figure {
   }
 
  private:
-  std::lock_guard<std::mutex> lock_;
   plstream stream_;
 };
+
+// A figure of more outputs than this draws every k-th of them and the last
+// (no eye follows more lines on one page), each through at most
+// kMostLinePoints of its points.
+constexpr std::size_t kMostLines = 200;
 
 // One line per output, elevation against the value `of` gives for each
 // listed node, coloured as the profiles are; outputs without such values
@@ -288,7 +341,10 @@ class Figure {
 template <class Values>
 std::vector<Series> output_series(const FigureData& run, Values of) {
   std::vector<Series> series;
-  for (std::size_t k = 0; k < run.outputs.size(); ++k) {
+  const std::size_t count = run.outputs.size();
+  const std::size_t every = count > kMostLines ? (count - 2) / (kMostLines - 1) + 1 : 1;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k % every != 0 && k + 1 != count) continue;
     const FigureProfile& p = run.outputs[k];
     const std::vector<double>& x = of(p);
     Series s;
@@ -350,6 +406,10 @@ bool on_log_axis(const TimePoint& p) {
 
 // A curve of more points than this is drawn through a sample of them.
 constexpr std::size_t kMostCurvePoints = 4000;
+// Whatever the sample kept (a curve that turns back and forth at every
+// step keeps them all), no line of a figure is drawn through more points
+// than this: every k-th of them and the last.
+constexpr std::size_t kMostLinePoints = 2 * kMostCurvePoints;
 // The sample keeps a point where the curve has moved by this part of the
 // axis (across or up) since the last point kept, and the last point.
 constexpr double kSampleStep = 1.0 / 2000.0;
@@ -457,6 +517,23 @@ void check_written(const fs::path& file, ImageFormat format) {
   if (!in || tail != end) throw PlotError("cannot write all of " + file.string());
 }
 
+// s through every k-th of its points and its last, at most kMostLinePoints.
+Series thinned(const Series& s) {
+  const std::size_t count = s.x.size();
+  if (count <= kMostLinePoints) return s;
+  const std::size_t every = (count - 2) / (kMostLinePoints - 1) + 1;
+  Series kept = s;
+  kept.x.clear();
+  kept.y.clear();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k % every == 0 || k + 1 == count) {
+      kept.x.push_back(s.x[k]);
+      kept.y.push_back(s.y[k]);
+    }
+  }
+  return kept;
+}
+
 // Widens x and y to take in every point of s.
 void add_points(const Series& s, Range& x, Range& y) {
   for (double v : s.x) x.add(v);
@@ -473,18 +550,35 @@ struct Frame {
   std::size_t legend_columns;
 };
 
+// No figure of a run comes near this size (the largest, of the most lines
+// and points drawn, take a few megabytes); a file that would grow past it is
+// not written on.
+constexpr std::uintmax_t kMostFigureBytes = std::uintmax_t{64} << 20;
+
 // Draws the series in the frame, with their legend, into a file of its own
 // (series_colours as a Figure takes them), and checks it was written whole.
 void draw_figure(const fs::path& file, ImageFormat format, std::size_t series_colours,
                  const Frame& frame, const std::vector<Series>& series) {
+  const std::lock_guard<std::mutex> lock(drawing_lock());
+  require_device(format);
+  // Opened here and not by PLplot, which asks on the terminal for another
+  // name when it cannot open its file.
+  BoundedFile output(file, kMostFigureBytes);
+  if (output.stream() == nullptr) throw PlotError("cannot write " + file.string());
   {
-    Figure figure(file, format, series_colours);
+    Figure figure(output.stream(), format, series_colours);
     figure.frame(frame.x, frame.y, frame.log_x, frame.x_label, frame.y_label, frame.title,
                  frame.legend_columns);
-    for (const Series& s : series) figure.draw(s);
+    for (const Series& s : series) figure.draw(thinned(s));
     figure.legend(series);
     figure.finish(file);
   }  // the stream closes its file here
+  if (output.overflowed()) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    throw PlotError(file.string() + " would take more than " +
+                    std::to_string(kMostFigureBytes >> 20) + " MB: no figure is that large");
+  }
   check_written(file, format);
 }
 

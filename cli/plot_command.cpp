@@ -25,7 +25,7 @@ int plot_command(const PlotRequest& request, std::ostream& out, std::ostream& er
     const std::vector<RunRecords> runs = read_run_folder(request.directory);
     if (runs.empty()) {
       err << "slurox: " << request.directory.string() << " holds no output of a run\n";
-      return kPlotFailure;
+      return kBadUsage;
     }
     const int count = static_cast<int>(runs.size());
     if (request.run < 0 || request.run > count) {
@@ -52,7 +52,10 @@ int plot_command(const PlotRequest& request, std::ostream& out, std::ostream& er
     }
     return 0;
   } catch (const ResultFileError& e) {
+    // The folder's files are the command's input: what cannot be read is
+    // refused as a folder that cannot be used is.
     err << "slurox: cannot read the results: " << e.what() << "\n";
+    return kBadUsage;
   } catch (const PlotError& e) {
     err << "slurox: cannot draw the figures: " << e.what() << "\n";
   }

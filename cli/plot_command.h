@@ -26,9 +26,10 @@ struct PlotRequest {
 };
 
 // Writes the figures and lists the files written on `out`; problems go to
-// `err`. Returns the exit status: 0 when the figures were written, 1 when the
-// result files cannot be read or a figure cannot be drawn, 2 when DIR is not
-// a folder or --run names no run of it.
+// `err`. Returns the exit status: 0 when the figures were written, 1 when a
+// figure cannot be drawn, 2 when DIR is not a folder, its result files cannot
+// be read (a malformed record, a number that is not finite where a run writes
+// none, a table without rows) or --run names no run of it.
 int plot_command(const PlotRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace slurox::cli

@@ -501,7 +501,13 @@ std::vector<SettlementPoint> parse_history_csv(std::string_view text, const std:
   std::vector<SettlementPoint> points;
   while (!in.done()) {
     const std::vector<std::string_view> f = csv_line(in, width);
-    points.push_back({csv_number(in, f[at[0]], kColumns[0]), csv_number(in, f[at[1]], kColumns[1])});
+    const double time = csv_number(in, f[at[0]], kColumns[0]);
+    const double height = csv_number(in, f[at[1]], kColumns[1]);
+    // The program writes the top after a step it accepted: always a number.
+    if (!std::isfinite(time) || !std::isfinite(height)) {
+      in.fail("a finite time and height (a step's top is never anything else)");
+    }
+    points.push_back({time, height});
     in.take();
   }
   return points;
@@ -520,6 +526,8 @@ std::vector<ExcessProfile> parse_profiles_csv(std::string_view text, const std::
   }
   std::size_t width = 0;
   const auto at = csv_header(in, kColumns, width);
+  // Every run lists at least its starting state.
+  if (in.done()) in.fail("the rows of the listings after the header");
   std::int32_t last_label = 0;
   bool complete = true;  // every row of the last listing has its excess pore pressure
   const auto close_listing = [&] {

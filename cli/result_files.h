@@ -152,13 +152,14 @@ struct ExcessProfile {
   std::vector<double> excess_pore_pressure;
 };
 
+// A time or height that is not a finite number is refused with its line.
 std::vector<SettlementPoint> parse_history_csv(std::string_view text,
                                                const std::string& file_name = "history.csv");
 // A listing's rows are those of one time whose labels go down; the next
 // listing begins where the time changes or the label does not go down (a run
 // without output times lists its start twice). A table without the column
 // "excess_pore_pressure" (an earlier version of the program wrote the void
-// ratios only) gives none.
+// ratios only) gives none; one with that column and no rows is refused.
 std::vector<ExcessProfile> parse_profiles_csv(std::string_view text,
                                               const std::string& file_name = "profiles.csv");
 

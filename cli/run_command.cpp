@@ -11,6 +11,7 @@
 #include "cli/csv_export.h"
 #include "cli/figure_data.h"
 #include "cli/filling_schedule.h"
+#include "cli/interruption.h"
 #include "cli/plot.h"
 #include "cli/progress_line.h"
 #include "cli/report.h"
@@ -57,10 +58,12 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
   std::optional<ProgressLine> progress;
   if (request.progress) progress.emplace(err, run_case.times.start, last_output_time(run_case));
 
+  // A signal that asks the program to stop cancels the run at its next step.
+  InterruptionWatch watch(progress ? &*progress : nullptr);
   RunOptions options;
   options.directory = directory;
   options.console = &console;
-  options.observer = progress ? &*progress : nullptr;
+  options.observer = &watch;
   Result result;
   try {
     result = slurox::run(run_case, options);
@@ -89,8 +92,13 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
   }
   unless(figure_problem.empty(), "the figures");
   // summary.json says it too: a script must not take the run's figures for
-  // those of its files.
+  // those of its files, nor a cancelled run for one that ended of itself.
+  const int signal = interrupting_signal();
   std::string summary_message = result.message;
+  if (signal != 0 && result.summary.ending == RunEnding::Cancelled) {
+    summary_message = interruption_text(signal) + (summary_message.empty() ? "" : "; ") +
+                      summary_message;
+  }
   if (!unwritten.empty()) {
     summary_message += (summary_message.empty() ? "" : "; ") +
                        ("the results could not be written (" + unwritten + ")");
@@ -105,8 +113,12 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
     err << line << "\n";
   }
   if (!figure_problem.empty()) err << "slurox: cannot draw the figures: " << figure_problem << "\n";
+  if (signal != 0) out << "slurox: " << interruption_text(signal) << "\n";
   write_run_summary(out, result, directory, console_buffer.last_lines());
   out.flush();
+  // A signal's status, as for any program it interrupts, even when it came
+  // after the run had ended (its files are then those of that end).
+  if (signal != 0) return interrupted_status(signal);
   if (!unwritten.empty() && result.summary.status == 0) return kWriteFailure;
   return result.summary.status;
 }

@@ -20,7 +20,10 @@ struct RunRequest {
 
 // Returns the exit status: 0 for an end of run with every file written; the
 // run's status for a stop; 2 when the folder cannot be used (nothing is
-// written then); 1 when a run that ended normally could not write a file.
+// written then); 1 when a run that ended normally could not write a file;
+// 128 + the signal when one asked the program to stop (cli/interruption.h):
+// the run is then cancelled at its next step and writes its files as at any
+// end, summary.json's message saying by which signal.
 int run_command(const Case& run_case, const RunRequest& request, std::ostream& out,
                 std::ostream& err);
 

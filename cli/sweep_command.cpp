@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/interruption.h"
 #include "cli/run_folder.h"
 #include "cli/sweep_csv.h"
 #include "cli/sweep_file.h"
@@ -84,6 +85,7 @@ struct Tally {
   std::size_t ended = 0;
   std::size_t stopped = 0;
   std::size_t refused = 0;
+  std::size_t cancelled = 0;  // by a signal that asked the sweep to stop
 };
 
 }  // namespace
@@ -128,6 +130,8 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     write_sweep_row(csv, index, plan.values_of(index), row);
     if (row.ending == "refused") {
       ++tally.refused;
+    } else if (row.ending == slurox::ending_word(RunEnding::Cancelled)) {
+      ++tally.cancelled;
     } else if (row.status == 0) {
       ++tally.ended;
     } else {
@@ -138,6 +142,10 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     csv.flush();  // a sweep cut short keeps the rows done
     if (progress) progress->draw(done, total);
   };
+  // A signal that asks the program to stop: no further case is begun, the
+  // runs under way are cancelled, and the table keeps the rows of the cases
+  // begun.
+  settings.stop = [] { return interrupting_signal() != 0; };
   const auto start = std::chrono::steady_clock::now();
   run_sweep(plan, settings);
   if (progress) progress->clear();
@@ -148,6 +156,13 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
   format_duration(duration, elapsed.count());
   const std::size_t total = plan.case_count();
   const std::size_t used = std::min<std::size_t>(threads, total);
+  const int signal = interrupting_signal();
+  if (signal != 0) {
+    const std::size_t begun = tally.ended + tally.stopped + tally.refused + tally.cancelled;
+    out << "slurox: " << interruption_text(signal) << ": " << total - begun << " of " << total
+        << " case" << (total == 1 ? "" : "s") << " not run, " << tally.cancelled
+        << " cancelled\n";
+  }
   out << "slurox: " << total << " case" << (total == 1 ? "" : "s") << " in " << duration.data()
       << " on " << used << " thread" << (used == 1 ? "" : "s") << ": " << tally.ended
       << " ended, " << tally.stopped << " stopped, " << tally.refused << " refused\n";
@@ -156,11 +171,11 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
                              "incomplete";
     out << line << "\n";
     err << line << "\n";
-    return kWriteFailure;
+    return signal != 0 ? interrupted_status(signal) : kWriteFailure;
   }
   out << "  results in " << csv_path.string() << "\n";
   if (request.files) out << "  the files of case N in " << (directory / "case-NNNN").string() << "\n";
-  return 0;
+  return signal != 0 ? interrupted_status(signal) : 0;
 }
 
 }  // namespace slurox::cli

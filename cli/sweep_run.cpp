@@ -66,10 +66,23 @@ SweepRow row_of(const Result& result) {
   return row;
 }
 
+// Cancels a case's run once the sweep is asked to stop.
+class StopWatch final : public Observer {
+ public:
+  explicit StopWatch(const std::function<bool()>& stop) : stop_(stop) {}
+  Decision on_step(const HistoryRow& /*step*/) override { return answer(); }
+  Decision on_output(const Profile& /*output*/) override { return answer(); }
+
+ private:
+  Decision answer() const { return stop_() ? Decision::Cancel : Decision::Continue; }
+  const std::function<bool()>& stop_;
+};
+
 }  // namespace
 
 SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes,
-                        const std::optional<std::filesystem::path>& folder, bool replace) {
+                        const std::optional<std::filesystem::path>& folder, bool replace,
+                        Observer* observer) {
   Case run_case;
   try {
     run_case = with_changes(base, changes);
@@ -77,6 +90,7 @@ SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes
     return refused(error.problems().empty() ? error.what() : error.problems().front().text);
   }
   RunOptions options;
+  options.observer = observer;
   std::ofstream console_log;
   if (folder) {
     if (const std::string problem = prepare_run_folder(*folder, replace); !problem.empty()) {
@@ -117,16 +131,22 @@ void run_sweep(const SweepPlan& plan, const SweepSettings& settings) {
   std::condition_variable changed;
   std::size_t done = 0;
   std::atomic<std::size_t> next{0};
+  const auto threads = static_cast<std::size_t>(std::max(settings.threads, 1u));
+  std::size_t working = std::min(threads, total);  // threads not yet returned
+  const bool stoppable = static_cast<bool>(settings.stop);
 
   const auto work = [&] {
+    std::optional<StopWatch> watch;
+    if (stoppable) watch.emplace(settings.stop);
     for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= total) return;
+      const std::size_t i = stoppable && settings.stop() ? total : next.fetch_add(1);
+      if (i >= total) break;
       SweepRow row;
       try {
         const std::optional<std::filesystem::path> folder =
             settings.files ? std::optional(case_folder(*settings.files, i)) : std::nullopt;
-        row = run_sweep_case(plan.base, plan.changes_of(i), folder, settings.replace);
+        row = run_sweep_case(plan.base, plan.changes_of(i), folder, settings.replace,
+                             watch ? &*watch : nullptr);
       } catch (const std::exception& error) {
         row = failed(error.what());
       } catch (...) {
@@ -139,38 +159,48 @@ void run_sweep(const SweepPlan& plan, const SweepSettings& settings) {
       }
       changed.notify_one();
     }
+    {
+      const std::lock_guard lock(mutex);
+      --working;
+    }
+    changed.notify_one();
   };
 
-  const auto threads = static_cast<std::size_t>(std::max(settings.threads, 1u));
   std::vector<std::jthread> pool;
   for (std::size_t t = 0; t < std::min(threads, total); ++t) pool.emplace_back(work);
 
-  // The rows go out in the order of the cases, as soon as they can.
+  // The rows go out in the order of the cases, as soon as they can; once
+  // every thread has returned, a case without a row was never begun.
   using Clock = std::chrono::steady_clock;
   Clock::time_point next_progress = Clock::now();
   std::size_t handed = 0;
-  while (handed < total) {
+  for (bool finished = false; !finished;) {
     std::vector<std::pair<std::size_t, SweepRow>> ready;
     std::size_t done_now = 0;
     {
       std::unique_lock lock(mutex);
-      changed.wait_for(lock, settings.interval, [&] { return rows[handed].has_value(); });
-      while (handed < total && rows[handed]) {
+      changed.wait_for(lock, settings.interval, [&] {
+        return working == 0 || (handed < total && rows[handed].has_value());
+      });
+      for (; handed < total; ++handed) {
+        if (!rows[handed]) {
+          if (working > 0) break;
+          continue;
+        }
         ready.emplace_back(handed, std::move(*rows[handed]));
         rows[handed].reset();
-        ++handed;
       }
       done_now = done;
+      finished = handed == total;
     }
     if (settings.row_done) {
       for (const auto& [index, row] : ready) settings.row_done(index, row);
     }
-    if (settings.progress && (Clock::now() >= next_progress || handed == total)) {
+    if (settings.progress && (Clock::now() >= next_progress || finished)) {
       settings.progress(done_now, total);
       next_progress = Clock::now() + settings.interval;
     }
   }
-  if (total == 0 && settings.progress) settings.progress(0, 0);
 }
 
 }  // namespace slurox::cli

@@ -16,6 +16,7 @@
 
 #include "cli/sweep_file.h"
 #include "slurox/case.hpp"
+#include "slurox/run_options.hpp"
 
 namespace slurox::cli {
 
@@ -42,9 +43,11 @@ inline constexpr std::int32_t kRefusedStatus = 2;
 
 // Runs one case: the base with the changes. With a folder, the case's files
 // (those of the run and console.log) go there; replace says whether the files
-// of an earlier run there may be removed (run_folder.h).
+// of an earlier run there may be removed (run_folder.h). The observer, when
+// given, is told of the run's steps and may cancel it.
 SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes,
-                        const std::optional<std::filesystem::path>& folder, bool replace);
+                        const std::optional<std::filesystem::path>& folder, bool replace,
+                        Observer* observer = nullptr);
 
 struct SweepSettings {
   unsigned threads = 1;  // at least 1; never more than the cases
@@ -59,12 +62,18 @@ struct SweepSettings {
   // run, and once at the end, with the number of cases done.
   std::function<void(std::size_t done, std::size_t total)> progress;
   std::chrono::milliseconds interval{250};
+  // Asked from the threads running the cases, before each case and at every
+  // step: once it answers true, no further case is begun and the runs under
+  // way are cancelled (they end as cancelled runs, and give their rows).
+  std::function<bool()> stop;
 };
 
 // The folder of case `index` in a sweep's folder: case-0000, case-0001, ...
 std::filesystem::path case_folder(const std::filesystem::path& folder, std::size_t index);
 
-// Runs every case of the plan; returns when all are done.
+// Runs every case of the plan; returns when all are done, or, once `stop`
+// has answered true, when the cases begun are done (the rows of the others
+// are never handed).
 void run_sweep(const SweepPlan& plan, const SweepSettings& settings);
 
 }  // namespace slurox::cli

@@ -6,7 +6,9 @@
 // from the program's tables.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -332,13 +334,14 @@ TEST_F(Plot, ProblemsGiveAMessageAndAStatus) {
   std::vector<Case> cases = {
       {"not a folder", "plot '" + (scratch_.path() / "nowhere").string() + "'", "", 2,
        "is not a run folder"},
-      {"no result files", "plot '" + empty.string() + "'", "", 1, "vd.out: cannot be read"},
+      {"no result files", "plot '" + empty.string() + "'", "", 2, "vd.out: cannot be read"},
       {"output under a file", dir + " -o '" + (folder() / "vd.out" / "x").string() + "'", "", 1,
        "cannot write"},
       {"no such run", dir + " --run 2", "", 2, "hold 1 run"},
-      // A limit on the size of a file, as a full disk: PLplot cannot tell,
-      // but the figure does not end as an SVG ends.
-      {"a full disk", dir, "trap '' XFSZ; ulimit -f 8;", 1,
+      // A limit on the size of a file, as a full disk (the program ignores
+      // the signal it raises): PLplot cannot tell, but the figure does not
+      // end as an SVG ends.
+      {"a full disk", dir, "ulimit -f 8;", 1,
        "slurox: cannot draw the figures: cannot write all of "},
       // PLplot looks for its devices in PLPLOT_DRV_DIR.
       {"no device at all", dir, "PLPLOT_DRV_DIR='" + empty.string() + "'", 1,
@@ -360,7 +363,7 @@ TEST_F(Plot, ProblemsGiveAMessageAndAStatus) {
   }
   // A malformed vd.out names its line.
   std::ofstream(folder() / "vd.out", std::ios::binary | std::ios::app) << "TIME = soon\r\n";
-  EXPECT_EQ(slurox_cli(dir, out_, scratch_.path()), 1);
+  EXPECT_EQ(slurox_cli(dir, out_, scratch_.path()), 2);
   EXPECT_NE(out_.find("vd.out:"), std::string::npos) << out_;
   EXPECT_NE(out_.find(": expected a time record with a number"), std::string::npos) << out_;
 }
@@ -603,6 +606,182 @@ TEST(PlotFigures, ALongRunIsDrawnThroughASampleOfItsSteps) {
   EXPECT_LT(sampled.bytes, 1000000u);
 }
 
+// Whatever the run gives, a figure stays of a size a viewer opens: a curve
+// that turns back at every one of its 200001 steps (which no sample of its
+// course thins), a profile of 12000 nodes at each of 250 outputs.
+TEST(PlotFigures, AFigureOfAnyRunIsBounded) {
+  slurox::test::TemporaryDirectory scratch;
+  slurox::cli::FigureData zigzag;
+  zigzag.output_heights = {{0.0, 2.0}, {1e4, 1.0}};
+  for (int k = 0; k <= 200000; ++k) {
+    zigzag.settlement.push_back({std::pow(10.0, -3.0 + 7.0 * k / 200000), k % 2 ? 1.0 : 2.0});
+  }
+  const fs::path height = scratch.path() / "height.svg";
+  slurox::cli::draw_height(zigzag, height, slurox::cli::ImageFormat::Svg);
+  std::size_t points = 0;
+  for (const Polyline& line : polylines(height)) {
+    if (line.stroke == "#313695") points += line.points.size();
+  }
+  EXPECT_GT(points, 1000u);
+  EXPECT_LT(points, 9000u);
+  EXPECT_LT(fs::file_size(height), 2000000u);
+
+  slurox::cli::FigureData outputs;
+  std::vector<double> elevation;
+  std::vector<double> void_ratio;
+  for (int r = 12000; r >= 0; --r) {
+    elevation.push_back(r * 1e-4);
+    void_ratio.push_back(r % 2 ? 3.0 : 4.0);
+  }
+  for (int k = 0; k < 250; ++k) {
+    outputs.outputs.push_back({static_cast<double>(k), elevation, void_ratio, void_ratio});
+  }
+  for (const auto draw : {slurox::cli::draw_profiles, slurox::cli::draw_excess_pressure}) {
+    const fs::path file = scratch.path() / "profiles.svg";
+    draw(outputs, file, slurox::cli::ImageFormat::Svg);
+    EXPECT_LT(fs::file_size(file), 30000000u);
+    // The last output is drawn: its line's colour is the last of the ramp.
+    const auto lines = polylines(file);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const Polyline& l) { return l.stroke == "#78001E"; }));
+  }
+}
+
+// The numbers written as labels of one axis of an SVG: those whose text
+// ends at its point (the height or elevation axis, left of the frame), or
+// those centred on it (the axis below, and the title, which is no number).
+std::vector<double> axis_labels(const fs::path& file, const std::string& anchor) {
+  const std::string svg = read_bytes(file);
+  const std::regex text("<text([^>]*)>([\\s\\S]*?)</text>");
+  const std::regex reference("&#x([0-9a-fA-F]+);");
+  std::vector<double> labels;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
+       ++it) {
+    if ((*it)[1].str().find("text-anchor=\"" + anchor + "\"") == std::string::npos) continue;
+    const std::string coded = (*it)[2];
+    std::string decoded;
+    for (auto c = std::sregex_iterator(coded.begin(), coded.end(), reference);
+         c != std::sregex_iterator(); ++c) {
+      decoded += static_cast<char>(std::stoi((*c)[1], nullptr, 16));
+    }
+    char* end = nullptr;
+    const double value = std::strtod(decoded.c_str(), &end);
+    if (!decoded.empty() && *end == '\0') labels.push_back(value);
+  }
+  return labels;
+}
+
+// Runs `draw` in a child process that may write no file past 16 MB and must
+// end within a minute: a figure that never ends, or grows without bound, is
+// a failed case and not a test that fills the disk.
+bool draws_within_bounds(const std::function<void()>& draw) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit limit{16u << 20, 16u << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    alarm(60);
+    try {
+      draw();
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Values an axis cannot spread over (one value, values apart by rounding, a
+// single time, numbers near the ends of the doubles) still give an axis of
+// distinct labels, in a file of an ordinary size. Heights apart by rounding
+// once drew ticks without end into a file of gigabytes.
+TEST(PlotFigures, ADegenerateRangeDrawsASensibleAxis) {
+  using slurox::cli::FigureData;
+  using slurox::cli::ImageFormat;
+  const double ten = 10.000000474974513;
+  const auto heights = [](std::vector<slurox::cli::TimePoint> points) {
+    FigureData run;
+    run.output_heights = {points.front(), points.back()};
+    run.settlement = std::move(points);
+    return run;
+  };
+  const auto profile = [](std::vector<double> void_ratio, std::vector<double> excess) {
+    FigureData run;
+    run.outputs.push_back({1.0, {1.0, 0.5, 0.0}, std::move(void_ratio), std::move(excess)});
+    run.output_heights = {{1.0, 1.0}};
+    return run;
+  };
+  struct Case {
+    const char* name;
+    FigureData run;
+    bool linear_x;  // the axis below holds numbers (not powers of ten)
+    void (*draw)(const FigureData&, const fs::path&, ImageFormat);
+  };
+  const Case cases[] = {
+      {"heights apart by rounding (GS = 1)",
+       heights({{0.0, ten}, {0.0051, ten}, {0.0127, std::nextafter(ten, 0.0)}}), false,
+       slurox::cli::draw_height},
+      {"one height after the start", heights({{0.0, 2.0}, {5.0, 2.0}}), false,
+       slurox::cli::draw_height},
+      {"every height at one time", heights({{3.0, 2.0}, {3.0, 2.5}, {3.0, 1.5}}), false,
+       slurox::cli::draw_height},
+      {"times over six hundred decades", heights({{1e-300, 1.0}, {1.0, 0.9}, {1e300, 0.8}}),
+       false, slurox::cli::draw_height},
+      {"heights near the largest double", heights({{1.0, 1e308}, {2.0, -1e308}}), false,
+       slurox::cli::draw_height},
+      {"void ratios apart by rounding", profile({7.92, std::nextafter(7.92, 8.0), 7.92}, {}), true,
+       slurox::cli::draw_profiles},
+      {"excess pressures of rounding about zero", profile({1.0, 2.0, 3.0}, {0.0, 1e-300, 5e-310}),
+       true, slurox::cli::draw_excess_pressure},
+      {"excess pressures all zero", profile({1.0, 2.0, 3.0}, {0.0, 0.0, 0.0}), true,
+       slurox::cli::draw_excess_pressure},
+  };
+  slurox::test::TemporaryDirectory scratch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = scratch.path() / "figure.svg";
+    fs::remove(file);
+    ASSERT_TRUE(draws_within_bounds([&] { c.draw(c.run, file, ImageFormat::Svg); }));
+    EXPECT_LT(fs::file_size(file), 200000u);
+    std::vector<std::vector<double>> axes{axis_labels(file, "end")};
+    if (c.linear_x) axes.push_back(axis_labels(file, "middle"));
+    for (std::vector<double> labels : axes) {
+      EXPECT_GE(labels.size(), 2u);
+      std::sort(labels.begin(), labels.end());
+      EXPECT_EQ(std::adjacent_find(labels.begin(), labels.end()), labels.end())
+          << "two labels alike on one axis";
+    }
+  }
+}
+
+// The example with solids as heavy as water: nothing settles, the run ends
+// at once at its steady state, and its figures are drawn as any others are
+// (within a minute and 16 MB a file, or the case fails).
+TEST(PlotFigures, ALayerThatDoesNotSettleIsDrawn) {
+  slurox::test::TemporaryDirectory scratch;
+  std::string text = read_bytes(fs::path(SLUROX_EXAMPLES_DIR) / "tailings_slurry.toml");
+  const std::size_t at = text.find("GS = 2.65");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 9, "GS = 1.0");
+  std::ofstream(scratch.path() / "still.toml") << text;
+  std::string out;
+  ASSERT_EQ(slurox_cli("run '" + (scratch.path() / "still.toml").string() + "' -q -o '" +
+                           (scratch.path() / "still").string() + "'",
+                       out, scratch.path(), "ulimit -f 16384; timeout 60"),
+            0)
+      << out;
+  EXPECT_NE(out.find("the top came down to the steady-state height"), std::string::npos) << out;
+  for (const char* figure : {"height.svg", "profiles.svg", "excess-pressure.svg"}) {
+    const fs::path file = scratch.path() / "still" / figure;
+    EXPECT_LT(fs::file_size(file), 200000u) << figure;
+    std::vector<double> labels = axis_labels(file, "end");
+    std::sort(labels.begin(), labels.end());
+    EXPECT_GE(labels.size(), 2u) << figure;
+    EXPECT_EQ(std::adjacent_find(labels.begin(), labels.end()), labels.end()) << figure;
+  }
+}
+
 // A file of the folder that is a folder, malformed or from other runs is
 // named with what is wrong with it.
 TEST_F(Plot, BrokenFilesAreNamed) {
@@ -644,6 +823,15 @@ TEST_F(Plot, BrokenFilesAreNamed) {
        "history.csv:1: expected a header with the column \"height\""},
       {"a history with a word for a time", write("history.csv", "time,height\n1,2\nsoon,1\n"),
        "history.csv:3: expected a number in the column \"time\""},
+      {"a history with a height that is no number",
+       write("history.csv", "time,height\n1,2\n2,NaN\n"),
+       "history.csv:3: expected a finite time and height"},
+      {"a history with a time past every number",
+       write("history.csv", "time,height\n1,2\ninf,1\n"),
+       "history.csv:3: expected a finite time and height"},
+      {"the profiles' header without rows",
+       write("profiles.csv", "time,node,elevation,excess_pore_pressure\n"),
+       "profiles.csv:2: expected the rows of the listings after the header"},
       {"the profiles of another run",
        write("profiles.csv", "time,node,elevation,excess_pore_pressure\n0,2,1,0\n0,1,0,1\n"),
        "profiles.csv: holds 1 listings and the last run of "},
@@ -656,7 +844,7 @@ TEST_F(Plot, BrokenFilesAreNamed) {
     run.schedule = "time,placed_height\n0,0\n";
     run.write(dir);
     c.spoil(dir);
-    EXPECT_EQ(slurox_cli("plot '" + dir.string() + "'", out_, scratch_.path()), 1);
+    EXPECT_EQ(slurox_cli("plot '" + dir.string() + "'", out_, scratch_.path()), 2);
     EXPECT_NE(out_.find("slurox: cannot read the results: " + (dir / "").string() + c.message),
               std::string::npos)
         << out_;

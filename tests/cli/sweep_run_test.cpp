@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -129,6 +130,46 @@ TEST(SweepRun, RowsComeInTheOrderOfTheCasesWithRefusedAndStoppedOnes) {
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE("case " + std::to_string(i));
     expect_same_row(alone.rows[i], ran.rows[i]);
+  }
+}
+
+// Asked to stop, a sweep begins no further case, cancels the run under way
+// at its next step, and hands the rows of the cases begun: on one thread,
+// the first case, cancelled a few steps in; asked before its first case,
+// none at all.
+TEST(SweepRun, AStopEndsTheSweepWithTheRowsOfTheCasesBegun) {
+  const SweepPlan plan = parse_sweep(kSweep, "sweep.toml", {});
+  struct Case {
+    const char* name;
+    int answers_before_stop;  // the calls of `stop` answered "go on"
+    std::vector<std::size_t> handed;
+  };
+  const Case cases[] = {{"a few steps into the first case", 5, {0}},
+                        {"before the first case", 0, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> asked{0};
+    std::vector<std::size_t> handed;
+    std::vector<SweepRow> rows;
+    std::size_t last_done = 99;
+    SweepSettings settings;
+    settings.threads = 1;
+    settings.stop = [&] { return asked.fetch_add(1) >= c.answers_before_stop; };
+    settings.row_done = [&](std::size_t index, const SweepRow& row) {
+      handed.push_back(index);
+      rows.push_back(row);
+    };
+    settings.progress = [&](std::size_t done, std::size_t) { last_done = done; };
+    run_sweep(plan, settings);
+    EXPECT_EQ(handed, c.handed);
+    EXPECT_EQ(last_done, c.handed.size());  // the last call: the cases done
+    if (!rows.empty()) {
+      EXPECT_EQ(rows[0].ending, "cancelled");
+      EXPECT_EQ(rows[0].status, 0);
+      ASSERT_TRUE(rows[0].final_time && rows[0].steps);
+      EXPECT_LT(*rows[0].final_time, 20.0);  // before its last output time
+      EXPECT_LE(*rows[0].steps, 5);
+    }
   }
 }
 

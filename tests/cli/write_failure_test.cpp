@@ -67,11 +67,11 @@ TEST(WriteFailure, TheProgramSaysSoFirstAndEndsWithStatusOne) {
          "GW = 9.81\n[layer]\nH0 = 1.0\nME = 0.5\n[boundaries]\ntop = \"surcharge\"\n"
          "bottom = \"impervious\"\n[time]\nmax_step = 1.0\noutput = [1.0, 5.0, 20.0]\n";
   // A limit on the size of a file makes every write beyond it fail, as a full
-  // disk does (the signal it raises is ignored, so the write returns an
-  // error): 4 KB, more than the echo file and the summary need and far less
-  // than the listings of vd.out and the console records.
+  // disk does (the program ignores the signal it raises, so the write returns
+  // an error): 4 KB, more than the echo file and the summary need and far
+  // less than the listings of vd.out and the console records.
   const std::string command = "cd '" + dir.path().string() +
-                              "' && trap '' XFSZ && ulimit -f 8 && '" SLUROX_CLI_PATH
+                              "' && ulimit -f 8 && '" SLUROX_CLI_PATH
                               "' run case.toml -o out > stdout.txt 2> stderr.txt";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
