@@ -24,10 +24,11 @@ constexpr std::string_view kOrder[] = {"material", "layer",  "boundaries", "time
                                        "filling",  "paths",  "crust",      "numerics",
                                        "continuation"};
 
-// The deepest nesting of tables and arrays a dictionary may hold: a case is
-// at most three deep (the section, the [[filling]] array and its table; the
-// profile and its pairs), so that a deeper one is no case, and its depth is
-// bounded before the conversion, which recurses, can exhaust the stack.
+// The deepest nesting of tables and arrays a dictionary may hold, the whole
+// counted: a case nests four deep (the whole, a section, its profile, a pair;
+// or the whole, the [[filling]] array, a stage), so that a deeper one is no
+// case, and its depth is bounded before the conversion, which recurses, can
+// exhaust the stack.
 constexpr std::size_t kMaxDepth = 16;
 
 class Converter {

@@ -110,14 +110,13 @@ def calibrate(
     if model is None:
         from .solver_model import SolverModel
 
+        model = SolverModel(case, workers=workers, client=client)
         # Readings no run of the case can give would send the fit off (heights above the
         # column's reach drive its constants to where they no longer matter).
-        problems = reading_problems(case, times, heights, sigma)
+        problems = reading_problems(model.case, times, heights, sigma)
         if problems:
             row, reason = problems[0]
             raise ValueError(f"observation {row + 1}: {reason}")
-
-        model = SolverModel(case, workers=workers, client=client)
         if model.scheme != "adaptive":
             warnings.warn(
                 "the case cannot run on the adaptive scheme: the fit runs the legacy scheme, "
@@ -574,8 +573,8 @@ def _refuse_meaningless_errors(calibration):
         if not error <= MEANINGLESS_ERROR * abs(value):
             raise CalibrationError(
                 "the fit found no constants the readings determine: the standard error of "
-                f"{name}, {error:.3g}, exceeds its fitted value {value:.3g} more than {MEANINGLESS_ERROR:g} times "
-                "(can the case reach the heights observed?)")
+                f"{name}, {error:.3g}, exceeds its fitted value {value:.3g} more than "
+                f"{MEANINGLESS_ERROR:g} times (can the case reach the heights observed?)")
 
 
 def _names(vary) -> list:

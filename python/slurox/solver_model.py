@@ -59,6 +59,11 @@ class SolverModel:
         self.diff_step, self.rcond = RESOLUTION[self.scheme]
         self._capacity = getattr(module, "MAX_OUTPUT_TIMES", math.inf)
 
+    @property
+    def case(self):
+        """The base case, as the package's Case."""
+        return self._base
+
     def check(self, observations):
         """Refuses observation times a run cannot reach: those at or before the case's start
         (the height at the start is the case's own)."""

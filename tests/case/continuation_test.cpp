@@ -270,7 +270,8 @@ TEST_F(Continuation, EarlierRunsThatCannotBeContinuedAreNamed) {
   }
   // A bad record reaches the case as a problem of continue_from, whose check
   // would otherwise see a valid column of fewer points.
-  write(fs::path("first") / "input", echo_with_column("    1.0     7.9", "4.5 abc", "    3.0     0.0"));
+  write(fs::path("first") / "input",
+        echo_with_column("    1.0     7.9", "4.5 abc", "    3.0     0.0"));
   {
     const std::vector<CaseProblem> problems = problems_of(second_case_text());
     ASSERT_EQ(problems.size(), 1u);

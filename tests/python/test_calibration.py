@@ -246,6 +246,10 @@ def test_the_fit_stays_within_the_bounds_next_to_one():
     assert distance_in_errors(calibration, "material.D") < 2.0
 
 
+# A case the solver can run: the closed-form models' case with its boundaries.
+RUNNABLE = {**case_with({}), "boundaries": {"top": "surcharge", "bottom": "impervious"}}
+
+
 def refused(**changes):
     times, heights = observed_heights()
     arguments = {"case": case_with(start_off(FOUR)), "times": times, "heights": heights,
@@ -272,10 +276,11 @@ def refused(**changes):
                                                "sigma": [0.1]})), "unknown profile quantities"),
     (refused(workers=4), "default model"),
     # With the solver's model, readings no run can give, before anything runs.
-    (refused(times=[1.0, 7.0, 30.0], heights=[50.0, 60.0, 70.0], vary=["material.C"],
-             model=None), r"observation 1: height 50 is above 10, the highest"),
-    (refused(times=[1.0, 7.0, 30.0], heights=[9.0, 0.0, 8.0], vary=["material.C"],
-             model=None), r"observation 2: height 0 is not above the base"),
+    (refused(case=RUNNABLE, times=[1.0, 7.0, 30.0], heights=[50.0, 60.0, 70.0],
+             vary=["material.C"], model=None),
+     r"observation 1: height 50 is above 10, the highest"),
+    (refused(case=RUNNABLE, times=[1.0, 7.0, 30.0], heights=[9.0, 0.0, 8.0],
+             vary=["material.C"], model=None), r"observation 2: height 0 is not above the base"),
     (refused(workers=0, model=None), "workers must be a whole number of at least 1"),
 ])
 def test_unusable_arguments_are_refused(arguments, message):

@@ -202,3 +202,11 @@ def test_a_dictionary_that_is_no_tree_of_values_is_refused(sections, key, messag
     problem = raised.value.problems[0]
     assert (problem.key, message in problem.message) == (key, True)
 
+
+
+def test_replace_refuses_a_table_within_itself(slurry):
+    # Merged key by key, it once recursed until Python gave up.
+    table = {"C": 1e-6}
+    table["crust"] = table
+    with pytest.raises(slurox.CaseError, match="nests tables more than 16 deep"):
+        slurry.replace(material=table)
