@@ -272,6 +272,9 @@ SweepPlan read_sweep(const std::filesystem::path& file) {
     case case_file::FileRead::Read: return parse_sweep(read.text, name, file.parent_path());
     case case_file::FileRead::CannotOpen: reason = "cannot open the sweep file"; break;
     case case_file::FileRead::Folder: reason = "is a folder, not a sweep file"; break;
+    case case_file::FileRead::NotRegular:
+      reason = "is not a regular file (a pipe, a device or a socket), not a sweep file";
+      break;
     case case_file::FileRead::TooLarge:
       reason = "is larger than " + case_file::size_text(kMaxCaseFileBytes) +
                ", more than a sweep file holds";

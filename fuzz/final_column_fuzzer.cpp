@@ -1,8 +1,8 @@
 // Feeds any bytes to the reader of an earlier run's echo file "input" as the
-// file's text. A file that holds no complete final column is a
-// std::runtime_error naming it; anything else (another exception, a sanitizer
-// report, a crash) is a fault, and so is a column whose two lists differ in
-// length.
+// file's text. A file that holds no complete final column, or one of whose
+// records is no void ratio and elevation, is a std::runtime_error naming it;
+// anything else (another exception, a sanitizer report, a crash) is a fault,
+// and so is a column whose two lists differ in length.
 
 #include <cstddef>
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <toml++/toml.h>
 
@@ -23,11 +24,19 @@ constexpr std::string_view kOrder[] = {"material", "layer",  "boundaries", "time
                                        "filling",  "paths",  "crust",      "numerics",
                                        "continuation"};
 
+// The deepest nesting of tables and arrays a dictionary may hold, the whole
+// counted: a case nests four deep (the whole, a section, its profile, a pair;
+// or the whole, the [[filling]] array, a stage), so that a deeper one is no
+// case, and its depth is bounded before the conversion, which recurses, can
+// exhaust the stack.
+constexpr std::size_t kMaxDepth = 16;
+
 class Converter {
  public:
   explicit Converter(std::vector<CaseProblem>& problems) : problems_(problems) {}
 
   toml::table table(const py::dict& d, const std::string& key) {
+    const Nesting nesting(*this, d);
     toml::table t;
     for (auto [name, value] : d) {
       if (!py::isinstance<py::str>(name)) {
@@ -46,7 +55,37 @@ class Converter {
   }
 
  private:
+  // The dictionaries and lists from the root down to the one converted: a
+  // value among them holds itself, which would be converted without end.
+  class Nesting {
+   public:
+    Nesting(Converter& converter, const py::handle& container) : path_(converter.path_) {
+      path_.push_back(container.ptr());
+    }
+    ~Nesting() { path_.pop_back(); }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    std::vector<PyObject*>& path_;
+  };
+
+  // A problem when `value`, a dictionary or a list, cannot be entered.
+  bool enterable(const py::handle& value, const std::string& key) {
+    if (std::find(path_.begin(), path_.end(), value.ptr()) != path_.end()) {
+      problem(key, "holds itself (a list or table within itself): a case is a tree of values");
+      return false;
+    }
+    if (path_.size() >= kMaxDepth) {
+      problem(key, "nests lists or tables more than " + std::to_string(kMaxDepth) +
+                       " deep: no key of a case holds such a value");
+      return false;
+    }
+    return true;
+  }
+
   std::optional<toml::array> as_array(const py::handle& value, const std::string& key) {
+    const Nesting nesting(*this, value);
     toml::array array;
     std::size_t i = 0;
     for (const py::handle item : value) {
@@ -71,6 +110,9 @@ class Converter {
     if (py::hasattr(value, "tolist") && !py::isinstance<py::str>(value)) {
       value = value.attr("tolist")();
     }
+    const bool container = py::isinstance<py::dict>(value) || py::isinstance<py::list>(value) ||
+                           py::isinstance<py::tuple>(value);
+    if (container && !enterable(value, key)) return std::nullopt;
     if (py::isinstance<py::dict>(value)) return Node(table(value.cast<py::dict>(), key));
     if (py::isinstance<py::bool_>(value)) return Node(value.cast<bool>());
     if (py::isinstance<py::str>(value)) return Node(value.cast<std::string>());
@@ -109,6 +151,7 @@ class Converter {
   }
 
   std::vector<CaseProblem>& problems_;
+  std::vector<PyObject*> path_;
 };
 
 }  // namespace

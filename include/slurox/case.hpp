@@ -202,8 +202,8 @@ inline constexpr std::uintmax_t kMaxCaseFileBytes = 16u * 1024u * 1024u;
 // Reads a TOML case file (docs/case-file.md). A folder given as continue_from
 // is taken relative to the file's folder. Throws CaseError with every problem
 // of the file, placed at its line and column, and those check_case finds;
-// a file that cannot be read (missing, a folder, above kMaxCaseFileBytes) is a
-// CaseError too.
+// a file that cannot be read (missing, a folder, a pipe or a device, above
+// kMaxCaseFileBytes) is a CaseError too.
 SLUROX_CPP_API Case read_case(const std::filesystem::path& path);
 
 // The same from the text of a case file; `name` opens the text of every

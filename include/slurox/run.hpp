@@ -47,7 +47,7 @@ struct RunInputs {
 
   // A continued run (continue_code 1) builds its column from ND pairs, from
   // the bottom up: elevations (increasing) and void ratios e (not divided by
-  // E0, each above -1). 2 <= ND <= 20000; the views must hold ND entries and
+  // E0, each finite and above -1). 2 <= ND <= 20000; the views must hold ND entries and
   // are read only on a continued run.
   std::int32_t ND = 0;
   std::span<const double> given_ZNODE{};

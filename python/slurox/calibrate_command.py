@@ -33,6 +33,7 @@ import warnings
 import slurox
 from slurox import names as dotted
 from slurox.calibration import CalibrationError, calibrate
+from slurox.observations import reading_problems
 
 BAD_INPUT = 2
 FAILED = 1
@@ -62,7 +63,7 @@ def main(argv=None, stdout=None, stderr=None) -> int:
             return BAD_INPUT
         vary = _names(options.vary)
         observations = read_observations(options.observations)
-        times, heights, sigma, left_out = _after_start(case, observations)
+        times, heights, sigma, left_out = _after_start(case, observations, options.observations)
         folder = _folder(options)
     except InputError as error:
         print(f"slurox calibrate: {error}", file=stderr)
@@ -165,7 +166,8 @@ def _names(text):
 
 
 def read_observations(path):
-    """The rows of an observation file: a dict of lists time, height and, when given, sigma.
+    """The rows of an observation file: a dict of lists time, height and, when given, sigma,
+    and the number of each row's line in the file as line.
 
     Raises InputError naming the file and line of the first problem."""
     try:
@@ -191,6 +193,7 @@ def read_observations(path):
         raise InputError(f"{where}: no column {missing[0]}: the columns are time, height and "
                          "optionally sigma")
     table = {name: [] for name in header}
+    table["line"] = []
     for (number, _), row in zip(lines[1:], rows[1:]):
         where = f"{path}, line {number}"
         if len(row) != len(header):
@@ -206,20 +209,24 @@ def read_observations(path):
             if name == "sigma" and not value > 0:
                 raise InputError(f"{where}: sigma {field.strip()} must be positive")
             table[name].append(value)
+        table["line"].append(number)
     if not table["time"]:
         raise InputError(f"{path}: no readings below the header")
     return table
 
 
-def _after_start(case, observations):
+def _after_start(case, observations, path):
     """Times, heights and sigma without the readings at the start of the case (whose height
-    is the case's own); the number left out. A reading before the start is refused."""
+    is the case's own); the number left out. A reading no run of the case can give (before
+    the start, a height at or below the base or above the highest the column stands, at the
+    start another height than the case's) is refused with its line."""
+    sigma = observations.get("sigma")
+    problems = reading_problems(case, observations["time"], observations["height"], sigma)
+    if problems:
+        row, reason = problems[0]
+        raise InputError(f"{path}, line {observations['line'][row]}: {reason}")
     start = float(case.to_dict()["time"].get("start", 0.0))
     keep = [i for i, t in enumerate(observations["time"]) if t != start]
-    early = [t for t in observations["time"] if t < start]
-    if early:
-        raise InputError(f"a reading at time {early[0]:g}, before the start of the case "
-                         f"({start:g})")
     if not keep:
         raise InputError(f"every reading is at the start of the case ({start:g})")
 

@@ -20,7 +20,7 @@ import pandas as pd
 from scipy.optimize import least_squares
 
 from .identifiability import RCOND, Combination, Identifiability, analyse
-from .observations import Observations
+from .observations import Observations, reading_problems
 
 DEFAULT_VARY = ("material.A1", "material.B1", "material.C", "material.D")
 
@@ -46,6 +46,12 @@ DIFF_STEP = 1e-3
 
 # Draws of a prediction band outside the bounds are drawn again, this many rounds at most.
 DRAW_ROUNDS = 100
+
+# A determined constant whose standard error is more than this many times its size was not
+# found by the fit: readings the model cannot follow (heights above any the column reaches) send
+# the constants off to where the heights no longer depend on them, with errors of 1e13 times
+# their values; such an outcome is a failed fit, not a fit with large errors.
+MEANINGLESS_ERROR = 100.0
 
 
 class CalibrationError(RuntimeError):
@@ -105,6 +111,12 @@ def calibrate(
         from .solver_model import SolverModel
 
         model = SolverModel(case, workers=workers, client=client)
+        # Readings no run of the case can give would send the fit off (heights above the
+        # column's reach drive its constants to where they no longer matter).
+        problems = reading_problems(model.case, times, heights, sigma)
+        if problems:
+            row, reason = problems[0]
+            raise ValueError(f"observation {row + 1}: {reason}")
         if model.scheme != "adaptive":
             warnings.warn(
                 "the case cannot run on the adaptive scheme: the fit runs the legacy scheme, "
@@ -169,6 +181,7 @@ def calibrate(
         residual_variance=variance_of(analysis.rank) if sigma is None else None,
         at_bounds=[names[i] for i in np.flatnonzero(fit.active_mask)],
     )
+    _refuse_meaningless_errors(calibration)
     if calibration.undetermined:
         warnings.warn(UndeterminedWarning(calibration._undetermined_text()), stacklevel=2)
     if calibration.at_bounds:
@@ -423,8 +436,15 @@ class _Space:
         return np.where(self.log, np.log(np.where(self.log, self.sign * raw, 1.0)), raw)
 
     def values(self, coordinates) -> dict:
-        return {name: float(side * math.exp(x) if side else x)
-                for name, x, side in zip(self.names, coordinates, self.sign)}
+        values = {}
+        for name, x, side in zip(self.names, coordinates, self.sign):
+            try:
+                values[name] = float(side * math.exp(x) if side else x)
+            except OverflowError:
+                raise CalibrationError(
+                    f"{name} ran beyond the range of numbers (its logarithm {x:.4g}): the "
+                    "readings give it no value") from None
+        return values
 
     def inside(self, coordinates) -> bool:
         return bool(np.all((coordinates > self.lower) & (coordinates < self.upper)))
@@ -543,6 +563,18 @@ class _Problem:
         cache[key] = value
         while len(cache) > self.CACHE:
             cache.popitem(last=False)
+
+
+def _refuse_meaningless_errors(calibration):
+    for name, value in calibration.values.items():
+        if name in calibration.undetermined:
+            continue
+        error = calibration.errors[name]
+        if not error <= MEANINGLESS_ERROR * abs(value):
+            raise CalibrationError(
+                "the fit found no constants the readings determine: the standard error of "
+                f"{name}, {error:.3g}, exceeds its fitted value {value:.3g} more than "
+                f"{MEANINGLESS_ERROR:g} times (can the case reach the heights observed?)")
 
 
 def _names(vary) -> list:

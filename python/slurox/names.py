@@ -28,6 +28,9 @@ _KEYS = {
 # Each key of a case file belongs to one section only.
 SECTION_OF_KEY = {key: section for section, keys in _KEYS.items() for key in keys}
 
+# The deepest path of tables a dictionary given to assign may reach.
+MAX_DEPTH = 16
+
 _SEGMENT = re.compile(r"([A-Za-z_][A-Za-z0-9_-]*)((?:\[\d+\])*)$")
 
 
@@ -69,6 +72,11 @@ def assign(sections, name, value):
     for a section or a table is merged into it, key by key."""
     steps = steps_of(name)
     if isinstance(value, dict) and not isinstance(steps[-1], int):
+        # A dictionary within itself would be merged without end: no table of a case nests
+        # as deep as this (the conversion of a case's dictionary bounds it alike).
+        if len(steps) >= MAX_DEPTH:
+            raise _problem(name, f"nests tables more than {MAX_DEPTH} deep: no key of a case "
+                                 "holds such a value")
         for key, item in value.items():
             assign(sections, _label(steps + [key]), item)
         return

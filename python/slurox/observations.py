@@ -8,6 +8,7 @@ vector, so that every model (the solver's, or a closed-form one) is read the sam
 
 from __future__ import annotations
 
+import math
 from dataclasses import dataclass
 
 import numpy as np
@@ -170,3 +171,67 @@ def _listed_time(listed: np.ndarray, time: float) -> float:
     if time > listed[-1]:
         return float(listed[-1])
     raise ValueError(f"the run listed no profile at time {time:g}")
+
+
+# How far a height reading may lie above the highest the column can stand: 1 % of that height,
+# and three standard deviations of the reading where they are given (readings scatter).
+HEIGHT_ALLOWANCE = 1e-2
+
+
+def reading_problems(case, times, heights, sigma=None) -> list:
+    """The height readings no run of `case` can give, as (index, reason), in order.
+
+    Refused: a time or height that is not a finite number; a height at or below the base (0);
+    a height above the highest the column can stand (below); a time before the case's start;
+    a time at the start with a height other than the case's own there. The column never stands
+    higher than its solids at the void ratio of zero effective stress E0 = A1 Z1^B1: H0 for a
+    new column (laid out at E0), what a staged case places added to it, and the solids of a
+    continued profile each at E0.
+    """
+    sections = case.to_dict() if hasattr(case, "to_dict") else case
+    start = float(sections.get("time", {}).get("start", 0.0))
+    at_start, highest = _column_heights(sections)
+    sigma = np.broadcast_to(np.zeros(1) if sigma is None else np.asarray(sigma, dtype=float),
+                            (len(times),))
+    problems = []
+    for i, (time, height) in enumerate(zip(times, heights)):
+        time, height = float(time), float(height)
+        allowance = HEIGHT_ALLOWANCE * highest + 3.0 * float(sigma[i])
+        if not (math.isfinite(time) and math.isfinite(height)):
+            reason = f"time {time:g} and height {height:g} must be finite numbers"
+        elif height <= 0.0:
+            reason = f"height {height:g} is not above the base of the column (0)"
+        elif height > highest + allowance:
+            reason = (f"height {height:g} is above {highest:g}, the highest the column of the "
+                      "case can stand (its solids at the void ratio of zero effective stress)")
+        elif time < start:
+            reason = f"a reading at time {time:g}, before the start of the case ({start:g})"
+        elif time == start and abs(height - at_start) > allowance:
+            reason = (f"height {height:g} at the start of the case ({start:g}) is not the "
+                      f"case's own height there, {at_start:g}")
+        else:
+            continue
+        problems.append((i, reason))
+    return problems
+
+
+def _column_heights(sections) -> tuple:
+    """The height of the case's column at its start, and the highest it can stand."""
+    layer = sections.get("layer", {})
+    profile = sections.get("continuation", {}).get("profile")
+    if profile:
+        material = sections["material"]
+        e0 = float(material["A1"]) * float(material["Z1"]) ** float(material["B1"])
+        z = np.array([point[0] for point in profile], dtype=float)
+        e = np.array([point[1] for point in profile], dtype=float)
+        middle = 0.5 * (e[1:] + e[:-1])
+        swollen = np.diff(z) * (1.0 + np.maximum(middle, e0)) / (1.0 + middle)
+        return float(z[-1]), float(z[0] + swollen.sum())
+    height = float(layer.get("H0", 0.0))
+    placed = 0.0
+    for stage in sections.get("filling", []):
+        if "height" in stage:
+            placed += float(stage["height"])
+        elif "rate" in stage:
+            placed += float(stage["rate"]) * (float(stage["end"]) - float(stage["begin"]))
+    return height, height + max(placed, 0.0)

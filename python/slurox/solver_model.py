@@ -18,11 +18,12 @@ from __future__ import annotations
 
 import importlib
 import math
-import os
 from collections.abc import Mapping
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
+
+from .threads import thread_count
 
 # The relative tolerance of the adaptive runs of a fit (the case's own when it is tighter). At
 # 1e-9 the central differences of a step of 1e-3 in the constants differ from those of exact
@@ -51,12 +52,17 @@ class SolverModel:
 
     def __init__(self, case, workers=None, client=None, api="slurox", scheme=None):
         self._api = api
-        self._workers, self._client = workers, client
+        self._workers, self._client = thread_count(workers), client
         module = importlib.import_module(api)
         base = module.Case.from_dict(case) if isinstance(case, Mapping) else case
         self.scheme, self._base = _scheme_of(module, base, scheme)
         self.diff_step, self.rcond = RESOLUTION[self.scheme]
         self._capacity = getattr(module, "MAX_OUTPUT_TIMES", math.inf)
+
+    @property
+    def case(self):
+        """The base case, as the package's Case."""
+        return self._base
 
     def check(self, observations):
         """Refuses observation times a run cannot reach: those at or before the case's start
@@ -87,7 +93,7 @@ class SolverModel:
                 [parts[jobs[i][1]][0] for i in valid], api=self._api, pure=False)
             found = self._client.gather(futures)
         else:
-            with ThreadPoolExecutor(self._workers or os.cpu_count()) as pool:
+            with ThreadPoolExecutor(self._workers) as pool:
                 found = list(pool.map(
                     lambda i: predict(module, cases[i], parts[jobs[i][1]][0]), valid))
         ran = [None] * len(cases)

@@ -13,7 +13,6 @@ file). The rows are the same either way, in the order the cases were given.
 
 import concurrent.futures
 import math
-import os
 
 from slurox import _slurox
 from slurox import names
@@ -22,6 +21,7 @@ from slurox.errors import CaseError
 from slurox.progress import CountLine
 from slurox.result import SUMMARY_KEYS, Result
 from slurox.run import run
+from slurox.threads import thread_count
 
 # The ending of a case that was not run: refused by its check, or lost on
 # the way (a worker of a cluster that failed).
@@ -161,7 +161,7 @@ def _collect(completed, futures, outcomes, line):
 
 def _sweep_threads(tasks, workers, histories, line):
     cancel = _slurox.CancelFlag()
-    with concurrent.futures.ThreadPoolExecutor(max_workers=workers or os.cpu_count()) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
         outcomes, futures = _submit_all(
             tasks, lambda case: pool.submit(_run_case, case, histories, cancel), line)
         try:
@@ -209,11 +209,13 @@ def sweep(cases, changes=None, workers=None, client=None, progress=False, histor
     sweep. ``histories=True`` adds the column ``history``, each run's history
     (a DataFrame, as Result.history), for ``plot_settlement``.
 
-    ``workers`` threads (by default one per core) run the cases; with
+    ``workers`` threads (a whole number of at least 1; None, the default, for one per core)
+    run the cases, and another number raises ValueError; with
     ``client``, a ``distributed.Client``, the cluster's workers run them
     instead (a case whose worker failed gives the ending "failed", status 1).
     ``progress=True`` shows the cases done on stderr.
     """
+    workers = thread_count(workers)
     tasks = _tasks(cases, changes)
     line = CountLine(len(tasks)) if progress else None
     if client is not None:

@@ -27,8 +27,9 @@ struct FinalColumn {
 inline constexpr std::uintmax_t kMaxEchoFileBytes = 16u * 1024u * 1024u;
 
 // Reads the final column from the text of an echo file; `name` opens every
-// message. Throws std::runtime_error naming the line when the text holds no
-// final column.
+// message. Throws std::runtime_error when the text holds no final column, and
+// naming the line and its token when a record of the column is not a void
+// ratio and an elevation (a column read in part would be a shorter one).
 FinalColumn parse_final_column(std::string_view text, std::string_view name);
 
 // Reads the file and parses it; throws std::runtime_error naming the file

@@ -373,6 +373,9 @@ Case read_case(const std::filesystem::path& path) {
     case FileRead::Read: return parse_case(read.text, name, path.parent_path());
     case FileRead::CannotOpen: reason = "cannot open the case file"; break;
     case FileRead::Folder: reason = "is a folder, not a case file"; break;
+    case FileRead::NotRegular:
+      reason = "is not a regular file (a pipe, a device or a socket), not a case file";
+      break;
     case FileRead::TooLarge:
       reason = "is larger than " + size_text(kMaxCaseFileBytes) + ", more than a case file holds";
       break;

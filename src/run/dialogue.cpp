@@ -34,7 +34,8 @@
 //   MAXDT not positive and finite;
 //   a continue code other than 1 or 2;
 //   on a continued run: ND outside 2..20000, fewer given pairs than ND,
-//     elevations that do not increase, a void ratio at or below -1.
+//     elevations that do not increase, a void ratio that is not finite or
+//     is at or below -1.
 // Each of these would make the set-up run past its storage or give a column
 // that is not a number, or a time loop that never reaches an output time.
 
@@ -407,9 +408,13 @@ class Dialogue {
         refuse({"INVALID ELEVATION (MUST BE ABOVE THE ONE BELOW IT), Z =", z(i)},
                "given elevations not increasing");
       }
-      if (!(e(i) > -1.0)) {
-        refuse({"INVALID VOID RATIO (MUST BE ABOVE -1), E =", e(i)},
-               "given void ratio at or below -1");
+      // Above -1, so that a cell holds solids (1 + e > 0), as the set-up
+      // assumes; finite, since an infinite one gives a column that is not a
+      // number. A void ratio at or below ME is set up and ends the run at its
+      // first step, as the routine has it.
+      if (!(e(i) > -1.0) || !std::isfinite(e(i))) {
+        refuse({"INVALID VOID RATIO (MUST BE FINITE AND ABOVE -1), E =", e(i)},
+               "given void ratio not finite or at or below -1");
       }
     }
   }

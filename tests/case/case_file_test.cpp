@@ -5,9 +5,12 @@
 #include "slurox/case.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -444,6 +447,14 @@ TEST(CaseFile, BundledExamplesAreValid) {
 
 TEST(CaseFile, FilesThatAreNoCaseFilesAreNamed) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::filesystem::path fifo =
+      folder / ("slurox_case_fifo_" + std::to_string(::getpid()) + ".toml");
+  const std::filesystem::path large =
+      folder / ("slurox_case_large_" + std::to_string(::getpid()) + ".toml");
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream{large}.close();
+  std::filesystem::resize_file(large, kMaxCaseFileBytes + 1);
   struct Unreadable {
     std::filesystem::path path;
     std::string problem;
@@ -451,8 +462,14 @@ TEST(CaseFile, FilesThatAreNoCaseFilesAreNamed) {
   const Unreadable cases[] = {
       {"/nonexistent/case.toml", "/nonexistent/case.toml: cannot open the case file"},
       {folder, folder.string() + ": is a folder, not a case file"},
-      // A device that never ends is read only to the bound.
-      {"/dev/zero", "/dev/zero: is larger than 16 MiB, more than a case file holds"},
+      // A device is no case file; nor is a pipe, which is refused without
+      // waiting for a writer.
+      {"/dev/zero",
+       "/dev/zero: is not a regular file (a pipe, a device or a socket), not a case file"},
+      {fifo, fifo.string() +
+                 ": is not a regular file (a pipe, a device or a socket), not a case file"},
+      // A regular file beyond the bound is read only to it.
+      {large, large.string() + ": is larger than 16 MiB, more than a case file holds"},
   };
   for (const Unreadable& c : cases) {
     try {
@@ -464,6 +481,8 @@ TEST(CaseFile, FilesThatAreNoCaseFilesAreNamed) {
       EXPECT_EQ(error.problems()[0].file, c.path.string());
     }
   }
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(large);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "case/continuation.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -162,6 +163,73 @@ TEST_F(Continuation, TextsWithoutAFinalColumnAreNamed) {
   EXPECT_EQ(column.stopping_time, 20.0);
 }
 
+// A final column of three points as a run writes it, after the end of its
+// dialogue (line 1): the records of lines 2 to 4 from the top down, then the
+// final height and the stopping time.
+std::string echo_with_column(const std::string& top, const std::string& middle,
+                             const std::string& bottom, const std::string& height = " 7.9000",
+                             const std::string& time = " 20.000") {
+  return "  51            NUMBER OF NODE\r\n" + top + "\r\n" + middle + "\r\n" + bottom +
+         "\r\n" + height + "    \t\tFINAL HEIGHT OF SOIL\r\n" + time +
+         "    \t\tSTOPPING TIME\r\n";
+}
+
+// A record of the column that is not a void ratio and an elevation is
+// refused with its line and token: read around, it would leave a shorter
+// column (the points above it lost) that the check could not tell apart.
+TEST(FinalColumnRecords, ATokenThatIsNoNumberIsNamedWithItsLine) {
+  const std::string good = "    1.0     7.9";
+  const std::string low = "    3.0     0.0";
+  struct Bad {
+    std::string echo;
+    std::string problem;
+  };
+  const std::string pair = ": a record of the final column holds a void ratio and an elevation";
+  const Bad cases[] = {
+      {echo_with_column(good, "4.5 abc", low), "input:3: \"abc\" is not a number" + pair},
+      {echo_with_column(good, "1e999 4.0", low),
+       "input:3: \"1e999\" is beyond the range of a double" + pair},
+      {echo_with_column(good, "    4.4x     4.0", low), "input:3: \"4.4x\" is not a number" + pair},
+      {echo_with_column(good, "0x10 4.0", low), "input:3: \"0x10\" is not a number" + pair},
+      {echo_with_column(good, "4.42D+00 4.0", low),
+       "input:3: \"4.42D+00\" is not a number" + pair},
+      {echo_with_column("1.0 7.9 2.0", "2.0 4.0", low),
+       "input:2: \"2.0\" follows the void ratio and the elevation" + pair},
+      {echo_with_column(good, "    2.0", low), "input:3: one number" + pair},
+      {echo_with_column(good, "2.0 4.0", "  "), "input:4: an empty line" + pair},
+      {echo_with_column(good, "2.0 4.0", low, " 1e999"),
+       "input:5: the final height \"1e999\" is beyond the range of a double"},
+      {echo_with_column(good, "2.0 4.0", low, " 7.9000", " 2O.000"),
+       "input:6: the stopping time \"2O.000\" is not a number"},
+  };
+  for (const Bad& bad : cases) {
+    try {
+      const FinalColumn column = parse_final_column(bad.echo, "input");
+      ADD_FAILURE() << "read " << column.elevation.size() << " points: " << bad.echo;
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), bad.problem) << bad.echo;
+    }
+  }
+}
+
+TEST(FinalColumnRecords, TheColumnIsWhatFollowsTheLastDialogue) {
+  // A run cut short within its final column (the file's second and third
+  // records), then a run that ended: the second run's column is read, and
+  // the values the writer gives a void ratio that is not finite come in as
+  // written, for the check to judge.
+  const std::string cut = "  51            NUMBER OF NODE\r\n    1.0     7.9\r\n    NaN";
+  const FinalColumn column = parse_final_column(
+      cut + "\r\n 5.0000        -0.2000\tA1,B1,C,D,Z1\r\n" +
+          echo_with_column("    Inf     7.9", "    NaN     4.0", "    3.0     0.0"),
+      "input");
+  EXPECT_EQ(column.elevation, (std::vector<double>{0.0, 4.0, 7.9}));
+  EXPECT_EQ(column.void_ratio[0], 3.0);
+  EXPECT_TRUE(std::isnan(column.void_ratio[1]));
+  EXPECT_TRUE(std::isinf(column.void_ratio[2]));
+  EXPECT_EQ(column.final_height, 7.9);
+  EXPECT_EQ(column.stopping_time, 20.0);
+}
+
 // What cannot be continued is refused with its reason, at continue_from.
 TEST_F(Continuation, EarlierRunsThatCannotBeContinuedAreNamed) {
   const std::string input = (dir_ / "first" / "input").string();
@@ -199,6 +267,30 @@ TEST_F(Continuation, EarlierRunsThatCannotBeContinuedAreNamed) {
     const std::vector<CaseProblem> problems = problems_of(second_case_text());
     ASSERT_EQ(problems.size(), 1u) << bad.what;
     EXPECT_EQ(problems[0].text, bad.problem) << bad.what;
+  }
+  // A bad record reaches the case as a problem of continue_from, whose check
+  // would otherwise see a valid column of fewer points.
+  write(fs::path("first") / "input",
+        echo_with_column("    1.0     7.9", "4.5 abc", "    3.0     0.0"));
+  {
+    const std::vector<CaseProblem> problems = problems_of(second_case_text());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].key, "continuation.continue_from");
+    EXPECT_EQ(problems[0].text,
+              "case.toml:18:17: [continuation] continue_from = \"first\": " + input +
+                  ":3: \"abc\" is not a number: a record of the final column holds a void "
+                  "ratio and an elevation");
+  }
+  // A pipe is refused at once: a read of it would wait for a writer.
+  fs::remove_all(dir_ / "first" / "input");
+  ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+  {
+    const std::vector<CaseProblem> problems = problems_of(second_case_text());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].text, "case.toml:18:17: [continuation] continue_from = \"first\": " +
+                                    input +
+                                    " is not a regular file (a pipe, a device or a socket), not "
+                                    "the echo file of a run");
   }
   fs::remove_all(dir_ / "first");
   const std::vector<CaseProblem> problems = problems_of(second_case_text());

@@ -143,6 +143,15 @@ REFUSED = [
     ("", [], "no header and no readings"),
     ("time,height\n-1,1.0\n1,0.9\n", [], "a reading at time -1, before the start of the case"),
     ("time,height\n0,1.0\n", [], "every reading is at the start of the case"),
+    # Heights no run of the 1 m column gives would send the fit off, each named with its line.
+    ("time,height\n1,5\n7,6\n30,7\n", ["--vary", "C,D"],
+     "readings.csv, line 2: height 5 is above 1, the highest the column of the case can stand"),
+    ("time,height\n1,0.99\n7,-0.5\n30,0.9\n", [],
+     "readings.csv, line 3: height -0.5 is not above the base of the column (0)"),
+    ("time,height\n1,0.99\n7,0\n30,0.9\n", [], "line 3: height 0 is not above the base"),
+    ("time,height\n0,0.8\n1,0.99\n7,0.98\n", [],
+     "readings.csv, line 2: height 0.8 at the start of the case (0) is not the case's own "
+     "height there, 1"),
     (READINGS, ["--vary", "A1,,C"], "--vary 'A1,,C': an empty name"),
     (READINGS, ["--vary", "A1,Q"], "--vary: Q: is neither a section nor a key"),
     (READINGS, ["--vary", "filling[1].rate"], "is not a constant of a section"),

@@ -246,6 +246,10 @@ def test_the_fit_stays_within_the_bounds_next_to_one():
     assert distance_in_errors(calibration, "material.D") < 2.0
 
 
+# A case the solver can run: the closed-form models' case with its boundaries.
+RUNNABLE = {**case_with({}), "boundaries": {"top": "surcharge", "bottom": "impervious"}}
+
+
 def refused(**changes):
     times, heights = observed_heights()
     arguments = {"case": case_with(start_off(FOUR)), "times": times, "heights": heights,
@@ -271,6 +275,13 @@ def refused(**changes):
                                                "quantity": ["density"], "value": [5.0],
                                                "sigma": [0.1]})), "unknown profile quantities"),
     (refused(workers=4), "default model"),
+    # With the solver's model, readings no run can give, before anything runs.
+    (refused(case=RUNNABLE, times=[1.0, 7.0, 30.0], heights=[50.0, 60.0, 70.0],
+             vary=["material.C"], model=None),
+     r"observation 1: height 50 is above 10, the highest"),
+    (refused(case=RUNNABLE, times=[1.0, 7.0, 30.0], heights=[9.0, 0.0, 8.0],
+             vary=["material.C"], model=None), r"observation 2: height 0 is not above the base"),
+    (refused(workers=0, model=None), "workers must be a whole number of at least 1"),
 ])
 def test_unusable_arguments_are_refused(arguments, message):
     with pytest.raises(ValueError, match=message):
@@ -284,6 +295,53 @@ def test_unusable_arguments_are_refused(arguments, message):
 def test_a_failing_model_ends_the_fit_with_an_error(fails, message):
     with pytest.raises(CalibrationError, match=message):
         fit(model=CurveModel(fails=fails))
+
+
+def test_a_fit_whose_errors_dwarf_its_constants_is_a_failed_fit():
+    # Heights twice the column's, which the curve never reaches: the fit sends the constants
+    # off to where the curve no longer depends on them, with errors 1e12 times their values.
+    times = np.geomspace(1.0, 1.0e4, 8)
+    with pytest.raises(CalibrationError, match=r"the standard error of material\.[CD], .* exceeds "
+                                               r"its fitted value .* more than 100 times"):
+        calibrate(case_with({}), times, 2.0 * models.H0 + times / 1e3,
+                  vary=["material.C", "material.D"], model=CurveModel())
+
+
+def _column(**sections):
+    case = case_with({})
+    case.update(sections)
+    return case
+
+
+E0 = 5.0 * 0.1 ** -0.2  # A1 Z1^B1 of case_with
+
+
+@pytest.mark.parametrize("case, at_start, highest", [
+    (case_with({}), models.H0, models.H0),
+    # A staged case from empty: what its schedule places, at E0.
+    (_column(layer={"H0": 0.0, "ME": 0.5},
+             filling=[{"begin": 0.0, "end": 100.0, "rate": 0.01}, {"at": 200.0, "height": 0.5}]),
+     None, 1.5),
+    # A continued profile at e = 2: its solids would stand (1 + E0) / 3 high at E0.
+    (_column(layer={"ME": 0.5}, continuation={"profile": [[0.0, 2.0], [1.0, 2.0]]}),
+     1.0, (1.0 + E0) / 3.0),
+], ids=["new column", "staged", "continued"])
+def test_readings_above_the_column_or_below_its_base_are_refused(case, at_start, highest):
+    from slurox.observations import reading_problems
+
+    inside, above = 0.98 * highest, 1.02 * highest
+    times = [1.0, 2.0, 3.0, 4.0, 5.0, -1.0, math.inf]
+    heights = [inside, above, 0.0, -0.1, math.nan, inside, inside]
+    problems = reading_problems(case, times, heights)
+    assert [row for row, _ in problems] == [1, 2, 3, 4, 5, 6]
+    assert f"height {above:g} is above {highest:g}, the highest" in problems[0][1]
+    assert "before the start of the case (0)" in problems[4][1]
+    # Three sigma of a reading make room above; at the start only the case's own height.
+    assert reading_problems(case, [1.0], [above], sigma=[0.02 * highest]) == []
+    if at_start is not None:
+        assert reading_problems(case, [0.0], [at_start]) == []
+        assert "not the case's own height there" in reading_problems(
+            case, [0.0], [0.9 * at_start])[0][1]
 
 
 def test_a_band_leaves_out_the_draws_whose_run_failed():

@@ -166,3 +166,47 @@ def test_values_no_case_file_holds_are_named():
                                "layer": {3: 1.0}, "time": {"output": [1.0, None]}})
     assert [p.key for p in raised.value.problems] == [
         "material.A1", "material.B1", "layer", "time.output[2]"]
+
+
+def _self_containing_list():
+    points = [[0.0, 7.9]]
+    points.append(points)
+    return {"continuation": {"profile": points}}
+
+
+def _self_containing_table():
+    sections = {"material": {"A1": 5.0}}
+    sections["material"]["crust"] = sections["material"]
+    return sections
+
+
+def _nested(depth):
+    value = 1.0
+    for _ in range(depth):
+        value = [value]
+    return {"time": {"output": value}}
+
+
+@pytest.mark.parametrize("sections, key, message", [
+    # Each would be converted without end, or recurse until the interpreter's stack is gone.
+    (_self_containing_list(), "continuation.profile[2]", "holds itself"),
+    (_self_containing_table(), "material.crust", "holds itself"),
+    (_nested(100_000), "time.output" + "[1]" * 14, "more than 16 deep"),
+    ({"time": {"output": {"a": {"b": {"c": {"d": {"e": {"f": {"g": {"h": {"i": {"j": {"k": {
+        "l": {"m": {"n": {"o": {"p": 1.0}}}}}}}}}}}}}}}}}},
+     "time.output.a.b.c.d.e.f.g.h.i.j.k.l.m.n", "more than 16 deep"),
+], ids=["list within itself", "table within itself", "list 100000 deep", "tables 17 deep"])
+def test_a_dictionary_that_is_no_tree_of_values_is_refused(sections, key, message):
+    with pytest.raises(slurox.CaseError) as raised:
+        slurox.Case.from_dict(sections)
+    problem = raised.value.problems[0]
+    assert (problem.key, message in problem.message) == (key, True)
+
+
+
+def test_replace_refuses_a_table_within_itself(slurry):
+    # Merged key by key, it once recursed until Python gave up.
+    table = {"C": 1e-6}
+    table["crust"] = table
+    with pytest.raises(slurox.CaseError, match="nests tables more than 16 deep"):
+        slurry.replace(material=table)

@@ -42,3 +42,11 @@ def test_histories_give_the_settlement_curves(base):
     for i in (0, 1):
         alone = slurox.run(base.replace(GRID[i])).history
         assert table["history"][i].equals(alone)
+
+
+@pytest.mark.parametrize("workers", [0, -1, 2.5, "4", True])
+def test_workers_are_a_whole_number_of_at_least_one(base, workers):
+    # 0 once meant the default silently and -1 ended in the pool's own message.
+    with pytest.raises(ValueError, match=r"workers must be a whole number of at least 1, or "
+                                         r"None for one per core: "):
+        slurox.sweep(base, GRID[:1], workers=workers)

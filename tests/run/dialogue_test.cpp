@@ -575,6 +575,7 @@ TEST(Dialogue, Refusals) {
   static const double level[] = {0.0, 1.0, 1.0};
   static const double voids[] = {3.0, 2.5, 2.0};
   static const double minus_one[] = {3.0, -1.0, 2.0};
+  static const double infinite[] = {3.0, 2.5, std::numeric_limits<double>::infinity()};
   const std::string a1 = "2.5000    ";
   const std::string b1 = "   -0.2000";
   const std::string c = ".12346E-04";
@@ -720,7 +721,12 @@ TEST(Dialogue, Refusals) {
       {"a void ratio of -1",
        [](RunInputs& in) { continued(in, rising, minus_one, 3); },
        [](Echo& e) { e.status = {status_record(" 1"), pair_count_record("   3")}; }, 19,
-       " INVALID VOID RATIO (MUST BE ABOVE -1), E ="},
+       " INVALID VOID RATIO (MUST BE FINITE AND ABOVE -1), E ="},
+      // Above -1 but no number the set-up can place (it ended as a numerical failure).
+      {"an infinite void ratio",
+       [](RunInputs& in) { continued(in, rising, infinite, 3); },
+       [](Echo& e) { e.status = {status_record(" 1"), pair_count_record("   3")}; }, 19,
+       " INVALID VOID RATIO (MUST BE FINITE AND ABOVE -1), E ="},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
