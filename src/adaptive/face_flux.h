@@ -105,10 +105,10 @@ inline double face_flux_only(const SideState& lower, const SideState& upper, dou
 //
 //     r + w ln(1 + exp((q - r)/w)),
 //
-// with its slope in q, the logistic function of (q - r)/w. It is above both,
-// by at most w ln 2 (where they are equal), and equal to the larger to
-// rounding once they differ by some 30 w; written from the larger, so that
-// neither exponential overflows.
+// with its slope in q, the logistic function of (q - r)/w. It is never below
+// either, exceeds the larger by at most w ln 2 (where the two are equal) and
+// equals it to rounding once they differ by some 30 w; it is written from the
+// larger, so that no exponential overflows.
 struct SmoothMax {
   double value = 0.0;
   double slope = 0.0;  // d(value)/dq
