@@ -18,7 +18,14 @@ ColumnModel::ColumnModel(const SoilLaws& laws, const ColumnBoundaries& boundarie
       void_ratio_(thickness.size()),
       exponent_p_(laws.conductivity_exponent() + 1.0) {
   set_distances(0);
-  top_state_ = laws_.side(laws_.void_ratio(boundaries_.surcharge));
+  top_state_ = laws_.side(laws_.void_ratio(top_load()));
+  // Over a thousandth of the rate the top passes at most 7e-4 of the rate
+  // more than the larger flux, and the larger flux itself to rounding once
+  // the two differ by 3 % of the rate. The floor, far below the fluxes of the
+  // soil (1e-9 K0), gives a zero rate a width: that top passes what drains
+  // off and takes nothing in.
+  const double K0 = laws_.side(laws_.E0()).conductivity;
+  evaporation_width_ = 1e-3 * std::fabs(boundaries_.evaporation_rate) + 1e-9 * K0;
 }
 
 // The distances between the centres of the cells from `from` up, and from
@@ -194,13 +201,23 @@ FaceFlux ColumnModel::base_face(double height) const {
 }
 
 FaceFlux ColumnModel::top_face() const {
-  if (boundaries_.top == TopKind::Flux) {
-    FaceFlux flux;
-    flux.q = boundaries_.top_flux;
-    return flux;
-  }
   const std::size_t top = static_cast<std::size_t>(active_ - 1);
-  return face_flux(sides_[top], top_state_, laws_.buoyancy(), inverse_half_[top], exponent_p_);
+  const FaceFlux drained =
+      face_flux(sides_[top], top_state_, laws_.buoyancy(), inverse_half_[top], exponent_p_);
+  if (boundaries_.top == TopKind::Drained) return drained;
+  const SmoothMax larger = smooth_max(boundaries_.evaporation_rate, drained.q, evaporation_width_);
+  FaceFlux flux;
+  flux.q = larger.value;
+  flux.d_lower = larger.slope * drained.d_lower;
+  return flux;
+}
+
+bool ColumnModel::top_drains(double e) const {
+  if (boundaries_.top == TopKind::Drained) return true;
+  if (active_ == 0) return false;
+  const std::size_t top = static_cast<std::size_t>(active_ - 1);
+  return face_flux_only(laws_.side(e), top_state_, laws_.buoyancy(), inverse_half_[top],
+                        exponent_p_) >= boundaries_.evaporation_rate;
 }
 
 ColumnModel::BoundaryFluxes ColumnModel::boundary_fluxes(std::span<const double> y) {
@@ -274,12 +291,10 @@ bool ColumnModel::jacobian(std::span<const double> y, const Tridiagonal& jacobia
     sub[rb] += face.d_lower / thickness_[a + 1];
     diag[rb] += face.d_upper / thickness_[a + 1];
   }
-  if (boundaries_.top == TopKind::Drained) {
-    const auto top = static_cast<std::size_t>(active_ - 1);
-    const FaceFlux face = top_face();
-    diag[top + 1] -= face.d_lower / thickness_[top];
-    sub[static_cast<std::size_t>(top_outflow_index())] = face.d_lower;
-  }
+  const auto top = static_cast<std::size_t>(active_ - 1);
+  const FaceFlux top_flux = top_face();
+  diag[top + 1] -= top_flux.d_lower / thickness_[top];
+  sub[static_cast<std::size_t>(top_outflow_index())] = top_flux.d_lower;
   if (growing()) {
     add_growth_jacobian(jacobian);
     scale_growth_columns(jacobian);

@@ -35,9 +35,18 @@
 
 namespace slurox::adaptive {
 
+// An evaporating top passes the larger of the evaporation rate and the flux
+// a drained top free of load would pass. While the soil below expels more
+// water than evaporates, the surplus runs off the surface, which stays at
+// zero effective stress as under a drained top; once the soil can no longer
+// supply the rate, evaporation controls: the top face passes the rate and the
+// top cell dries. The larger of the two is smoothed over a thousandth of the
+// rate (smooth_max, face_flux.h), so that the rates stay smooth in the state
+// and their Jacobian exact through the change of regime: there is no switch
+// for the integrator to locate, and none to chatter.
 enum class TopKind {
-  Drained,  // the effective stress of the surface is the surcharge
-  Flux,     // a prescribed upward flux (evaporation)
+  Drained,      // the effective stress of the surface is the surcharge
+  Evaporating,  // evaporation at a rate, and the surplus a drained top would pass runs off
 };
 enum class BaseKind {
   Flux,          // a prescribed upward flux; zero for an impervious base
@@ -48,7 +57,7 @@ enum class BaseKind {
 struct ColumnBoundaries {
   TopKind top = TopKind::Drained;
   double surcharge = 0.0;  // the effective stress at a drained top
-  double top_flux = 0.0;   // upward, at a flux top
+  double evaporation_rate = 0.0;  // upward, at an evaporating top
   BaseKind base = BaseKind::Flux;
   double base_flux = 0.0;  // upward, at a flux base
   double base_head = 0.0;  // the pressure head at a pressure-head base
@@ -122,6 +131,10 @@ class ColumnModel {
     double top = 0.0;
   };
   BoundaryFluxes boundary_fluxes(std::span<const double> y);
+  // Whether the top passes what a drained top would, with the top cell at
+  // the void ratio e: always for a drained top; for an evaporating one while
+  // that is at least the evaporation rate.
+  bool top_drains(double e) const;
 
  private:
   bool load_sides(std::span<const double> y);
@@ -154,6 +167,7 @@ class ColumnModel {
   std::vector<double> void_ratio_;  // of the active cells, as load_sides found them
   SideState top_state_;
   double exponent_p_;  // B1 D + 1, of the mean conductivity
+  double evaporation_width_ = 0.0;  // of the smoothed larger flux at an evaporating top
   std::int32_t active_ = 0;
   double solids_ = 0.0;
   double rank_one_ = 0.0;

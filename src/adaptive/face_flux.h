@@ -101,4 +101,26 @@ inline double face_flux_only(const SideState& lower, const SideState& upper, dou
          (buoyancy + (upper.stress - lower.stress) * inverse_distance);
 }
 
+// The larger of a rate r and a flux q, smoothed over a width w > 0,
+//
+//     r + w ln(1 + exp((q - r)/w)),
+//
+// with its slope in q, the logistic function of (q - r)/w. It is never below
+// either, exceeds the larger by at most w ln 2 (where the two are equal) and
+// equals it to rounding once they differ by some 30 w; it is written from the
+// larger, so that no exponential overflows.
+struct SmoothMax {
+  double value = 0.0;
+  double slope = 0.0;  // d(value)/dq
+};
+
+inline SmoothMax smooth_max(double rate, double flux, double width) {
+  const double x = (flux - rate) / width;
+  const double t = std::exp(-std::fabs(x));
+  SmoothMax larger;
+  larger.value = (x > 0.0 ? flux : rate) + width * std::log1p(t);
+  larger.slope = x > 0.0 ? 1.0 / (1.0 + t) : t / (1.0 + t);
+  return larger;
+}
+
 }  // namespace slurox::adaptive

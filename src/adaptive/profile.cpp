@@ -34,9 +34,10 @@ void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
     faces.effective_stress[f] = laws.effective_stress(faces.void_ratio[f]);
   }
 
-  // The boundaries: the stress a drained one prescribes, or the cell next to it.
+  // The boundaries: the stress a drained one prescribes, or the cell next to
+  // it. An evaporating top is drained while the soil supplies the rate.
   const double top_load = model.top_load();
-  const bool drained_top = boundaries.top == TopKind::Drained || n == 0;
+  const bool drained_top = n == 0 || model.top_drains(void_ratio[n - 1]);
   if (drained_top) {
     faces.effective_stress[n] = top_load;
     faces.void_ratio[n] = laws.void_ratio(top_load);

@@ -83,8 +83,8 @@ ColumnBoundaries boundaries_of(const Case& c) {
   ColumnBoundaries b;
   const Boundaries& given = c.boundaries;
   if (given.top == TopBoundary::Evaporation) {
-    b.top = TopKind::Flux;
-    b.top_flux = given.evaporation_rate;
+    b.top = TopKind::Evaporating;
+    b.evaporation_rate = given.evaporation_rate;
   } else {
     b.top = TopKind::Drained;
     b.surcharge = given.surcharge;

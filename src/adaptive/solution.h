@@ -32,7 +32,9 @@ enum class Ending : std::int32_t {
 // of a face between two cells is interpolated linearly in the solids
 // coordinate between their centres; a drained boundary has the void ratio of
 // the effective stress it prescribes (the surcharge at the top, the stress of
-// the base), a boundary of given flux that of the cell next to it. The
+// the base; no stress at an evaporating top while it passes what a drained
+// top would), a boundary of given flux that of the cell next to it (an
+// evaporating top once evaporation controls). The
 // effective stress is that of the face's void ratio (at a drained boundary
 // the prescribed one itself); the pore pressure is the total stress at the
 // face (the surcharge and the weight GW (GS + e) dz of every cell above) less

@@ -105,7 +105,9 @@ inline constexpr NumberKey surcharge{"boundaries", "surcharge",
                                      "LT, the stress on a surcharged top", Range::NonNegative};
 inline constexpr NumberKey evaporation_rate{
     "boundaries", "evaporation_rate",
-    "VT, the velocity of the water through an evaporating top, upward positive", Range::Finite};
+    "VT, the rate at which water evaporates through an evaporating top, a velocity; water "
+    "standing on the surface is a drained top (top = \"surcharge\"), not a negative rate",
+    Range::NonNegative};
 inline constexpr NumberKey bottom_head{
     "boundaries", "bottom_head", "HB, the pressure head of water at a pressure-head base, a length",
     Range::Finite};

@@ -1,10 +1,12 @@
 // The scheme against what the physics says independently: Terzaghi's series
 // in the small-strain limit, Gibson's solution for a layer deposited at a
-// steady rate, and steady states in closed form or by an independent
-// integration of the steady equations.
+// steady rate, steady states in closed form or by an independent
+// integration of the steady equations, and the water an evaporating top
+// draws out once evaporation controls.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -221,6 +223,59 @@ TEST_P(AdaptiveSteadyState, RunEndsAtTheSteadyStateOfItsCells) {
               10.0 * (c.numerics.rtol * *s.summary.steady_state_height + c.numerics.atol));
   // The last output is the state the run ended at.
   EXPECT_EQ(s.outputs.back().time, s.summary.final_time);
+}
+
+// A 2 m slurry under an evaporation of 2 mm/day. While the soil expels more
+// than evaporates, the surplus drains off: the top outflow runs ahead of the
+// rate and the surface stays at zero effective stress. Some 110 days on,
+// the soil can no longer supply the rate and evaporation controls: from then
+// on the top outflow grows at exactly the rate, the height falls by exactly
+// as much, and the top cell dries, its effective stress rising. No void
+// ratio ever rises above E0, the void ratio of zero effective stress.
+TEST(AdaptivePhysics, EvaporatingTopDrainsItsSurplusThenDriesAtTheRate) {
+  Case c = testing::soft_slurry(100);
+  c.layer.H0 = 2.0;
+  c.boundaries.top = TopBoundary::Evaporation;
+  const double rate = 0.002;
+  c.boundaries.evaporation_rate = rate;
+  c.times.output = {10.0, 200.0, 250.0, 300.0};
+  Options plain;
+  plain.estimate_error = false;
+  const Solution s = solve(c, plain);
+  ASSERT_EQ(s.summary.ending, Ending::LastOutputTime) << s.message;
+  ASSERT_EQ(s.outputs.size(), 5U);
+  const double E0 = testing::E0_of(c.material);
+  for (const Profile& p : s.outputs) {
+    EXPECT_LE(*std::max_element(p.void_ratio.begin(), p.void_ratio.end()), E0) << p.time;
+    EXPECT_LE(*std::max_element(p.faces.void_ratio.begin(), p.faces.void_ratio.end()), E0)
+        << p.time;
+  }
+
+  const Profile& early = s.outputs[1];
+  EXPECT_GT(early.top_outflow, 2.0 * rate * early.time);
+  EXPECT_EQ(early.faces.effective_stress.back(), 0.0);
+
+  const Profile& controlled = s.outputs[2];
+  ASSERT_EQ(controlled.time, 200.0);
+  std::size_t steps_after = 0;
+  for (const HistoryRow& row : s.history) {
+    if (row.time <= controlled.time) continue;
+    const double drawn = rate * (row.time - controlled.time);
+    EXPECT_NEAR(row.top_outflow - controlled.top_outflow, drawn, 1e-12 * row.top_outflow)
+        << "t = " << row.time;
+    EXPECT_NEAR(controlled.height - row.height, drawn, 1e-12 * row.top_outflow)
+        << "t = " << row.time;
+    ++steps_after;
+  }
+  EXPECT_GE(steps_after, 5U);
+  double drier = 0.0;
+  for (std::size_t k = 2; k < s.outputs.size(); ++k) {
+    const Profile& p = s.outputs[k];
+    EXPECT_GT(p.effective_stress.back(), drier) << "t = " << p.time;
+    drier = p.effective_stress.back();
+    // The surface shows the top cell's state: no longer held at zero stress.
+    EXPECT_EQ(p.faces.void_ratio.back(), p.void_ratio.back());
+  }
 }
 
 }  // namespace

@@ -15,34 +15,70 @@
 namespace slurox::adaptive {
 namespace {
 
-// A base, and how many of the six cells at the top grow (none, three on a
-// column, or all six: a pond filled from empty).
-class AdaptiveJacobian : public ::testing::TestWithParam<std::tuple<BaseKind, std::int32_t>> {};
+// The top: drained under a surcharge, or evaporating at a multiple of the
+// flux a drained top free of load passes here: a tenth of it (the surplus
+// drains off), ten times it (evaporation controls and the top passes the
+// rate), or just below it, where the two regimes blend.
+enum class Top { Drained, DrainsOff, Blended, EvaporationControls };
+
+double rate_factor(Top top) {
+  switch (top) {
+    case Top::DrainsOff: return 0.1;
+    case Top::Blended: return 0.999;
+    case Top::EvaporationControls: return 10.0;
+    case Top::Drained: break;
+  }
+  return 0.0;
+}
+
+// A base, how many of the six cells at the top grow (none, three on a
+// column, or all six: a pond filled from empty), and the top.
+class AdaptiveJacobian
+    : public ::testing::TestWithParam<std::tuple<BaseKind, std::int32_t, Top>> {};
 
 // Central differences of the rates give every column of the Jacobian: the
 // three diagonals, and for a pressure-head base the rank-one part
 // beta dz_j in the rows of the base outflow and of cell 0. Growing cells
 // carry the soil crossing their faces, and their state is g e.
 TEST_P(AdaptiveJacobian, MatchesDifferencesOfTheRates) {
-  const auto [base, growing] = GetParam();
+  const auto [base, growing, top] = GetParam();
   const Case c = testing::soft_slurry();
   const SoilLaws laws(c.material);
   ColumnBoundaries b;
   b.surcharge = 3.0;
   b.base = base;
   b.base_flux = -1e-5;
-  b.base_head = 1.0;  // below the surface of the thinnest column here
+  b.base_head = 0.5;  // below the surface of the thinnest column here
   // The cells of a stage share its solids equally.
   const std::vector<double> dz = growing == 6 ? std::vector<double>(6, 0.05)
                                               : std::vector<double>{0.05, 0.04, 0.06, 0.05, 0.05, 0.05};
-  ColumnModel model(laws, b, dz);
-  model.set_active(6);
   // A consolidating column: stiff at the base, soft at the top.
   std::vector<double> y = {0.0, 3.1, 3.6, 4.4, 5.5, 6.9, 7.7, 0.0};
-  if (growing > 0) {
+  const auto prepare = [&](ColumnModel& model, std::vector<double>& state) {
+    model.set_active(6);
+    state = y;
+    if (growing == 0) return;
     model.start_growth(growing, 10.0, 20.0, 7.9, 14.0);
     ASSERT_DOUBLE_EQ(model.growth_fraction(), 0.4);
-    for (std::int32_t j = 6 - growing; j < 6; ++j) y[static_cast<std::size_t>(j + 1)] *= 0.4;
+    for (std::int32_t j = 6 - growing; j < 6; ++j) state[static_cast<std::size_t>(j + 1)] *= 0.4;
+  };
+  double q_drained = 0.0;
+  if (top != Top::Drained) {
+    ColumnBoundaries free_of_load = b;
+    free_of_load.surcharge = 0.0;
+    ColumnModel drained(laws, free_of_load, dz);
+    std::vector<double> state;
+    prepare(drained, state);
+    q_drained = drained.boundary_fluxes(state).top;
+    ASSERT_GT(q_drained, 0.0);
+    b.top = TopKind::Evaporating;
+    b.evaporation_rate = rate_factor(top) * q_drained;
+  }
+  ColumnModel model(laws, b, dz);
+  prepare(model, y);
+  if (top == Top::DrainsOff || top == Top::EvaporationControls) {
+    EXPECT_EQ(model.boundary_fluxes(y).top,
+              top == Top::DrainsOff ? q_drained : b.evaporation_rate);
   }
   TridiagonalStorage storage(y.size());
   const Tridiagonal J = storage.view();
@@ -70,12 +106,22 @@ TEST_P(AdaptiveJacobian, MatchesDifferencesOfTheRates) {
           << "row " << r << ", column " << j;
     }
   }
+  // The top outflow's row: how the top cell moves the top flux.
+  const double slope = J.lower[n - 1];
+  if (top == Top::EvaporationControls) {
+    EXPECT_EQ(slope, 0.0);
+  } else {
+    EXPECT_GT(std::fabs(slope), 0.0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachBase, AdaptiveJacobian,
                          ::testing::Combine(::testing::Values(BaseKind::Flux, BaseKind::Pervious,
                                                               BaseKind::PressureHead),
-                                            ::testing::Values(0, 3, 6)));
+                                            ::testing::Values(0, 3, 6),
+                                            ::testing::Values(Top::Drained, Top::DrainsOff,
+                                                              Top::Blended,
+                                                              Top::EvaporationControls)));
 
 struct RefusedCase {
   const char* name;

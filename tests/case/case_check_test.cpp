@@ -104,6 +104,14 @@ TEST(CaseCheck, EachBadCaseIsNamedWithItsKeyAndReason) {
       {"a negative surcharge", {{13, "top = \"surcharge\"\nsurcharge = -1"}}, "",
        {"case.toml:14:13: [boundaries] surcharge = -1 is out of range: expected a number >= 0 "
         "(LT, the stress on a surcharged top)"}},
+      // Water poured onto the top is not evaporation: the legacy scheme would
+      // ignore the sign and the adaptive one pile the water into the soil.
+      {"a negative evaporation rate", {{13, "top = \"evaporation\"\nevaporation_rate = -1.0"}},
+       "",
+       {"case.toml:14:20: [boundaries] evaporation_rate = -1 is out of range: expected a number "
+        ">= 0 (VT, the rate at which water evaporates through an evaporating top, a velocity; "
+        "water standing on the surface is a drained top (top = \"surcharge\"), not a negative "
+        "rate)"}},
       {"overlapping stages", {}, kRateStage + "[[filling]]\nbegin = 40.0\nend = 60.0\n",
        {"case.toml:23:9: [filling 2] begin = 40 is before the end 50 of stage 1: stages come in "
         "time order and do not overlap"}},

@@ -271,6 +271,95 @@ TEST(AdaptiveRun, EndsPromptlyWhenItsObserverCancels) {
   EXPECT_EQ(run(c, options).summary.ending, RunEnding::LastOutputTime);
 }
 
+// A 2 m slurry under an evaporation of 2 mm/day: for some 110 days it
+// expels more water than evaporates, then the soil can no longer supply the
+// rate and the top dries.
+Case evaporating_slurry(Scheme scheme) {
+  Case c = adaptive_example("tailings_slurry");
+  c.numerics.scheme = scheme;
+  c.layer.H0 = 2.0;
+  c.boundaries.top = TopBoundary::Evaporation;
+  c.boundaries.evaporation_rate = 0.002;
+  c.times.output = {10.0, 30.0, 100.0, 200.0, 300.0};
+  return c;
+}
+
+// The history row of the step that ended at time t.
+const HistoryRow& row_at(const Result& r, double t) {
+  const auto nearest = std::min_element(r.history.begin(), r.history.end(),
+                                        [t](const HistoryRow& a, const HistoryRow& b) {
+                                          return std::fabs(a.time - t) < std::fabs(b.time - t);
+                                        });
+  EXPECT_NEAR(nearest->time, t, 1e-9 * t);
+  return *nearest;
+}
+
+// The legacy scheme lets the surplus drain off an evaporating top (it starts
+// it drained and gives it the rate for good once the drained top would pass
+// less), so at a small step it is an independent reference for both regimes.
+// At 0.05 days it is converged in time (its heights move by 2e-6, its
+// outflows by 2e-4, to a step of 0.0125); what remains is the error of its
+// fixed grid, which shows as its water balance: its settlement and its
+// outflow differ by up to 2e-3 of the settlement. The adaptive scheme's
+// heights and top outflows agree with it within one and a half times that
+// defect at every output time. Its own balance closes to rounding, with the
+// evaporated water in the top outflow, and no void ratio rises above E0.
+TEST(AdaptiveRun, EvaporatingTopAgreesWithAConvergedLegacyRun) {
+  const Case c = evaporating_slurry(Scheme::Adaptive);
+  Case legacy = evaporating_slurry(Scheme::Legacy);
+  legacy.times.max_step = 0.05;
+  const Result r = run(c);
+  const Result reference = run(legacy);
+  ASSERT_EQ(r.summary.ending, RunEnding::LastOutputTime) << r.message;
+  ASSERT_EQ(reference.summary.ending, RunEnding::LastOutputTime) << reference.message;
+  const double H0 = c.layer.H0;
+  const double settlement = H0 - reference.summary.final_height;
+  ASSERT_GT(settlement, 0.9);
+  ASSERT_EQ(r.outputs.size(), reference.outputs.size());
+  for (std::size_t k = 1; k < r.outputs.size(); ++k) {
+    const double t = c.times.output[k - 1];
+    SCOPED_TRACE("t = " + std::to_string(t));
+    ASSERT_EQ(r.outputs[k].time, t);
+    const double height = r.outputs[k].elevation.front();
+    const double reference_height = reference.outputs[k].elevation.front();
+    const double reference_outflow = row_at(reference, t).top_outflow;
+    const double defect = std::fabs(H0 - reference_height - reference_outflow);
+    EXPECT_LT(defect, 3e-3 * settlement);
+    EXPECT_NEAR(height, reference_height, 1.5 * defect);
+    EXPECT_NEAR(row_at(r, t).top_outflow, reference_outflow, 1.5 * defect);
+  }
+  const double E0 = c.material.A1 * std::pow(c.material.Z1, c.material.B1);
+  for (const Profile& p : r.outputs) {
+    EXPECT_LE(*std::max_element(p.void_ratio.begin(), p.void_ratio.end()), E0) << p.time;
+  }
+  for (const HistoryRow& h : r.history) {
+    EXPECT_NEAR(h.top_outflow, H0 - h.height, 1e-12 * settlement) << "t = " << h.time;
+    EXPECT_EQ(h.bottom_outflow, 0.0);
+  }
+  EXPECT_GT(r.summary.top_outflow, 0.002 * 300.0);  // the surplus drained off too
+}
+
+// Water poured onto the top is no evaporating top: both schemes refuse a
+// negative rate before anything is written (the legacy one would ignore the
+// sign).
+TEST(AdaptiveRun, RefusesANegativeEvaporationRateOnBothSchemes) {
+  for (const Scheme scheme : {Scheme::Legacy, Scheme::Adaptive}) {
+    Case c = evaporating_slurry(scheme);
+    c.boundaries.evaporation_rate = -1.0;
+    TemporaryDirectory dir;
+    RunOptions options;
+    options.directory = dir.path();
+    try {
+      run(c, options);
+      ADD_FAILURE() << "a negative rate ran";
+    } catch (const CaseError& error) {
+      ASSERT_EQ(error.problems().size(), 1U);
+      EXPECT_EQ(error.problems()[0].key, "boundaries.evaporation_rate");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
 // The drying crust stays with the legacy scheme: the check names the key and
 // the reason, and the run is refused before anything is written, also when
 // the answers of the options ask for desiccation the case's answers do not.
