@@ -45,7 +45,9 @@ double WaterBalance::placed_by(double time) const {
   double placed = 0.0;
   for (const Stage& s : stages_) {
     if (s.layer) {
-      if (s.begin <= time) placed += s.rate_or_height;
+      // A layer goes on at the start of the first step after its time: the
+      // step that lands on it ends before it.
+      if (s.begin < time) placed += s.rate_or_height;
       continue;
     }
     const double from = std::max(s.begin, start_time_);

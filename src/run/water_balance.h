@@ -31,7 +31,8 @@ class WaterBalance {
   // cumulated outflows (positive leaving) through the top and the base.
   double error(double time, double top, double top_outflow, double bottom_outflow) const;
 
-  // The height at E0 the schedule has placed by real time `time`.
+  // The height at E0 the schedule has placed by the end of a step that ends
+  // at real time `time`.
   double placed_by(double time) const;
 
  private:
