@@ -136,7 +136,11 @@ class Check {
     }
     if (c_.continued() && l.H0 == 0.0) {  // the height of the profile
       const double height = c_.profile.back().elevation - c_.profile.front().elevation;
-      if (std::isfinite(height) && height > 0.0) column_weight(height);
+      const bool from_run = !c_.continued_from.empty();
+      if (std::isfinite(height) && height > 0.0) {
+        column_weight(height, from_run ? "continuation.continue_from" : "continuation.profile",
+                      from_run ? "[continuation] continue_from" : "[continuation] profile");
+      }
       return;
     }
     if (c_.is_staged() && l.H0 == 0.0) {
@@ -147,7 +151,7 @@ class Check {
       }
       return;
     }
-    if (number(keys::H0, l.H0)) column_weight(l.H0);
+    if (number(keys::H0, l.H0)) column_weight(l.H0, "layer.H0", key_label("layer", "H0"));
   }
 
   // A column whose own weight, at most GW GS H0 per unit area, is lost
@@ -158,16 +162,19 @@ class Check {
   // make sense of, or a unit weight of water that weighs nothing; the problem
   // is laid on the smaller of the two figures, the one out of the ordinary in
   // any usual units, and names both.
-  void column_weight(double height) {
+  void column_weight(double height, const std::string& height_key,
+                     const std::string& height_label) {
     const Material& m = c_.material;
     if (!weights_ok_) return;
     const double weight = m.GW * m.GS * height;
     if (weight >= kLeastWeightToZ1 * m.Z1) return;
     const bool thin = height <= m.GW;
-    const std::string key = thin ? "layer.H0" : "material.GW";
+    const std::string key = thin ? height_key : "material.GW";
     const double x = thin ? height : m.GW;
-    add(key, number_text(x), key_label(thin ? "layer" : "material", thin ? "H0" : "GW") + " = " +
-                                 number_text(x),
+    add(key, number_text(x),
+        (thin ? height_label + (height_key == "layer.H0" ? " = " : ", of height ")
+              : key_label("material", "GW") + " = ") +
+            number_text(x),
         ": the column's weight of at most GW GS H0 = " + number_text(m.GW) + " x " +
             number_text(m.GS) + " x " + number_text(height) + " = " + number_text(weight) +
             " is below a billionth of the law's stress offset Z1 = " + number_text(m.Z1) +
