@@ -61,7 +61,9 @@ struct Summary {
 struct Profile {
   double time = 0.0;  // real time; the steady state's is infinity
   // The adaptive scheme's estimate of the error of the height at this time
-  // (space and time parts together); none for the legacy scheme.
+  // (space and time parts together): an estimate, not a bound (its measured
+  // range against converged answers is in docs/adaptive-scheme.md); none for
+  // the legacy scheme.
   std::optional<double> height_error;
   std::vector<std::int32_t> node;    // the listing label
   std::vector<double> elevation;
