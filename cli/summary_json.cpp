@@ -43,15 +43,6 @@ std::string json_string(std::string_view text) {
   return quoted + "\"";
 }
 
-// The message with the words of a water balance that is off: the status
-// stays that of the run, but a script reading only the message learns it.
-std::string with_balance_note(std::string_view message, const Result& result) {
-  const std::string note =
-      result.final_column.elevation.empty() ? std::string() : water_balance_note(result.summary);
-  if (note.empty()) return std::string(message);
-  return message.empty() ? note : std::string(message) + "; " + note;
-}
-
 }  // namespace
 
 void write_summary_json(std::ostream& out, const Result& result, std::string_view message) {
@@ -63,7 +54,10 @@ void write_summary_json(std::ostream& out, const Result& result, std::string_vie
   out << "{\n"
       << "  \"ending\": " << json_string(slurox::ending_word(s.ending)) << ",\n"
       << "  \"status\": " << s.status << ",\n"
-      << "  \"message\": " << json_string(with_balance_note(message, result)) << ",\n"
+      // A balance that is off is said in the message, the status staying the
+      // run's: a script reading only the message learns it too.
+      << "  \"message\": "
+      << json_string(built ? with_water_balance_note(message, s) : std::string(message)) << ",\n"
       << "  \"final_time\": " << json_number(column(s.final_time)) << ",\n"
       << "  \"final_height\": " << json_number(column(s.final_height)) << ",\n"
       << "  \"steady_state_height\": "

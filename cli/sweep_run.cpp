@@ -61,10 +61,7 @@ SweepRow row_of(const Result& result) {
     row.top_outflow = finite(s.top_outflow);
     row.bottom_outflow = finite(s.bottom_outflow);
     row.water_balance_error = finite(s.water_balance_error);
-    // As summary.json says it: the row's status stays that of the run.
-    if (const std::string note = water_balance_note(s); !note.empty()) {
-      row.message += (row.message.empty() ? "" : "; ") + note;
-    }
+    row.message = with_water_balance_note(row.message, s);  // as summary.json's
   }
   row.steps = s.steps;
   row.solves = s.solves;

@@ -34,9 +34,7 @@ py::dict summary_of(const Result& r) {
   py::dict d;
   d["ending"] = std::string(ending_word(s.ending));
   d["status"] = s.status;
-  // As summary.json's: with the words of a water balance that is off.
-  const std::string note = built ? water_balance_note(s) : std::string();
-  d["message"] = note.empty() ? r.message : r.message.empty() ? note : r.message + "; " + note;
+  d["message"] = built ? with_water_balance_note(r.message, s) : r.message;  // as summary.json's
   d["final_time"] = figure(built, s.final_time);
   d["final_height"] = figure(built, s.final_height);
   d["steady_state_height"] = figure(built, s.steady_state_height);

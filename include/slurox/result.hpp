@@ -143,4 +143,9 @@ inline constexpr double kWaterBalanceTolerance = 0.01;
 // settlement: ..."); empty otherwise.
 SLUROX_CPP_API std::string water_balance_note(const Summary& summary);
 
+// A summary's message: `message` (the reason of a stop, what could not be
+// written) with the water balance note after it, "; " between them.
+SLUROX_CPP_API std::string with_water_balance_note(std::string_view message,
+                                                   const Summary& summary);
+
 }  // namespace slurox

@@ -80,4 +80,10 @@ std::string water_balance_note(const Summary& summary) {
          "smaller max_step, or the adaptive scheme, closes the balance";
 }
 
+std::string with_water_balance_note(std::string_view message, const Summary& summary) {
+  const std::string note = water_balance_note(summary);
+  if (note.empty()) return std::string(message);
+  return message.empty() ? note : std::string(message) + "; " + note;
+}
+
 }  // namespace slurox
