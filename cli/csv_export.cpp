@@ -47,11 +47,12 @@ void write_profiles_csv(std::ostream& out, const Result& result) {
 }
 
 void write_history_csv(std::ostream& out, const Result& result) {
-  out << "time,height,top_outflow,bottom_outflow,step,iterations,time_step\n";
+  out << "time,height,top_outflow,bottom_outflow,step,iterations,time_step,water_balance_error\n";
   for (const HistoryRow& row : result.history) {
     out << number_text(row.time) << ',' << number_text(row.height) << ','
         << number_text(row.top_outflow) << ',' << number_text(row.bottom_outflow) << ','
-        << row.step << ',' << row.iterations << ',' << number_text(row.time_step) << '\n';
+        << row.step << ',' << row.iterations << ',' << number_text(row.time_step) << ','
+        << number_text(row.water_balance_error) << '\n';
   }
 }
 

@@ -51,6 +51,11 @@ void write_run_summary(std::ostream& out, const Result& result,
     out << "  water expelled through the top   " << s.top_outflow << "\n";
     out << "  water expelled through the base  " << s.bottom_outflow << "\n";
     out << "    (volumes per unit area, in the unit of H0; negative for water taken in)\n";
+    out << "  water balance error              " << s.water_balance_error << "\n";
+    out << "    ((settlement - water expelled) / settlement)\n";
+    if (const std::string note = water_balance_note(s); !note.empty()) {
+      out << "  " << note << "\n";
+    }
   }
   out << "  steps                            " << s.steps << "\n";
   out << "  results in                       " << directory.string() << "\n";

@@ -54,7 +54,10 @@ void write_summary_json(std::ostream& out, const Result& result, std::string_vie
   out << "{\n"
       << "  \"ending\": " << json_string(slurox::ending_word(s.ending)) << ",\n"
       << "  \"status\": " << s.status << ",\n"
-      << "  \"message\": " << json_string(message) << ",\n"
+      // A balance that is off is said in the message, the status staying the
+      // run's: a script reading only the message learns it too.
+      << "  \"message\": "
+      << json_string(built ? with_water_balance_note(message, s) : std::string(message)) << ",\n"
       << "  \"final_time\": " << json_number(column(s.final_time)) << ",\n"
       << "  \"final_height\": " << json_number(column(s.final_height)) << ",\n"
       << "  \"steady_state_height\": "
@@ -62,6 +65,7 @@ void write_summary_json(std::ostream& out, const Result& result, std::string_vie
       << "  \"solids_height\": " << json_number(column(s.solids_height)) << ",\n"
       << "  \"top_outflow\": " << json_number(column(s.top_outflow)) << ",\n"
       << "  \"bottom_outflow\": " << json_number(column(s.bottom_outflow)) << ",\n"
+      << "  \"water_balance_error\": " << json_number(column(s.water_balance_error)) << ",\n"
       << "  \"steps\": " << s.steps << ",\n"
       << "  \"solves\": " << s.solves << "\n"
       << "}\n";

@@ -4,13 +4,15 @@
 //
 //   ending               how the run ended, a word (ending_word)
 //   status               0 for an end of run, else the status of the stop
-//   message              the reason of a stop; "" at an end of run
+//   message              the reason of a stop; "" at an end of run; with the
+//                        words of a water balance off by more than 1 %
 //   final_time           time at the end
 //   final_height         top elevation at the end
 //   steady_state_height  top of the steady state; null when the run has none
 //   solids_height        height of the soil solids alone
 //   top_outflow          water expelled through the top, per unit area
 //   bottom_outflow       water expelled through the base, per unit area
+//   water_balance_error  (settlement - water expelled) / settlement
 //   steps                accepted time steps
 //   solves               tridiagonal solves
 //

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kFigures =
     "ending,status,message,final_time,final_height,steady_state_height,solids_height,"
-    "top_outflow,bottom_outflow,steps,solves";
+    "top_outflow,bottom_outflow,water_balance_error,steps,solves";
 
 std::string number_field(const std::optional<double>& x) { return x ? number_text(*x) : ""; }
 
@@ -45,6 +45,7 @@ void write_sweep_row(std::ostream& out, std::size_t index, const std::vector<Cas
       << number_field(row.final_time) << ',' << number_field(row.final_height) << ','
       << number_field(row.steady_state_height) << ',' << number_field(row.solids_height) << ','
       << number_field(row.top_outflow) << ',' << number_field(row.bottom_outflow) << ','
+      << number_field(row.water_balance_error) << ','
       << count_field(row.steps) << ',' << count_field(row.solves) << '\n';
 }
 

@@ -60,6 +60,8 @@ SweepRow row_of(const Result& result) {
     row.solids_height = finite(s.solids_height);
     row.top_outflow = finite(s.top_outflow);
     row.bottom_outflow = finite(s.bottom_outflow);
+    row.water_balance_error = finite(s.water_balance_error);
+    row.message = with_water_balance_note(row.message, s);  // as summary.json's
   }
   row.steps = s.steps;
   row.solves = s.solves;

@@ -33,6 +33,7 @@ struct SweepRow {
   std::optional<double> solids_height;
   std::optional<double> top_outflow;     // water leaving through the top, per unit area
   std::optional<double> bottom_outflow;  // water leaving through the base, per unit area
+  std::optional<double> water_balance_error;  // (settlement - water expelled) / settlement
   std::optional<std::int32_t> steps;
   std::optional<std::int32_t> solves;
 };

@@ -34,13 +34,14 @@ py::dict summary_of(const Result& r) {
   py::dict d;
   d["ending"] = std::string(ending_word(s.ending));
   d["status"] = s.status;
-  d["message"] = r.message;
+  d["message"] = built ? with_water_balance_note(r.message, s) : r.message;  // as summary.json's
   d["final_time"] = figure(built, s.final_time);
   d["final_height"] = figure(built, s.final_height);
   d["steady_state_height"] = figure(built, s.steady_state_height);
   d["solids_height"] = figure(built, s.solids_height);
   d["top_outflow"] = figure(built, s.top_outflow);
   d["bottom_outflow"] = figure(built, s.bottom_outflow);
+  d["water_balance_error"] = figure(built, s.water_balance_error);
   d["steps"] = s.steps;
   d["solves"] = s.solves;
   return d;
@@ -94,7 +95,7 @@ py::dict profile_columns(const std::vector<const Profile*>& profiles) {
 
 py::dict history_columns(const std::vector<HistoryRow>& history) {
   const auto n = static_cast<py::ssize_t>(history.size());
-  py::array_t<double> time(n), height(n), top(n), bottom(n), step_length(n);
+  py::array_t<double> time(n), height(n), top(n), bottom(n), step_length(n), balance(n);
   py::array_t<std::int32_t> step(n), iterations(n);
   for (py::ssize_t i = 0; i < n; ++i) {
     const HistoryRow& h = history[static_cast<std::size_t>(i)];
@@ -105,6 +106,7 @@ py::dict history_columns(const std::vector<HistoryRow>& history) {
     step.mutable_at(i) = h.step;
     iterations.mutable_at(i) = h.iterations;
     step_length.mutable_at(i) = h.time_step;
+    balance.mutable_at(i) = h.water_balance_error;
   }
   py::dict d;
   d["time"] = time;
@@ -114,6 +116,7 @@ py::dict history_columns(const std::vector<HistoryRow>& history) {
   d["step"] = step;
   d["iterations"] = iterations;
   d["time_step"] = step_length;
+  d["water_balance_error"] = balance;
   return d;
 }
 

@@ -37,6 +37,15 @@ struct Summary {
   // velocities upward and so has the other sign).
   double top_outflow = 0.0;
   double bottom_outflow = 0.0;
+  // The water balance: (settlement - water expelled through the top and the
+  // base) / settlement, where the settlement is the height the column started
+  // at plus the height the filling schedule placed (at E0) less the height at
+  // the end; the columns keep their solids, so the settlement is the water
+  // the soil gave up. A settlement smaller than a millionth of the column
+  // (its starting height plus what was placed) is measured against that
+  // millionth instead. 0 when the scheme's figures balance; see
+  // water_balance_note.
+  double water_balance_error = 0.0;
   std::int32_t steps = 0;   // accepted time steps
   // Tridiagonal solves, all steps; the adaptive scheme's linear solves of its
   // Newton iterations.
@@ -52,7 +61,9 @@ struct Summary {
 struct Profile {
   double time = 0.0;  // real time; the steady state's is infinity
   // The adaptive scheme's estimate of the error of the height at this time
-  // (space and time parts together); none for the legacy scheme.
+  // (space and time parts together): an estimate, not a bound (its measured
+  // range against converged answers is in docs/adaptive-scheme.md); none for
+  // the legacy scheme.
   std::optional<double> height_error;
   std::vector<std::int32_t> node;    // the listing label
   std::vector<double> elevation;
@@ -82,6 +93,7 @@ struct HistoryRow {
   std::int32_t step = 0;        // the count of accepted steps, 1 for the first
   std::int32_t iterations = 0;  // iterations of the step, as its console time line shows
   double time_step = 0.0;       // the length of the step, real time
+  double water_balance_error = 0.0;  // as in Summary, at the end of the step
 };
 
 // The column at the end of the run, every node from the bottom up (the nodes
@@ -121,5 +133,19 @@ struct Result {
 // "intervals_exhausted", "quiet_steps", "runaway", "steady_state",
 // "minimum_void_ratio", "stopped", "cancelled".
 SLUROX_CPP_API std::string_view ending_word(RunEnding ending);
+
+// Beyond this magnitude of water_balance_error a run's figures are off by
+// more than a reader of its summary should be left to find out.
+inline constexpr double kWaterBalanceTolerance = 0.01;
+
+// The words a summary adds when the water balance is off by more than
+// kWaterBalanceTolerance ("the water balance is off by 4.0 % of the
+// settlement: ..."); empty otherwise.
+SLUROX_CPP_API std::string water_balance_note(const Summary& summary);
+
+// A summary's message: `message` (the reason of a stop, what could not be
+// written) with the water balance note after it, "; " between them.
+SLUROX_CPP_API std::string with_water_balance_note(std::string_view message,
+                                                   const Summary& summary);
 
 }  // namespace slurox

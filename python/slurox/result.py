@@ -7,10 +7,10 @@ import functools
 PROFILE_COLUMNS = ("time", "node", "elevation", "void_ratio", "solid_content",
                    "effective_stress", "pore_pressure", "excess_pore_pressure")
 HISTORY_COLUMNS = ("time", "height", "top_outflow", "bottom_outflow", "step", "iterations",
-                   "time_step")
+                   "time_step", "water_balance_error")
 SUMMARY_KEYS = ("ending", "status", "message", "final_time", "final_height",
                 "steady_state_height", "solids_height", "top_outflow", "bottom_outflow",
-                "steps", "solves")
+                "water_balance_error", "steps", "solves")
 
 
 class Result:
@@ -20,10 +20,12 @@ class Result:
     (a word: ``steady_state``, ``last_output_time``, ``minimum_void_ratio``,
     ``stopped``, ``cancelled``, ...), ``status`` (0 for an end of run, else 2
     refused input, 3 numerical failure, 4 minimum void ratio), ``message`` (why
-    the run stopped), ``final_time``, ``final_height``, ``steady_state_height``
+    the run stopped; with the words of a water balance off by more than
+    1 %), ``final_time``, ``final_height``, ``steady_state_height``
     (None when the run has none), ``solids_height``, ``top_outflow`` and
     ``bottom_outflow`` (water expelled through the top and the base, positive
-    leaving the column), ``steps`` and ``solves``. The figures are None when
+    leaving the column), ``water_balance_error`` ((settlement - water
+    expelled) / settlement), ``steps`` and ``solves``. The figures are None when
     the run stopped before its column was built.
     """
 
@@ -69,7 +71,8 @@ class Result:
     def history(self):
         """One row per accepted step, as the run stood at its end: ``time``,
         ``height`` (top elevation), ``top_outflow``, ``bottom_outflow``,
-        ``step`` (1 for the first), ``iterations``, ``time_step``."""
+        ``step`` (1 for the first), ``iterations``, ``time_step``,
+        ``water_balance_error`` (as in the summary, at the end of the step)."""
         import pandas as pd
         return pd.DataFrame(self._data.history_columns(), columns=HISTORY_COLUMNS)
 

@@ -123,7 +123,7 @@ def _table(tasks, outcomes, histories):
         rows.append(row)
     table = pd.DataFrame(rows, columns=columns)
     for key in ("final_time", "final_height", "steady_state_height", "solids_height",
-                "top_outflow", "bottom_outflow"):
+                "top_outflow", "bottom_outflow", "water_balance_error"):
         table[key] = pd.to_numeric(table[key], errors="coerce").astype(float)
     for key in ("steps", "solves"):
         table[key] = table[key].astype("Int64")
@@ -203,7 +203,8 @@ def sweep(cases, changes=None, workers=None, client=None, progress=False, histor
     cases, the values in which the cases differ), then the figures of the
     summary: ``ending``, ``status``, ``message``, ``final_time``,
     ``final_height``, ``steady_state_height``, ``solids_height``,
-    ``top_outflow``, ``bottom_outflow``, ``steps``, ``solves``. A case that is
+    ``top_outflow``, ``bottom_outflow``, ``water_balance_error``, ``steps``,
+    ``solves``. A case that is
     refused gives its row with the ending "refused", status 2 and its problems
     as the message; one that stops, its status and message: neither ends the
     sweep. ``histories=True`` adds the column ``history``, each run's history

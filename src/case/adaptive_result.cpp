@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "material/real_power.h"
+#include "run/water_balance.h"
 #include "slurox/capacities.h"
 
 namespace slurox::case_file {
@@ -26,6 +27,17 @@ RunEnding ending_of(adaptive::Ending ending) {
 }
 
 double E0_of(const Material& m) { return m.A1 * material::real_power(m.Z1, m.B1); }
+
+// The water balance at the top elevation `top`, `placed` at E0 by then: the
+// column starts as the case gives it (a new layer of H0 on a base at
+// elevation 0, or the continued profile).
+double balance_error(const Case& c, double placed, double top, double top_outflow,
+                     double bottom_outflow) {
+  const double base = c.continued() ? c.profile.front().elevation : 0.0;
+  const double start_top = c.continued() ? c.profile.back().elevation : c.layer.H0;
+  return run_control::water_balance_error(start_top + placed - top, top_outflow + bottom_outflow,
+                                          start_top - base + placed);
+}
 
 }  // namespace
 
@@ -65,7 +77,7 @@ Profile listed_profile(const adaptive::Profile& p, const Material& material, boo
   return listed;
 }
 
-HistoryRow history_row(const adaptive::HistoryRow& row, std::int32_t step) {
+HistoryRow history_row(const Case& c, const adaptive::HistoryRow& row, std::int32_t step) {
   HistoryRow out;
   out.time = row.time;
   out.height = row.height;
@@ -74,6 +86,8 @@ HistoryRow history_row(const adaptive::HistoryRow& row, std::int32_t step) {
   out.step = step;
   out.iterations = row.iterations;
   out.time_step = row.step;
+  out.water_balance_error =
+      balance_error(c, row.placed_height, row.height, row.top_outflow, row.bottom_outflow);
   return out;
 }
 
@@ -88,6 +102,11 @@ Result result_of(const Case& c, const adaptive::Solution& s) {
   summary.solids_height = s.summary.solids_height;
   summary.top_outflow = s.summary.top_outflow;
   summary.bottom_outflow = s.summary.bottom_outflow;
+  if (!s.outputs.empty()) {
+    summary.water_balance_error =
+        balance_error(c, s.summary.placed_height, s.summary.final_height, s.summary.top_outflow,
+                      s.summary.bottom_outflow);
+  }
   summary.steps = s.summary.steps;
   summary.solves = s.summary.solves;
   r.message = s.message;
@@ -99,7 +118,7 @@ Result result_of(const Case& c, const adaptive::Solution& s) {
   if (s.steady_state) r.steady_state = listed_profile(*s.steady_state, c.material, false);
   r.history.reserve(s.history.size());
   for (std::size_t k = 0; k < s.history.size(); ++k) {
-    r.history.push_back(history_row(s.history[k], static_cast<std::int32_t>(k + 1)));
+    r.history.push_back(history_row(c, s.history[k], static_cast<std::int32_t>(k + 1)));
   }
   if (!s.outputs.empty()) {
     // The column of the last output, at every face.

@@ -28,8 +28,8 @@ std::int32_t listed_face(std::int32_t row, std::int32_t rows, std::int32_t cells
 // lists no pore pressures, as the legacy one. height_error is the profile's.
 Profile listed_profile(const adaptive::Profile& p, const Material& material, bool pressures);
 
-// Step `step` (1 for the first) of the history.
-HistoryRow history_row(const adaptive::HistoryRow& row, std::int32_t step);
+// Step `step` (1 for the first) of the history of a run of case c.
+HistoryRow history_row(const Case& c, const adaptive::HistoryRow& row, std::int32_t step);
 
 // Everything of the Result but the codes the run's dialogue rewrites
 // (top_code, bottom_code, desiccation_code).

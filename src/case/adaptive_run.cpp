@@ -25,21 +25,20 @@ namespace {
 // made once the run is over.
 class ObserverBridge final : public adaptive::Watcher {
  public:
-  ObserverBridge(Observer& observer, const Material& material)
-      : observer_(observer), material_(material) {}
+  ObserverBridge(Observer& observer, const Case& c) : observer_(observer), case_(c) {}
 
   bool on_step(const adaptive::HistoryRow& row) override {
-    return observer_.on_step(history_row(row, ++steps_)) == Decision::Continue;
+    return observer_.on_step(history_row(case_, row, ++steps_)) == Decision::Continue;
   }
   bool on_output(const adaptive::Profile& output) override {
-    Profile listed = listed_profile(output, material_, true);
+    Profile listed = listed_profile(output, case_.material, true);
     listed.height_error.reset();
     return observer_.on_output(listed) == Decision::Continue;
   }
 
  private:
   Observer& observer_;
-  const Material& material_;
+  const Case& case_;
   std::int32_t steps_ = 0;
 };
 
@@ -85,7 +84,7 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
   adaptive::Options scheme;
   std::optional<ObserverBridge> bridge;
   if (options.observer != nullptr) {
-    bridge.emplace(*options.observer, c.material);
+    bridge.emplace(*options.observer, c);
     scheme.watcher = &*bridge;
   }
   const adaptive::Solution solution = adaptive::solve(c, scheme);

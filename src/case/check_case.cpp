@@ -32,6 +32,9 @@ using namespace case_file;
 
 constexpr std::size_t kMaxOutputTimes = 50;  // OPT has 50 entries
 constexpr std::size_t kMaxStages = 50;       // so have TBF, TEF and FRH
+// The least weight of a column, against Z1, for its settlement to be more
+// than rounding.
+constexpr double kLeastWeightToZ1 = 1e-9;
 
 std::string key_of(std::string_view section, std::string_view name) {
   return std::string(section) + "." + std::string(name);
@@ -98,7 +101,7 @@ class Check {
     } else {
       number(keys::GS, m.GS);
     }
-    number(keys::GW, m.GW);
+    weights_ok_ = number(keys::GW, m.GW) && Z1 && std::isfinite(m.GS) && m.GS >= 1.0;
 
     // E0 and K0 scale every length and time of the run: they must be finite
     // and positive, which an exponent can spoil for constants in range.
@@ -131,7 +134,15 @@ class Check {
           " is out of range: expected a number > 0 and below E0 = A1 Z1^B1 = " +
               number_text(*E0_) + " (" + std::string(keys::ME.meaning) + ")");
     }
-    if (c_.continued() && l.H0 == 0.0) return;  // the height of the profile
+    if (c_.continued() && l.H0 == 0.0) {  // the height of the profile
+      const double height = c_.profile.back().elevation - c_.profile.front().elevation;
+      const bool from_run = !c_.continued_from.empty();
+      if (std::isfinite(height) && height > 0.0) {
+        column_weight(height, from_run ? "continuation.continue_from" : "continuation.profile",
+                      from_run ? "[continuation] continue_from" : "[continuation] profile");
+      }
+      return;
+    }
     if (c_.is_staged() && l.H0 == 0.0) {
       if (c_.filling.front().kind != FillingStage::Kind::Rate) {
         add("layer.H0", "0", key_label("layer", "H0") + " = 0",
@@ -140,7 +151,36 @@ class Check {
       }
       return;
     }
-    number(keys::H0, l.H0);
+    if (number(keys::H0, l.H0)) column_weight(l.H0, "layer.H0", key_label("layer", "H0"));
+  }
+
+  // A column whose own weight, at most GW GS H0 per unit area, is lost
+  // against the stress offset Z1 of its law has no self-weight to consolidate
+  // under and no pore pressures that move its effective stresses: nothing it
+  // gives could be told from rounding (its water balance measures rounding
+  // against rounding). Such a case is a column far thinner than its units
+  // make sense of, or a unit weight of water that weighs nothing; the problem
+  // is laid on the smaller of the two figures, the one out of the ordinary in
+  // any usual units, and names both.
+  void column_weight(double height, const std::string& height_key,
+                     const std::string& height_label) {
+    const Material& m = c_.material;
+    if (!weights_ok_) return;
+    const double weight = m.GW * m.GS * height;
+    if (weight >= kLeastWeightToZ1 * m.Z1) return;
+    const bool thin = height <= m.GW;
+    const std::string key = thin ? height_key : "material.GW";
+    const double x = thin ? height : m.GW;
+    add(key, number_text(x),
+        (thin ? height_label + (height_key == "layer.H0" ? " = " : ", of height ")
+              : key_label("material", "GW") + " = ") +
+            number_text(x),
+        ": the column's weight of at most GW GS H0 = " + number_text(m.GW) + " x " +
+            number_text(m.GS) + " x " + number_text(height) + " = " + number_text(weight) +
+            " is below a billionth of the law's stress offset Z1 = " + number_text(m.Z1) +
+            ": its own weight and the water pressures within it change no effective stress by "
+            "more than rounding (expected a thicker column, or a unit weight of water that "
+            "weighs something)");
   }
 
   void boundary_value(const NumberKey& key, double x, bool read, std::string_view side,
@@ -436,6 +476,7 @@ class Check {
   std::vector<CaseProblem> problems_;
   std::optional<double> E0_;  // when the compression law gives one
   bool start_ok_ = false;
+  bool weights_ok_ = false;  // GW, GS and Z1 in range
 };
 
 }  // namespace

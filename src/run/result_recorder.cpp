@@ -78,6 +78,8 @@ bool ResultRecorder::step_accepted(const RunContext& run) {
   row.step = loop.steps;
   row.iterations = loop.ITER;
   row.time_step = loop.DTLAST * col.HREF / soil.K0;
+  row.water_balance_error =
+      balance_.error(row.time, row.height, row.top_outflow, row.bottom_outflow);
   result_.history.push_back(row);
   return observer_ == nullptr || observer_->on_step(row) == Decision::Continue;
 }
@@ -155,6 +157,11 @@ Result ResultRecorder::finish(const RunResult& figures, const RunInputs& rewritt
   s.solids_height = figures.solids_height;
   s.top_outflow = figures.top_outflow;
   s.bottom_outflow = expelled_through_base(figures.bottom_outflow);
+  // A run stopped before its column was built has no balance to speak of.
+  s.water_balance_error =
+      result_.final_column.elevation.empty()
+          ? 0.0
+          : balance_.error(s.final_time, s.final_height, s.top_outflow, s.bottom_outflow);
   s.steps = figures.steps;
   s.solves = figures.solves;
   result_.message = figures.message;

@@ -8,9 +8,11 @@
 // and outputs the case's step sizes give (up to a bound), so that an ordinary
 // run allocates nothing in its time loop; a run that takes more grows it.
 
+#include <utility>
 #include <vector>
 
 #include "run/run_state.h"
+#include "run/water_balance.h"
 #include "slurox/result.hpp"
 #include "slurox/run_options.hpp"
 
@@ -18,7 +20,9 @@ namespace slurox::run_control {
 
 class ResultRecorder final : public RunListener {
  public:
-  explicit ResultRecorder(Observer* observer) : observer_(observer) {}
+  // balance: that of the inputs as given to the run.
+  ResultRecorder(Observer* observer, WaterBalance balance)
+      : observer_(observer), balance_(std::move(balance)) {}
 
   bool step_accepted(const RunContext& run) override;
   bool listed(const RunContext& run, const output::ListedColumn& listed) override;
@@ -32,6 +36,7 @@ class ResultRecorder final : public RunListener {
   void reserve(const RunContext& run);
 
   Observer* observer_;
+  WaterBalance balance_;
   Result result_;
   std::vector<Profile> spare_;  // profiles reserved for the outputs to come
 };

@@ -31,7 +31,7 @@ Result run_inputs(const RunInputs& given, const RunOptions& options) {
   std::istringstream console_input(console_text(options.answers));
   Session session = options.directory ? Session(*options.directory, console, console_input)
                                       : Session(console, console_input);
-  run_control::ResultRecorder recorder(options.observer);
+  run_control::ResultRecorder recorder(options.observer, run_control::WaterBalance(given));
   const RunResult figures = run_control::run_session(session, inputs, {}, nullptr, &recorder);
   return recorder.finish(figures, inputs);
 }

@@ -221,5 +221,32 @@ TEST(AdaptiveErrorEstimate, EstimateFollowsTheErrorOfTheHeight) {
   }
 }
 
+// At the default 500 cells the estimate is within the range the docs give
+// for it against converged answers: the true error at most 1.7 times it and
+// at least a third of it, on an impervious and a pervious base, wherever the
+// error is above rounding.
+TEST(AdaptiveErrorEstimate, AtTheDefaultCellsTheEstimateIsWithinItsMeasuredRange) {
+  for (const BottomBoundary bottom : {BottomBoundary::Impervious, BottomBoundary::Pervious}) {
+    Case c = testing::soft_slurry(500);
+    c.boundaries.bottom = bottom;
+    c.times.output = {300.0, 1000.0, 3000.0};
+    const Solution s = solve(c);
+    Case fine = c;
+    fine.numerics.elements = 3200;
+    fine.numerics.rtol = 1e-10;
+    Options plain;
+    plain.estimate_error = false;
+    const Solution reference = solve(fine, plain);
+    ASSERT_TRUE(s.succeeded() && reference.succeeded());
+    ASSERT_EQ(s.outputs.size(), reference.outputs.size());
+    for (std::size_t k = 1; k < s.outputs.size(); ++k) {
+      const double error = std::fabs(s.outputs[k].height - reference.outputs[k].height);
+      ASSERT_GT(error, 1e-9 * c.layer.H0);
+      EXPECT_LE(error, 1.7 * s.outputs[k].height_error) << "t = " << s.outputs[k].time;
+      EXPECT_GE(error, s.outputs[k].height_error / 3.0) << "t = " << s.outputs[k].time;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace slurox::adaptive

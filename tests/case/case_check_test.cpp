@@ -221,6 +221,59 @@ TEST(CaseCheck, EachBadCaseIsNamedWithItsKeyAndReason) {
 // A case built in code, the good case of the file above.
 Case good_case() { return test::slurry_case(); }
 
+// A column whose own weight, at most GW GS H0, is lost against the stress
+// offset Z1 settles by nothing but rounding: refused, on the smaller of the
+// two figures (the one out of the ordinary), with both named. What ordinary
+// units give, a laboratory column or stresses in MPa, passes.
+TEST(CaseCheck, AColumnWithoutWeightIsRefused) {
+  struct WeightRow {
+    const char* what;
+    double H0, GW, Z1;
+    std::vector<std::pair<double, double>> profile;  // elevation, e; none for a new layer
+    const char* key;  // of the one problem; none when the case is good
+  };
+  const WeightRow rows[] = {
+      {"a column far thinner than its units", 1e-300, 9.81, 0.1, {}, "layer.H0"},
+      {"a unit weight of water that weighs nothing", 10.0, 1e-300, 0.1, {}, "material.GW"},
+      {"a continued profile of no thickness", 0.0, 9.81, 0.1, {{0.0, 3.0}, {1e-300, 3.0}},
+       "continuation.profile"},
+      {"just below a billionth of Z1", 0.999e-9 * 0.1 / (9.81 * 2.65), 9.81, 0.1, {}, "layer.H0"},
+      {"just above it", 1.001e-9 * 0.1 / (9.81 * 2.65), 9.81, 0.1, {}, nullptr},
+      {"a laboratory column", 0.01, 9.81, 0.1, {}, nullptr},
+      {"stresses in MPa", 10.0, 0.00981, 1e-4, {}, nullptr},
+      {"a continued profile", 0.0, 9.81, 0.1, {{0.0, 3.0}, {2.0, 5.0}}, nullptr},
+  };
+  for (const WeightRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    Case c = good_case();
+    c.layer.H0 = row.H0;
+    c.material.GW = row.GW;
+    c.material.Z1 = row.Z1;
+    c.material.A1 = 5.0 * std::pow(0.1 / row.Z1, -0.2);  // E0 as the good case's
+    c.layer.ME = 0.5;
+    for (const auto& [z, e] : row.profile) c.profile.push_back({z, e});
+    const std::vector<CaseProblem> problems = check_case(c);
+    if (row.key == nullptr) {
+      EXPECT_TRUE(problems.empty()) << problems.front().text;
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].key, row.key);
+    EXPECT_NE(problems[0].text.find("is below a billionth of the law's stress offset Z1"),
+              std::string::npos)
+        << problems[0].text;
+    EXPECT_NE(problems[0].text.find("GW GS H0 = " + std::string(row.key[0] == 'm' ? "1e-300" : "9.81")),
+              std::string::npos)
+        << problems[0].text;
+  }
+  // Through a case file, the problem is placed at the key it names.
+  Row file_row{"H0 = 1e-300", {{10, "H0 = 1e-300"}}, "", {}};
+  const std::vector<std::string> texts = problems_of(case_text(file_row));
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rfind("case.toml:10:6: [layer] H0 = 1e-300: the column's weight", 0), 0u)
+      << texts[0];
+}
+
 TEST(CaseCheck, CasesBuiltInCodeGetProblemsWithoutAPlace) {
   EXPECT_TRUE(check_case(good_case()).empty());
 

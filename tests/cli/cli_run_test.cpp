@@ -348,12 +348,17 @@ TEST_F(CliRun, RunWritesTheResultFilesAndTables) {
   // Every accepted step, up to the end of the run: the last output time and
   // the figures of summary.json.
   const auto history = csv_rows(out / "history.csv", header);
-  EXPECT_EQ(header, "time,height,top_outflow,bottom_outflow,step,iterations,time_step");
+  EXPECT_EQ(header,
+            "time,height,top_outflow,bottom_outflow,step,iterations,time_step,water_balance_error");
   ASSERT_GE(history.size(), 20u);  // steps of at most max_step = 1 to time 20
   double time = 0.0;
   for (std::size_t k = 0; k < history.size(); ++k) {
     const auto& row = history[k];
-    ASSERT_EQ(row.size(), 7u);
+    ASSERT_EQ(row.size(), 8u);
+    // The balance of the row's own columns: the 1 m column settled to its
+    // height, against the water expelled.
+    const double settlement = 1.0 - row[1];
+    EXPECT_NEAR(row[7], (settlement - row[2] - row[3]) / std::max(settlement, 1e-6), 1e-12);
     EXPECT_EQ(row[4], static_cast<double>(k + 1));
     EXPECT_GE(row[5], 1.0);
     EXPECT_GT(row[6], 0.0);
@@ -435,7 +440,16 @@ TEST_F(CliRun, SummaryGivesTheFiguresOfTheFiles) {
     const auto json = nlohmann::json::parse(read(dir_ / "out" / "summary.json"));
     EXPECT_EQ(json["ending"], "last_output_time");
     EXPECT_EQ(json["status"], 0);
-    EXPECT_EQ(json["message"], "");
+    // The water balance of the summary's own figures; beyond 1 % the
+    // message says so in words, the status staying 0.
+    const double balance = (1.0 - field(1) - field(3) + field(4)) / (1.0 - field(1));
+    EXPECT_NEAR(json["water_balance_error"].get<double>(), balance, 2e-3) << c.what;
+    if (std::fabs(json["water_balance_error"].get<double>()) > 0.01) {
+      EXPECT_EQ(json["message"].get<std::string>().rfind("the water balance is off by ", 0), 0u);
+      EXPECT_NE(out_.find("the water balance is off by "), std::string::npos) << out_;
+    } else {
+      EXPECT_EQ(json["message"], "");
+    }
     EXPECT_TRUE(agree(json["final_time"].get<double>(), 17, summary_value(out_, "final time"), 6));
     // The run ended at its last output: its final top is the height listed there.
     const auto series = csv_rows(dir_ / "out" / "timeseries.csv", header_);

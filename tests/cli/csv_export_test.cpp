@@ -45,7 +45,8 @@ Result hand_result() {
   steady.solid_content = {0.625, 0.75};
   steady.effective_stress = {0.5, 4.0};
   r.steady_state = steady;
-  r.history = {{0.1, 1.4, 0.05, 0.0, 1, 10, 0.1}, {0.1 + 0.2, 1.25, 0.125, -0.5, 2, 4, 0.2}};
+  r.history = {{0.1, 1.4, 0.05, 0.0, 1, 10, 0.1, 0.0},
+               {0.1 + 0.2, 1.25, 0.125, -0.5, 2, 4, 0.2, -0.0625}};
   return r;
 }
 
@@ -70,9 +71,10 @@ TEST(CsvExport, TablesHoldEveryColumnOfTheResult) {
   std::ostringstream history;
   write_history_csv(history, r);
   EXPECT_EQ(history.str(),
-            "time,height,top_outflow,bottom_outflow,step,iterations,time_step\n"
-            "0.1,1.4,0.05,0,1,10,0.1\n"
-            "0.30000000000000004,1.25,0.125,-0.5,2,4,0.2\n");
+            "time,height,top_outflow,bottom_outflow,step,iterations,time_step,"
+            "water_balance_error\n"
+            "0.1,1.4,0.05,0,1,10,0.1,0\n"
+            "0.30000000000000004,1.25,0.125,-0.5,2,4,0.2,-0.0625\n");
 
   // The top of each output: its first listed node.
   std::ostringstream timeseries;
@@ -97,8 +99,9 @@ TEST(CsvExport, NoHeightErrorColumnWithoutAnEstimate) {
   std::ostringstream empty;
   write_history_csv(empty, Result{});
   write_timeseries_csv(empty, Result{});
-  EXPECT_EQ(empty.str(), "time,height,top_outflow,bottom_outflow,step,iterations,time_step\n"
-                         "time,height\n");
+  EXPECT_EQ(empty.str(),
+            "time,height,top_outflow,bottom_outflow,step,iterations,time_step,water_balance_error\n"
+            "time,height\n");
 }
 
 TEST(ConsoleTail, KeepsTheLastLinesAndPassesEverythingOn) {

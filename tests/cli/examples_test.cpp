@@ -119,7 +119,7 @@ void expect_tables_of(const fs::path& folder, const slurox::Result& r) {
   for (std::size_t k = 0; k < r.history.size(); ++k) {
     const auto& f = history[k + 1];
     const slurox::HistoryRow& h = r.history[k];
-    ASSERT_EQ(f.size(), 7u);
+    ASSERT_EQ(f.size(), 8u);
     EXPECT_TRUE(reads_as(f[0], h.time));
     EXPECT_TRUE(reads_as(f[1], h.height));
     EXPECT_TRUE(reads_as(f[2], h.top_outflow));
@@ -127,6 +127,7 @@ void expect_tables_of(const fs::path& folder, const slurox::Result& r) {
     EXPECT_EQ(f[4], std::to_string(h.step));
     EXPECT_EQ(f[5], std::to_string(h.iterations));
     EXPECT_TRUE(reads_as(f[6], h.time_step));
+    EXPECT_TRUE(reads_as(f[7], h.water_balance_error));
   }
 
   const auto series = csv_lines(folder / "timeseries.csv");
@@ -140,9 +141,14 @@ void expect_tables_of(const fs::path& folder, const slurox::Result& r) {
   const slurox::Summary& s = r.summary;
   EXPECT_EQ(json["ending"], std::string(slurox::ending_word(s.ending)));
   EXPECT_EQ(json["status"], s.status);
-  EXPECT_EQ(json["message"], r.message);
+  // The run's reason of a stop, with the words of a balance off by more than 1 %.
+  const std::string note = slurox::water_balance_note(s);
+  EXPECT_EQ(json["message"], note.empty()      ? r.message
+                             : r.message.empty() ? note
+                                                 : r.message + "; " + note);
   EXPECT_EQ(json["final_time"].get<double>(), s.final_time);
   EXPECT_EQ(json["final_height"].get<double>(), s.final_height);
+  EXPECT_EQ(json["water_balance_error"].get<double>(), s.water_balance_error);
   if (s.steady_state_height) {
     EXPECT_EQ(json["steady_state_height"].get<double>(), *s.steady_state_height);
   } else {

@@ -31,6 +31,7 @@ Result ended(RunEnding ending, double top) {
   s.solids_height = 1.1205152265958753;
   s.top_outflow = 74.0685320642392;
   s.bottom_outflow = 2.5e-300;  // water leaving through the base
+  s.water_balance_error = -1.0 / 3.0 * 1e-2;  // within 1 %: nothing said
   result.final_column.elevation = {0.0, 0.5 * top, top};
   result.final_column.void_ratio = {1.0, 1.0, 1.0};
   return result;
@@ -52,7 +53,7 @@ TEST(SummaryJson, TheFiguresByNameReadBackExactly) {
   EXPECT_EQ(names, (std::vector<std::string>{"ending", "status", "message", "final_time",
                                              "final_height", "steady_state_height",
                                              "solids_height", "top_outflow", "bottom_outflow",
-                                             "steps", "solves"}));
+                                             "water_balance_error", "steps", "solves"}));
   EXPECT_EQ(summary["ending"], "steady_state");
   EXPECT_EQ(summary["status"], 0);
   EXPECT_EQ(summary["message"], "");
@@ -62,6 +63,7 @@ TEST(SummaryJson, TheFiguresByNameReadBackExactly) {
   EXPECT_EQ(summary["solids_height"].get<double>(), 1.1205152265958753);
   EXPECT_EQ(summary["top_outflow"].get<double>(), 74.0685320642392);
   EXPECT_EQ(summary["bottom_outflow"].get<double>(), 2.5e-300);
+  EXPECT_EQ(summary["water_balance_error"].get<double>(), -1.0 / 3.0 * 1e-2);
   EXPECT_EQ(summary["steps"], 1884);
   EXPECT_EQ(summary["solves"], 11330);
   // The shortest texts that read back: 17 digits where they are needed, 15
@@ -80,11 +82,13 @@ TEST(SummaryJson, MissingAndNonFiniteFiguresAreNull) {
   broken.summary.solids_height = nan;
   broken.summary.top_outflow = inf;
   broken.summary.bottom_outflow = -inf;
+  broken.summary.water_balance_error = nan;
   const ordered_json summary = ordered_json::parse(text_of(broken));
   EXPECT_EQ(summary["ending"], "stopped");
   EXPECT_EQ(summary["status"], 3);
+  EXPECT_EQ(summary["message"], "");  // a balance that is not a number says nothing
   for (const char* name : {"steady_state_height", "solids_height", "top_outflow",
-                           "bottom_outflow"}) {
+                           "bottom_outflow", "water_balance_error"}) {
     EXPECT_TRUE(summary[name].is_null()) << name;
   }
   EXPECT_EQ(summary["final_height"].get<double>(), 2.0);
@@ -93,13 +97,47 @@ TEST(SummaryJson, MissingAndNonFiniteFiguresAreNull) {
   Result early;
   early.summary.status = SLUROX_STATUS_REFUSED_INPUT;
   early.summary.steady_state_height = 1.0;
+  early.summary.water_balance_error = 0.5;
   const ordered_json refused = ordered_json::parse(text_of(early, "cannot open vd.out"));
   for (const char* name : {"final_time", "final_height", "steady_state_height", "solids_height",
-                           "top_outflow", "bottom_outflow"}) {
+                           "top_outflow", "bottom_outflow", "water_balance_error"}) {
     EXPECT_TRUE(refused[name].is_null()) << name;
   }
   EXPECT_EQ(refused["steps"], 0);
   EXPECT_EQ(refused["message"], "cannot open vd.out");
+}
+
+// Beyond 1 % either way the message says the balance is off, after the
+// reason of a stop; the status stays the run's.
+TEST(SummaryJson, ABalanceOffByMoreThanOnePercentIsSaidInTheMessage) {
+  struct Row {
+    double error;
+    std::int32_t status;
+    std::string message, expected;
+  };
+  const std::string more = "the water balance is off by 4.0 % of the settlement (the water "
+                           "expelled through the top and the base is more than the column "
+                           "settled)";
+  const std::string less = "the water balance is off by 1.1 % of the settlement (the water "
+                           "expelled through the top and the base is less than the column "
+                           "settled)";
+  const std::string huge = "the water balance is off by 9.48e+04 % of the settlement";
+  for (const Row& row : {Row{0.01, 0, "", ""}, Row{-0.01, 0, "", ""}, Row{0.0, 4, "ME", "ME"},
+                         Row{-0.04, 0, "", more}, Row{0.0105, 0, "", less},
+                         Row{-948.0, 0, "", huge}, Row{-0.04, 4, "REACH ME", "REACH ME; " + more}}) {
+    Result result = ended(RunEnding::LastOutputTime, 1.0);
+    result.summary.water_balance_error = row.error;
+    result.summary.status = row.status;
+    const ordered_json summary = ordered_json::parse(text_of(result, row.message));
+    const std::string message = summary["message"];
+    SCOPED_TRACE(row.error);
+    EXPECT_EQ(summary["status"], row.status);
+    EXPECT_EQ(message.substr(0, row.expected.size()), row.expected);
+    EXPECT_EQ(message.empty(), row.expected.empty());
+    if (row.expected.size() > row.message.size()) {
+      EXPECT_NE(message.find("a smaller max_step"), std::string::npos) << message;
+    }
+  }
 }
 
 TEST(SummaryJson, TheMessageIsAnyText) {

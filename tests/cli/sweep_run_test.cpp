@@ -16,6 +16,7 @@
 #include "cli/sweep_csv.h"
 #include "cli/sweep_file.h"
 #include "cli/sweep_progress.h"
+#include "slurox/result.hpp"
 
 namespace slurox::cli {
 namespace {
@@ -114,7 +115,12 @@ TEST(SweepRun, RowsComeInTheOrderOfTheCasesWithRefusedAndStoppedOnes) {
   for (const std::size_t i : {0u, 4u}) {
     const SweepRow& row = ran.rows[i];
     EXPECT_EQ(row.status, 0) << i;
-    EXPECT_EQ(row.message, "") << i;
+    // The legacy scheme at its step leaves the balance off by a few per cent:
+    // the row says so as summary.json does, its status staying 0.
+    ASSERT_TRUE(row.water_balance_error) << i;
+    Summary balance;
+    balance.water_balance_error = *row.water_balance_error;
+    EXPECT_EQ(row.message, water_balance_note(balance)) << i;
     ASSERT_TRUE(row.solids_height && row.final_height && row.steady_state_height) << i;
     EXPECT_NEAR(*row.solids_height, column_at_E0 / (1.0 + E0), 1e-12) << i;
     EXPECT_LT(*row.final_height, 1.0) << i;
@@ -183,6 +189,7 @@ TEST(SweepCsv, ColumnsAndFields) {
   ended.solids_height = 1.0 / 3.0;
   ended.top_outflow = 5.0;
   ended.bottom_outflow = 0.0;
+  ended.water_balance_error = -0.0625;
   ended.steps = 1884;
   ended.solves = 11330;
   write_sweep_row(out, 0, {2e-5, std::string("pervious")}, ended);
@@ -202,17 +209,18 @@ TEST(SweepCsv, ColumnsAndFields) {
   EXPECT_FALSE(std::getline(in, rest));
   EXPECT_EQ(header,
             "case,material.C,boundaries.bottom,ending,status,message,final_time,final_height,"
-            "steady_state_height,solids_height,top_outflow,bottom_outflow,steps,solves");
+            "steady_state_height,solids_height,top_outflow,bottom_outflow,water_balance_error,steps,"
+            "solves");
   // The numbers read back as the doubles they were; no steady state is an
   // empty field.
   EXPECT_EQ(first,
             "0,2e-05,pervious,steady_state,0,,0.30000000000000004,4.99940386312651,,"
-            "0.3333333333333333,5,0,1884,11330");
+            "0.3333333333333333,5,0,-0.0625,1884,11330");
   EXPECT_EQ(std::stod("0.30000000000000004"), 0.1 + 0.2);
   EXPECT_EQ(std::stod("0.3333333333333333"), 1.0 / 3.0);
   // Quotes and commas quoted as CSV has them; a run without a column has
   // empty figures.
-  EXPECT_EQ(second, "1,3,\"a,b\",stopped,3,\"NODE 3: \"\"unstable\"\", base\",,,,,,,7,21");
+  EXPECT_EQ(second, "1,3,\"a,b\",stopped,3,\"NODE 3: \"\"unstable\"\", base\",,,,,,,,7,21");
 }
 
 TEST(SweepProgress, TheLineShowsCasesAndTimes) {

@@ -7,7 +7,7 @@
 //   summary KEY VALUE           (ending as its word; "none" for no steady state)
 //   profile TIME NODE ELEVATION VOID_RATIO SOLID EFFECTIVE PORE EXCESS
 //   steady NODE ELEVATION VOID_RATIO SOLID EFFECTIVE
-//   history TIME HEIGHT TOP BOTTOM STEP ITERATIONS TIME_STEP
+//   history TIME HEIGHT TOP BOTTOM STEP ITERATIONS TIME_STEP WATER_BALANCE_ERROR
 //   final ELEVATION VOID_RATIO
 //
 // A column a profile does not list is "nan".
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, double> figures[] = {
         {"final_time", s.final_time},       {"final_height", s.final_height},
         {"solids_height", s.solids_height}, {"top_outflow", s.top_outflow},
-        {"bottom_outflow", s.bottom_outflow}};
+        {"bottom_outflow", s.bottom_outflow}, {"water_balance_error", s.water_balance_error}};
     for (const auto& [name, x] : figures) {
       std::printf("summary %s", name);
       print(x);
@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
       for (double x : {h.time, h.height, h.top_outflow, h.bottom_outflow}) print(x);
       std::printf(" %d %d", h.step, h.iterations);
       print(h.time_step);
+      print(h.water_balance_error);
       std::printf("\n");
     }
     for (std::size_t i = 0; i < r.final_column.elevation.size(); ++i) {

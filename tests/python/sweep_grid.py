@@ -47,6 +47,7 @@ def check_table(table, base):
     refused = table.iloc[2]
     assert refused["ending"] == "refused" and refused["status"] == 2
     assert refused["message"].startswith("[layer] ME = 9 is out of range")
-    assert refused[["final_time", "final_height", "steady_state_height"]].isna().all()
+    assert refused[["final_time", "final_height", "steady_state_height",
+                    "water_balance_error"]].isna().all()
     assert table.iloc[4]["status"] == 4
     assert list(table["status"]) == [0, 0, 2, 0, 4, 0]

@@ -110,6 +110,30 @@ def test_a_run_into_a_folder_writes_the_programs_files(name, tmp_path):
     assert in_memory.history.equals(result.history)
 
 
+def test_every_run_reports_its_water_balance(slurry):
+    # The adaptive scheme conserves its water: the balance closes to rounding.
+    adaptive = slurox.run(slurry.replace({"numerics.scheme": "adaptive"}))
+    assert adaptive.status == 0
+    assert abs(adaptive.summary["water_balance_error"]) < 1e-11
+    assert adaptive.summary["message"] == ""
+    # The legacy scheme at a large step: the balance of the history's own
+    # columns (the 10 m column settled to its height, against the water
+    # expelled), beyond 1 % at the end, said in words with the status 0.
+    legacy = slurox.run(slurry.replace({"time.max_step": 50.0}))
+    assert legacy.status == 0
+    history = legacy.history
+    assert list(history.columns) == list(slurox.result.HISTORY_COLUMNS)
+    settlement = 10.0 - history["height"]
+    expelled = history["top_outflow"] + history["bottom_outflow"]
+    balance = (settlement - expelled) / np.maximum(settlement.abs(), 1e-5)
+    assert np.allclose(history["water_balance_error"], balance, rtol=0, atol=1e-12)
+    error = legacy.summary["water_balance_error"]
+    assert error == history["water_balance_error"].iloc[-1]
+    assert abs(error) > 0.01
+    assert legacy.summary["message"].startswith(
+        f"the water balance is off by {abs(error) * 100:.1f} % of the settlement")
+
+
 def test_a_run_that_stops_comes_back_with_its_status_and_message(slurry):
     # A minimum void ratio just below the void ratio at zero stress, E0 = 5 *
     # 0.1^-0.2 = 7.92...: the first nodes to consolidate reach it.
