@@ -115,7 +115,10 @@ TEST(Interruption, ARunEndsAsACancelledRunWithItsFilesWhole) {
     EXPECT_NE(said.find("slurox: cancelled before its end\n"), std::string::npos) << said;
     const auto summary = nlohmann::json::parse(read_bytes(out / "summary.json"));
     EXPECT_EQ(summary["ending"], "cancelled");
-    EXPECT_EQ(summary["message"], std::string("interrupted by ") + s.name);
+    // An interrupted run's balance may not have closed: its note follows.
+    const std::string message = summary["message"].get<std::string>();
+    const std::string said_first = std::string("interrupted by ") + s.name;
+    EXPECT_EQ(message.substr(0, message.find(';')), said_first) << message;
     const double end = summary["final_time"].get<double>();
     EXPECT_GT(end, 0.0);
     EXPECT_LT(end, 10000.0);
