@@ -23,8 +23,11 @@ bool ProgressWatch::advancing(double time) {
   const double before = times_[slot] - restart_time_;
   const double now = time - restart_time_;
   times_[slot] = time;
-  // Every step stored came after the restart (before > 0).
-  if (!(before > 0.0) || std::log(now / before) * kStepsPerEFold >= kWindow) return true;
+  // A time that stands still does not advance; one that moves on from the
+  // restart itself (before = 0) does.
+  if (now > before && (!(before > 0.0) || std::log(now / before) * kStepsPerEFold >= kWindow)) {
+    return true;
+  }
   char text[200];
   std::snprintf(text, sizeof text,
                 "the run is not advancing: its last %d steps took the time since t = %.6g "
