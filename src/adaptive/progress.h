@@ -3,10 +3,11 @@
 // steps that grow with the time since the integrator started (the column
 // changes ever more slowly), so it multiplies that time by e in some tens to
 // some hundreds of steps: at the tightest tolerances the scheme accepts the
-// slowest stretch seen took about 1500 steps (bench/README.md's slurries,
-// evaporating tops, seepage bases). A run whose error test is met only by
-// steps that stay small, its rounding errors in the way, takes tens of
-// thousands of steps for the same, and would run to its step bound for hours.
+// slowest stretch seen took about 2000 steps (an evaporating top drying to
+// ME on 20000 cells; the slurries of bench/README.md and seepage bases
+// fewer). A run whose error test is met only by steps that stay small, its
+// rounding errors in the way, takes tens of thousands of steps for the same,
+// and would run to its step bound for hours.
 //
 // The measure is the time since the last (re)start of the integrator, over a
 // window of accepted steps: a run is not advancing when its last kWindow

@@ -20,6 +20,10 @@ namespace {
 
 bool finite(double x) { return std::isfinite(x); }
 
+// The least share of the loosest void ratio by which a cell must pass it to
+// be drawn apart (Run::go).
+constexpr double kLeastLoosening = 1e-6;
+
 
 std::string text_of(double x) {
   char text[32];
@@ -429,10 +433,15 @@ Solution Run::go() {
   if (!steady_ && why.drawn_apart) return refused(why.reason);
   loosest_void_ratio_ = plan_.E0;
   for (double e : plan_.starting_void_ratio) loosest_void_ratio_ = std::max(loosest_void_ratio_, e);
-  // The error control lets a void ratio stray by about its tolerance: ten
-  // times that above the loosest is the soil's doing, not the integrator's.
-  loosest_void_ratio_ = loosest_void_ratio_ * (1.0 + 10.0 * case_.numerics.rtol) +
-                        10.0 * case_.numerics.atol;
+  // The error control lets a void ratio stray by about its tolerance, and a
+  // growing stage's cells, whose state is their water over their final
+  // solids, by that over the share of it they hold (from a thousandth as they
+  // join): ten times the tolerance, and at least a millionth (a stress some
+  // 1e-5 Z1 below zero), above the loosest is the soil's doing, not the
+  // integrator's.
+  loosest_void_ratio_ =
+      loosest_void_ratio_ * (1.0 + std::max(10.0 * case_.numerics.rtol, kLeastLoosening)) +
+      10.0 * case_.numerics.atol;
   time_ = case_.times.start;
   place_until(time_);
   solution_.history.reserve(4096);

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     EachPace, ProgressPace,
     ::testing::Values(
         // A step growing with the time since the restart: e in 100 steps (an ordinary
-        // run) and in 3000 (slower than the slowest sound stretch seen, 1500).
+        // run) and in 3000 (slower than the slowest sound stretch seen, 2000).
         PaceCase{"ordinary", [](double t) { return (t - 1.0) * 1.01 + 1e-6 + 1.0; }, -1, -1},
         PaceCase{"slowest_sound", [](double t) { return 1.0 + (t - 1.0) * (1.0 + 1.0 / 3000.0) + 1e-9; },
                  -1, -1},
