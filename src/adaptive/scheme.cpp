@@ -21,9 +21,8 @@ namespace {
 bool finite(double x) { return std::isfinite(x); }
 
 // The least share of the loosest void ratio by which a cell must pass it to
-// be drawn apart (Run::go).
+// be taken for drawn apart (Run::go says why).
 constexpr double kLeastLoosening = 1e-6;
-
 
 std::string text_of(double x) {
   char text[32];
@@ -376,9 +375,8 @@ std::optional<std::string> Run::drawn_apart() {
   const auto state = integrator_.state();
   void_ratio_.resize(static_cast<std::size_t>(model_.active()));
   model_.void_ratios(state, void_ratio_);
-  const auto end = void_ratio_.end();
-  const auto loosest = std::max_element(void_ratio_.begin(), end);
-  if (loosest != end && *loosest > loosest_void_ratio_) {
+  const auto loosest = std::max_element(void_ratio_.begin(), void_ratio_.end());
+  if (loosest != void_ratio_.end() && *loosest > loosest_void_ratio_) {
     const auto cell = loosest - void_ratio_.begin();
     return "the column was drawn apart at t = " + text_of(time_) + ": cell " +
            std::to_string(cell + 1) + " (from the base) came to the void ratio " +
@@ -436,8 +434,8 @@ Solution Run::go() {
   // The error control lets a void ratio stray by about its tolerance, and a
   // growing stage's cells, whose state is their water over their final
   // solids, by that over the share of it they hold (from a thousandth as they
-  // join): ten times the tolerance, and at least a millionth (a stress some
-  // 1e-5 Z1 below zero), above the loosest is the soil's doing, not the
+  // join): ten times the tolerance, and at least a millionth (a stress of
+  // about -1e-6 Z1/|B1|), above the loosest is the soil's doing, not the
   // integrator's.
   loosest_void_ratio_ =
       loosest_void_ratio_ * (1.0 + std::max(10.0 * case_.numerics.rtol, kLeastLoosening)) +
@@ -565,7 +563,7 @@ std::optional<std::string> refusal(const Case& c) {
   std::string reason;
   const auto plan = plan_column(c, c.numerics.elements, reason);
   if (!plan) return reason;
-  if (auto reason = starting_refusal(c, *plan)) return reason;
+  if (auto start = starting_refusal(c, *plan)) return start;
   return steady_refusal(c, *plan);
 }
 
