@@ -358,25 +358,28 @@ bool Run::at_steady_state() {
 // below zero (void ratios above E0) too; but soil has no strength in tension:
 // below zero its grains part, and a column whose stress falls there is
 // lifted or drawn apart by its flow. A run that comes there stops, rather
-// than follow a column that flies apart to no end. The test is made under a
-// drained top, whose surface holds the soil at a stress of its own: under a
-// flux top the water that the settling solids leave faster than the top lets
-// it out collects in the top cells, which grow looser than E0 with no soil
-// drawn apart (a layer of clear water the cells do not tell from the soil).
+// than follow a column that flies apart to no end. Under a drained top,
+// whose surface holds the soil at a stress of its own, every cell is tested.
+// Under a flux top the water that the settling solids leave faster than the
+// top lets it out collects in the top cells, which grow looser than E0 with
+// no soil drawn apart (a layer of clear water the cells do not tell from the
+// soil): there the test is of the base cell, where a flow from below lifts
+// the column first, and which that water never reaches.
 std::optional<std::string> Run::unsound_state() {
-  if (model_.boundaries().top == TopKind::Drained) {
-    if (auto reason = drawn_apart()) return reason;
-  }
+  if (auto reason = drawn_apart()) return reason;
   if (!progress_.advancing(time_)) return progress_.why();
   return std::nullopt;
 }
 
 std::optional<std::string> Run::drawn_apart() {
+  if (model_.active() == 0) return std::nullopt;
   const auto state = integrator_.state();
   void_ratio_.resize(static_cast<std::size_t>(model_.active()));
   model_.void_ratios(state, void_ratio_);
-  const auto loosest = std::max_element(void_ratio_.begin(), void_ratio_.end());
-  if (loosest != void_ratio_.end() && *loosest > loosest_void_ratio_) {
+  const bool every_cell = model_.boundaries().top == TopKind::Drained;
+  const auto loosest =
+      std::max_element(void_ratio_.begin(), every_cell ? void_ratio_.end() : void_ratio_.begin() + 1);
+  if (*loosest > loosest_void_ratio_) {
     const auto cell = loosest - void_ratio_.begin();
     return "the column was drawn apart at t = " + text_of(time_) + ": cell " +
            std::to_string(cell + 1) + " (from the base) came to the void ratio " +

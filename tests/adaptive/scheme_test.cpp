@@ -178,32 +178,60 @@ double lifting_flow(const Material& m) {
   return m.C * std::pow(E0, m.D) * (m.GS - 1.0) / (1.0 + E0);
 }
 
-// A short column under a heavy cap has a steady state for an upward flow
-// above the lifting one (the cap's stress holds the consolidated soil), but
-// its base starts at E0, where that flow draws it apart at once: the run
-// stops there, a numerical failure with the reason, rather than follow a
-// column that flies apart. A flow below the lifting one runs to its end.
-TEST(AdaptiveStops, AFlowThatDrawsTheBaseApartStopsTheRun) {
+// Columns whose base an upward flow draws apart stop there, a numerical
+// failure with the reason, rather than follow a column that flies apart (the
+// velocity base of 1 m/day under an evaporating top ran on to a height of
+// 10 km with status 0); those whose soil holds run to their end. A short
+// column under a heavy cap has a steady state for an upward flow above the
+// lifting one (the cap's stress holds the consolidated soil), but its base
+// starts at E0, where that flow draws it apart at once. Under an evaporating
+// top the water the settling solids leave collects in the top cells, looser
+// than E0, and is not taken for soil drawn apart.
+struct LiftCase {
+  const char* name;
+  TopBoundary top;
+  double surcharge;
+  double flow;  // upward through the base, over the lifting flow
+  bool lifted;
+};
+
+class AdaptiveLift : public ::testing::TestWithParam<LiftCase> {};
+
+TEST_P(AdaptiveLift, AFlowThatDrawsTheBaseApartStopsTheRun) {
+  const LiftCase& p = GetParam();
   Case c = testing::soft_slurry(100);
   c.layer.H0 = 1.0;
-  c.boundaries.surcharge = 50.0;
+  c.boundaries.top = p.top;
+  c.boundaries.surcharge = p.surcharge;
+  c.boundaries.evaporation_rate = p.top == TopBoundary::Evaporation ? 2e-4 : 0.0;
   c.boundaries.bottom = BottomBoundary::Velocity;
+  c.layer.ME = 0.1;
   const double lifting = lifting_flow(c.material);
   ASSERT_NEAR(lifting, 0.00729, 1e-5);  // 1e-5 7.92447^4 1.65 / 8.92447
-  c.boundaries.bottom_velocity = 1.4 * lifting;
+  c.boundaries.bottom_velocity = p.flow * lifting;
+  c.times.output = {100.0, 1000.0};
   ASSERT_FALSE(refusal(c)) << *refusal(c);
   const Solution s = solve(c);
+  if (!p.lifted) {
+    EXPECT_EQ(s.summary.status, 0) << s.message;
+    EXPECT_LT(s.summary.final_height, c.layer.H0);
+    return;
+  }
   EXPECT_EQ(s.summary.ending, Ending::Stopped);
   EXPECT_EQ(s.summary.status, 3);
   EXPECT_NE(s.message.find("drawn apart"), std::string::npos) << s.message;
   EXPECT_NE(s.message.find("cell 1 "), std::string::npos) << s.message;
   EXPECT_LT(s.summary.final_time, 1.0);
   EXPECT_TRUE(std::isfinite(s.summary.final_height));
-
-  c.boundaries.bottom_velocity = 0.7 * lifting;
-  const Solution held = solve(c);
-  EXPECT_EQ(held.summary.status, 0) << held.message;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachTop, AdaptiveLift,
+    ::testing::Values(LiftCase{"capped_lifted", TopBoundary::Surcharge, 50.0, 1.4, true},
+                      LiftCase{"capped_held", TopBoundary::Surcharge, 50.0, 0.7, false},
+                      LiftCase{"evaporating_lifted", TopBoundary::Evaporation, 0.0, 137.0, true},
+                      LiftCase{"evaporating_held", TopBoundary::Evaporation, 0.0, 0.01, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The end at the steady state does not move with the tolerances: at every
 // tolerance the scheme accepts, a run that ends there ends within 1e-5 of the
