@@ -258,7 +258,9 @@ TEST_P(AdaptiveSteadyEnd, EndsOnlyAtTheSteadyHeight) {
   ASSERT_TRUE(s.summary.steady_state_height);
   const double steady = *s.summary.steady_state_height;
   const double settlement = c.layer.H0 - steady;
-  if (GetParam().ends_steady) EXPECT_EQ(s.summary.ending, Ending::SteadyState);
+  if (GetParam().ends_steady) {
+    EXPECT_EQ(s.summary.ending, Ending::SteadyState);
+  }
   if (s.summary.ending != Ending::SteadyState) {
     EXPECT_EQ(s.summary.ending, Ending::LastOutputTime);
     EXPECT_EQ(s.summary.final_time, 1e6);
