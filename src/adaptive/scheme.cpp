@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -11,12 +12,46 @@
 #include "adaptive/column_plan.h"
 #include "adaptive/integrator.h"
 #include "adaptive/profile.h"
+#include "adaptive/progress.h"
 #include "adaptive/steady_state.h"
 
 namespace slurox::adaptive {
 namespace {
 
 bool finite(double x) { return std::isfinite(x); }
+
+// The least share of the loosest void ratio by which a cell must pass it to
+// be taken for drawn apart (Run::go says why).
+constexpr double kLeastLoosening = 1e-6;
+
+std::string text_of(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", x);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> tolerance_refusal(const Numerics& n, double E0) {
+  if (!(n.rtol >= kLeastRelativeTolerance && n.rtol <= kGreatestRelativeTolerance)) {
+    return "numerics.rtol = " + text_of(n.rtol) + " is outside " +
+           text_of(kLeastRelativeTolerance) + " to " + text_of(kGreatestRelativeTolerance) +
+           ": a tighter one asks for more digits than double arithmetic carries, a looser one "
+           "gives no meaningful answer";
+  }
+  const double least = kLeastAbsoluteToleranceOfE0 * E0;
+  const double greatest = kGreatestAbsoluteToleranceOfE0 * E0;
+  if (!(n.atol >= least && n.atol <= greatest)) {
+    return "numerics.atol = " + text_of(n.atol) + " is outside " + text_of(least) + " to " +
+           text_of(greatest) + " (" + text_of(kLeastAbsoluteToleranceOfE0) + " to " +
+           text_of(kGreatestAbsoluteToleranceOfE0) + " of the void ratio E0 = " + text_of(E0) +
+           "): a smaller one asks for more digits than double arithmetic carries, a larger one "
+           "gives no meaningful answer";
+  }
+  return std::nullopt;
+}
+
+namespace {
 
 // Why the scheme cannot run the case's values, if it cannot.
 std::optional<std::string> value_refusal(const Case& c) {
@@ -27,15 +62,13 @@ std::optional<std::string> value_refusal(const Case& c) {
   if (n.elements < kMinimumElements || n.elements > kMaximumElements) {
     return "numerics.elements must be from 10 to 20000, not " + std::to_string(n.elements);
   }
-  if (!(n.rtol > 0.0 && n.rtol < 1.0) || !(n.atol > 0.0) || !finite(n.atol)) {
-    return "numerics.rtol must lie between 0 and 1 and numerics.atol be positive";
-  }
   const Material& m = c.material;
   if (!(m.A1 > 0.0) || !(m.B1 < 0.0) || !(m.Z1 > 0.0) || !(m.C > 0.0) || !(m.GW > 0.0) ||
       !finite(m.A1) || !finite(m.B1) || !finite(m.Z1) || !finite(m.C) || !finite(m.D) ||
       !finite(m.GS) || !finite(m.GW)) {
     return "the material needs A1 > 0, B1 < 0, Z1 > 0, C > 0, GW > 0 and finite D and GS";
   }
+  if (auto reason = tolerance_refusal(n, SoilLaws(m).E0())) return reason;
   if (!finite(c.layer.H0) || c.layer.H0 < 0.0) return "layer.H0 must be 0 or more";
   if (!finite(c.layer.ME)) return "layer.ME must be finite";
   const Boundaries& b = c.boundaries;
@@ -43,8 +76,8 @@ std::optional<std::string> value_refusal(const Case& c) {
       !finite(b.bottom_velocity)) {
     return "the boundary values must be finite";
   }
-  if (b.top == TopBoundary::Surcharge && !(b.surcharge + m.Z1 > 0.0)) {
-    return "the surcharge must be above -Z1";
+  if (b.top == TopBoundary::Surcharge && !(b.surcharge >= 0.0)) {
+    return "the surcharge must be 0 or more: a soil carries no tension";
   }
   const Times& t = c.times;
   if (!finite(t.start)) return "times.start must be finite";
@@ -139,6 +172,19 @@ std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& pla
   return std::nullopt;
 }
 
+// Why the case cannot run for its steady state, if it cannot: a flow through
+// the base that would draw the final column apart (its effective stress below
+// zero somewhere) lifts the soil off before it can settle, as the legacy
+// scheme finds at its set-up.
+std::optional<std::string> steady_refusal(const Case& c, const ColumnPlan& plan) {
+  NoSteadyState why;
+  if (steady_state(SoilLaws(c.material), boundaries_of(c), plan.thickness, why) ||
+      !why.drawn_apart) {
+    return std::nullopt;
+  }
+  return why.reason;
+}
+
 Solution refused(std::string reason) {
   Solution s;
   s.summary.ending = Ending::Refused;
@@ -174,6 +220,10 @@ class Run {
   bool record_output(double time);
   bool record_step(std::int64_t iterations_before);
   bool at_steady_state();
+  // Why the state of the integrator cannot go on, if it cannot: a cell drawn
+  // apart, or a run that is not advancing.
+  std::optional<std::string> unsound_state();
+  std::optional<std::string> drawn_apart();
   void finish(Ending ending, std::int32_t status, std::string message);
   double height() const { return model_.height(state_); }
 
@@ -186,6 +236,13 @@ class Run {
   std::vector<double> state_;
   std::size_t next_placement_ = 0;
   std::optional<SteadyState> steady_;
+  std::optional<SteadyStateEnd> steady_end_;
+  ProgressWatch progress_;
+  // A cell looser than this has been drawn apart: E0, or the loosest cell of
+  // a continued column if that is looser, with a margin for the errors the
+  // tolerances allow.
+  double loosest_void_ratio_ = 0.0;
+  std::vector<double> void_ratio_;  // of the active cells, for that test
   double time_ = 0.0;
   double placed_height_ = 0.0;  // by the placements completed
   double growth_end_ = 0.0;
@@ -247,6 +304,7 @@ bool Run::place_until(double time) {
         finish(Ending::Stopped, 3, integrator_.failure());
         return false;
       }
+      progress_.restart(time);
       integrating_ = true;
     }
   }
@@ -288,20 +346,53 @@ bool Run::record_step(std::int64_t iterations_before) {
   return options_.watcher == nullptr || options_.watcher->on_step(solution_.history.back());
 }
 
-// The column is at its steady state when its height is that of the steady
-// state within ten times the tolerance, and when the rate of the height,
-// kept up for as long as the run has lasted, would change it by no more.
+// The column is at its steady state by the test of SteadyStateEnd (loose
+// tolerances cannot widen it), once every placement has been made.
 bool Run::at_steady_state() {
-  if (!steady_ || !options_.steady_state_end || next_placement_ < plan_.placements.size() ||
+  if (!steady_end_ || !options_.steady_state_end || next_placement_ < plan_.placements.size() ||
       model_.growing()) {
     return false;
   }
   const auto state = integrator_.state();
-  const double margin = 10.0 * (case_.numerics.rtol * steady_->height + case_.numerics.atol);
-  if (!(std::fabs(model_.height(state) - steady_->height) <= margin)) return false;
   const auto fluxes = model_.boundary_fluxes(state);
-  const double rate = fluxes.base - fluxes.top;
-  return std::fabs(rate) * (integrator_.time() - case_.times.start) <= margin;
+  return steady_end_->reached(model_.height(state), fluxes.base - fluxes.top,
+                              integrator_.time() - case_.times.start);
+}
+
+// The law gives every void ratio an effective stress above -Z1, the stresses
+// below zero (void ratios above E0) too; but soil has no strength in tension:
+// below zero its grains part, and a column whose stress falls there is
+// lifted or drawn apart by its flow. A run that comes there stops, rather
+// than follow a column that flies apart to no end. Under a drained top,
+// whose surface holds the soil at a stress of its own, every cell is tested.
+// Under a flux top the water that the settling solids leave faster than the
+// top lets it out collects in the top cells, which grow looser than E0 with
+// no soil drawn apart (a layer of clear water the cells do not tell from the
+// soil): there the test is of the base cell, where a flow from below lifts
+// the column first, and which that water never reaches.
+std::optional<std::string> Run::unsound_state() {
+  if (auto reason = drawn_apart()) return reason;
+  if (!progress_.advancing(time_)) return progress_.why();
+  return std::nullopt;
+}
+
+std::optional<std::string> Run::drawn_apart() {
+  if (model_.active() == 0) return std::nullopt;
+  const auto state = integrator_.state();
+  void_ratio_.resize(static_cast<std::size_t>(model_.active()));
+  model_.void_ratios(state, void_ratio_);
+  const bool every_cell = model_.boundaries().top == TopKind::Drained;
+  const auto loosest =
+      std::max_element(void_ratio_.begin(), every_cell ? void_ratio_.end() : void_ratio_.begin() + 1);
+  if (*loosest > loosest_void_ratio_) {
+    const auto cell = loosest - void_ratio_.begin();
+    return "the column was drawn apart at t = " + text_of(time_) + ": cell " +
+           std::to_string(cell + 1) + " (from the base) came to the void ratio " +
+           text_of(*loosest) + " above E0 = " + text_of(plan_.E0) + ", an effective stress of " +
+           text_of(laws_.effective_stress(*loosest)) +
+           " below zero (soil carries no tension: the flow through it lifts it off)";
+  }
+  return std::nullopt;
 }
 
 void Run::finish(Ending ending, std::int32_t status, std::string message) {
@@ -331,23 +422,38 @@ Solution Run::go() {
   state_[static_cast<std::size_t>(starting + 1)] = 0.0;
   model_.set_active(starting);
 
-  std::string why;
+  NoSteadyState why;
   steady_ = steady_state(laws_, model_.boundaries(), plan_.thickness, why);
   if (steady_) {
+    steady_end_.emplace(steady_->height, 10.0 * (case_.numerics.rtol * steady_->height +
+                                                 case_.numerics.atol));
     Profile p = make_profile(model_, steady_->void_ratio, plan_.thickness, plan_.base_elevation,
                              std::numeric_limits<double>::infinity());
     solution_.summary.steady_state_height = p.height;
     solution_.steady_state = std::move(p);
   } else {
-    solution_.no_steady_state_reason = why;
+    solution_.no_steady_state_reason = why.reason;
   }
 
   if (auto reason = starting_refusal(case_, plan_)) return refused(*reason);
+  if (!steady_ && why.drawn_apart) return refused(why.reason);
+  loosest_void_ratio_ = plan_.E0;
+  for (double e : plan_.starting_void_ratio) loosest_void_ratio_ = std::max(loosest_void_ratio_, e);
+  // The error control lets a void ratio stray by about its tolerance, and a
+  // growing stage's cells, whose state is their water over their final
+  // solids, by that over the share of it they hold (from a thousandth as they
+  // join): ten times the tolerance, and at least a millionth (a stress of
+  // about -1e-6 Z1/|B1|), above the loosest is the soil's doing, not the
+  // integrator's.
+  loosest_void_ratio_ =
+      loosest_void_ratio_ * (1.0 + std::max(10.0 * case_.numerics.rtol, kLeastLoosening)) +
+      10.0 * case_.numerics.atol;
   time_ = case_.times.start;
   if (!place_until(time_)) return std::move(solution_);
   solution_.history.reserve(4096);
   solution_.outputs.reserve(case_.times.output.size() + 2);
   const bool go_on = record_output(time_);
+  if (steady_end_) steady_end_->note(height());
   const std::vector<double>& outputs = case_.times.output;
   if (outputs.empty()) {
     finish(Ending::NoOutputTime, 0, "");
@@ -382,6 +488,7 @@ Solution Run::go() {
           finish(Ending::Stopped, 3, "the column became non-finite at t = " + std::to_string(time_));
           return std::move(solution_);
         }
+        if (steady_end_) steady_end_->note(model_.height(state));
         if (outcome == Integrator::Outcome::MinimumVoid || at_steady_state()) {
           std::copy(state.begin(), state.end(), state_.begin());
           record_output(time_);
@@ -397,6 +504,11 @@ Solution Run::go() {
           std::copy(state.begin(), state.end(), state_.begin());
           finish(Ending::Stopped, 3,
                  "the pressure head at the base left no positive effective stress there");
+          return std::move(solution_);
+        }
+        if (auto reason = unsound_state()) {
+          std::copy(state.begin(), state.end(), state_.begin());
+          finish(Ending::Stopped, 3, *reason);
           return std::move(solution_);
         }
         if (static_cast<std::int64_t>(solution_.history.size()) >= case_.times.max_steps) {
@@ -459,7 +571,8 @@ std::optional<std::string> refusal(const Case& c) {
   std::string reason;
   const auto plan = plan_column(c, c.numerics.elements, reason);
   if (!plan) return reason;
-  return starting_refusal(c, *plan);
+  if (auto start = starting_refusal(c, *plan)) return start;
+  return steady_refusal(c, *plan);
 }
 
 Solution solve(const Case& c, const Options& options) {

@@ -58,4 +58,24 @@ std::optional<std::string> refusal(const Case& c);
 inline constexpr std::int32_t kMinimumElements = 10;
 inline constexpr std::int32_t kMaximumElements = 20000;
 
+// The tolerances it accepts. Below a relative tolerance of 1e-12 (some 4500
+// times the rounding of a double) the error test asks for digits the
+// arithmetic does not carry: the steps shrink until rounding meets the test
+// (at 1e-13 the slurry of the examples takes 37 times the steps it takes at
+// 1e-12, at 1e-14 it never ends). Above 1e-2 a step may move a void ratio by
+// a hundredth of itself unseen, and the heights are no answer. The absolute
+// tolerance is measured against E0, the void ratio of the soil as placed,
+// which the void ratios of the column share: above a hundredth of it the
+// same holds; below 1e-20 of it, ten thousand times below the rounding of E0
+// itself, it asks of the components near zero (the outflows at the start, a
+// stage's cells as they join) what no void ratio of the column is known to.
+inline constexpr double kLeastRelativeTolerance = 1e-12;
+inline constexpr double kGreatestRelativeTolerance = 1e-2;
+inline constexpr double kLeastAbsoluteToleranceOfE0 = 1e-20;
+inline constexpr double kGreatestAbsoluteToleranceOfE0 = 1e-2;
+
+// Why the scheme would refuse the tolerances of n for a soil whose void ratio
+// at zero effective stress is E0; nothing when it accepts them.
+std::optional<std::string> tolerance_refusal(const Numerics& n, double E0);
+
 }  // namespace slurox::adaptive

@@ -1,5 +1,6 @@
 #include "adaptive/steady_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -59,8 +60,12 @@ std::optional<double> stress_below(const SoilLaws& laws, const SideState& upper,
 
 // One sweep from the top down for the flux q; fills e and returns the height,
 // or nothing when a cell cannot carry q.
+// drawn_apart tells that a cell's stress fell below zero (or could not carry
+// q at any stress above -Z1).
 std::optional<double> sweep(const SoilLaws& laws, const ColumnBoundaries& boundaries,
-                            std::span<const double> thickness, double q, std::vector<double>& e) {
+                            std::span<const double> thickness, double q, std::vector<double>& e,
+                            bool& drawn_apart) {
+  drawn_apart = false;
   const double GW = laws.unit_weight_of_water();
   const auto n = thickness.size();
   e.resize(n);
@@ -69,9 +74,16 @@ std::optional<double> sweep(const SoilLaws& laws, const ColumnBoundaries& bounda
   double height = 0.0;
   for (std::size_t k = n; k-- > 0;) {
     const auto s = stress_below(laws, upper, q, inverse_distance);
-    if (!s) return std::nullopt;
+    if (!s) {
+      drawn_apart = q > 0.0;  // an upward flow the cell's weight cannot hold
+      return std::nullopt;
+    }
     e[k] = laws.void_ratio(*s);
     if (!(e[k] > 0.0) || !std::isfinite(e[k])) return std::nullopt;
+    if (*s < 0.0) {  // the flow draws the cell apart
+      drawn_apart = true;
+      return std::nullopt;
+    }
     upper = laws.side(e[k]);
     if (k > 0) inverse_distance = 1.0 / (GW * (0.5 * (thickness[k - 1] + thickness[k])));
   }
@@ -82,7 +94,9 @@ std::optional<double> sweep(const SoilLaws& laws, const ColumnBoundaries& bounda
 }  // namespace
 
 std::optional<SteadyState> steady_state(const SoilLaws& laws, const ColumnBoundaries& boundaries,
-                                        std::span<const double> thickness, std::string& reason) {
+                                        std::span<const double> thickness, NoSteadyState& why) {
+  std::string& reason = why.reason;
+  bool drawn_apart = false;
   if (boundaries.top != TopKind::Drained) {
     reason = "an evaporating top has no steady state";
     return std::nullopt;
@@ -94,9 +108,13 @@ std::optional<SteadyState> steady_state(const SoilLaws& laws, const ColumnBounda
   SteadyState steady;
   if (boundaries.base != BaseKind::PressureHead) {
     steady.flux = boundaries.base == BaseKind::Flux ? boundaries.base_flux : 0.0;
-    const auto height = sweep(laws, boundaries, thickness, steady.flux, steady.void_ratio);
+    const auto height =
+        sweep(laws, boundaries, thickness, steady.flux, steady.void_ratio, drawn_apart);
     if (!height) {
-      reason = "the flow through the base would lift the column: no steady state";
+      why.drawn_apart = drawn_apart;
+      reason = drawn_apart ? "the flow through the base would draw the column apart (its effective "
+                             "stress would fall below zero): no steady state"
+                           : "no steady state for the flow through the base";
       return std::nullopt;
     }
     steady.height = *height;
@@ -111,8 +129,10 @@ std::optional<SteadyState> steady_state(const SoilLaws& laws, const ColumnBounda
   const double GW = laws.unit_weight_of_water();
   const double inverse_half = 1.0 / (GW * (0.5 * thickness[0]));
   std::vector<double> e;
+  bool lifted_seen = false;  // some flux tried would draw the column apart
   auto residual = [&](double q) -> std::optional<double> {
-    const auto height = sweep(laws, boundaries, thickness, q, e);
+    const auto height = sweep(laws, boundaries, thickness, q, e, drawn_apart);
+    lifted_seen = lifted_seen || drawn_apart;
     if (!height) return std::nullopt;
     const auto needed = stress_below(laws, laws.side(e[0]), q, inverse_half);
     if (!needed) return std::nullopt;
@@ -151,7 +171,11 @@ std::optional<SteadyState> steady_state(const SoilLaws& laws, const ColumnBounda
       }
     }
     if (!bracketed) {
-      reason = "no flux through the pressure-head base balances the column";
+      // Every flux up to the balance draws the column apart: the head lifts it.
+      why.drawn_apart = lifted_seen;
+      reason = lifted_seen ? "the pressure head at the base would draw the column apart (its "
+                             "effective stress would fall below zero): no steady state"
+                           : "no flux through the pressure-head base balances the column";
       return std::nullopt;
     }
     // Illinois regula falsi between a and b; b is the latest estimate.
@@ -174,8 +198,9 @@ std::optional<SteadyState> steady_state(const SoilLaws& laws, const ColumnBounda
     }
   }
   steady.flux = b;
-  const auto h = sweep(laws, boundaries, thickness, b, steady.void_ratio);
+  const auto h = sweep(laws, boundaries, thickness, b, steady.void_ratio, drawn_apart);
   if (!h) {
+    why.drawn_apart = drawn_apart;
     reason = "no flux through the pressure-head base balances the column";
     return std::nullopt;
   }
@@ -185,6 +210,15 @@ std::optional<SteadyState> steady_state(const SoilLaws& laws, const ColumnBounda
     return std::nullopt;
   }
   return steady;
+}
+
+void SteadyStateEnd::note(double height) {
+  greatest_distance_ = std::max(greatest_distance_, std::fabs(height - steady_height_));
+}
+
+bool SteadyStateEnd::reached(double height, double rate, double elapsed) const {
+  const double margin = tolerance();
+  return std::fabs(height - steady_height_) <= margin && std::fabs(rate) * elapsed <= margin;
 }
 
 }  // namespace slurox::adaptive

@@ -450,12 +450,37 @@ class Check {
           ": expected one of \"legacy\", \"adaptive\"");
     }
     integer(keys::elements, n.elements);
-    if (number(keys::rtol, n.rtol) && !(n.rtol < 1.0)) {
-      add("numerics.rtol", number_text(n.rtol), key_label("numerics", "rtol") + " = " + number_text(n.rtol),
-          " is out of range: expected a number > 0 and below 1 (" + std::string(keys::rtol.meaning) +
-              ")");
+    // Tighter tolerances ask for more digits than double arithmetic carries,
+    // looser ones give no meaningful answer (adaptive/scheme.h); the absolute
+    // one is measured against E0, which the void ratios of the column share.
+    if (number(keys::rtol, n.rtol) && !(n.rtol >= adaptive::kLeastRelativeTolerance &&
+                                        n.rtol <= adaptive::kGreatestRelativeTolerance)) {
+      add("numerics.rtol", number_text(n.rtol),
+          key_label("numerics", "rtol") + " = " + number_text(n.rtol),
+          " is out of range: expected a number from " +
+              number_text(adaptive::kLeastRelativeTolerance) + " to " +
+              number_text(adaptive::kGreatestRelativeTolerance) + " (" +
+              std::string(keys::rtol.meaning) +
+              ": a tighter one asks for more digits than double arithmetic carries, a looser "
+              "one gives no meaningful answer)");
     }
-    number(keys::atol, n.atol);
+    if (number(keys::atol, n.atol) && E0_) {
+      const double least = adaptive::kLeastAbsoluteToleranceOfE0 * *E0_;
+      const double greatest = adaptive::kGreatestAbsoluteToleranceOfE0 * *E0_;
+      if (!(n.atol >= least && n.atol <= greatest)) {
+        add("numerics.atol", number_text(n.atol),
+            key_label("numerics", "atol") + " = " + number_text(n.atol),
+            " is out of range: expected a number from " + number_text(least) + " to " +
+                number_text(greatest) + ", " +
+                number_text(adaptive::kLeastAbsoluteToleranceOfE0) + " to " +
+                number_text(adaptive::kGreatestAbsoluteToleranceOfE0) +
+                " of E0 = A1 Z1^B1 = " + number_text(*E0_) + " (" +
+                std::string(keys::atol.meaning) +
+                ", whose order the void ratios of the column share: a smaller one asks for more "
+                "digits than double arithmetic carries, a larger one gives no meaningful "
+                "answer)");
+      }
+    }
     if (n.scheme != Scheme::Adaptive) return;
     if (c_.has_desiccation()) {
       add("paths." + desiccation_key(), "yes", key_label("paths", desiccation_key()),

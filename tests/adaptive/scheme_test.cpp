@@ -149,6 +149,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"too_few_cells", [](Case& c) { c.numerics.elements = 9; }, "elements"},
         RefusedCase{"too_many_cells", [](Case& c) { c.numerics.elements = 20001; }, "elements"},
         RefusedCase{"no_tolerance", [](Case& c) { c.numerics.rtol = 0.0; }, "rtol"},
+        // Tighter than double arithmetic can meet (the steps shrink to rounding and the run
+        // never ends), or so loose that the run ends far from its answer.
+        RefusedCase{"rtol_below_rounding", [](Case& c) { c.numerics.rtol = 1e-14; }, "rtol"},
+        RefusedCase{"rtol_a_tenth", [](Case& c) { c.numerics.rtol = 0.1; }, "rtol"},
+        RefusedCase{"rtol_a_half", [](Case& c) { c.numerics.rtol = 0.5; }, "rtol"},
+        RefusedCase{"atol_near_the_least_double", [](Case& c) { c.numerics.atol = 1e-300; }, "atol"},
+        RefusedCase{"atol_of_one", [](Case& c) { c.numerics.atol = 1.0; }, "atol"},
+        RefusedCase{"atol_none", [](Case& c) { c.numerics.atol = 0.0; }, "atol"},
+        RefusedCase{"surcharge_in_tension", [](Case& c) { c.boundaries.surcharge = -0.05; }, "tension"},
+        // 1 m/day upward through a base whose soil at rest settles at
+        // K0 (GS - 1)/(1 + E0) = 0.0073 m/day: the flow lifts the column off.
+        RefusedCase{"base_flow_lifts_the_column",
+                    [](Case& c) {
+                      c.boundaries.bottom = BottomBoundary::Velocity;
+                      c.boundaries.bottom_velocity = 1.0;
+                    },
+                    "draw the column apart"},
         RefusedCase{"stiffening_soil", [](Case& c) { c.material.B1 = 0.2; }, "B1 < 0"},
         RefusedCase{"output_before_start", [](Case& c) { c.times.output = {0.0}; }, "output times"},
         RefusedCase{"no_soil", [](Case& c) { c.layer.H0 = 0.0; }, "no soil"},
@@ -199,6 +216,134 @@ TEST(AdaptiveStops, PressureHeadAboveTheFirstSoilStopsTheRun) {
   c.boundaries.bottom_head = 0.0;
   const Solution held = solve(c);
   EXPECT_EQ(held.summary.status, 0) << held.message;
+}
+
+// The flow through the base of a column at rest, at E0, that its solids'
+// weight can hold: above it the seepage lifts the base soil off.
+double lifting_flow(const Material& m) {
+  const double E0 = testing::E0_of(m);
+  return m.C * std::pow(E0, m.D) * (m.GS - 1.0) / (1.0 + E0);
+}
+
+// Columns whose base an upward flow draws apart stop there, a numerical
+// failure with the reason, rather than follow a column that flies apart (the
+// velocity base of 1 m/day under an evaporating top ran on to a height of
+// 10 km with status 0); those whose soil holds run to their end. A short
+// column under a heavy cap has a steady state for an upward flow above the
+// lifting one (the cap's stress holds the consolidated soil), but its base
+// starts at E0, where that flow draws it apart at once. Under an evaporating
+// top the water the settling solids leave collects in the top cells, looser
+// than E0, and is not taken for soil drawn apart.
+struct LiftCase {
+  const char* name;
+  TopBoundary top;
+  double surcharge;
+  double flow;  // upward through the base, over the lifting flow
+  bool lifted;
+};
+
+class AdaptiveLift : public ::testing::TestWithParam<LiftCase> {};
+
+TEST_P(AdaptiveLift, AFlowThatDrawsTheBaseApartStopsTheRun) {
+  const LiftCase& p = GetParam();
+  Case c = testing::soft_slurry(100);
+  c.layer.H0 = 1.0;
+  c.boundaries.top = p.top;
+  c.boundaries.surcharge = p.surcharge;
+  c.boundaries.evaporation_rate = p.top == TopBoundary::Evaporation ? 2e-4 : 0.0;
+  c.boundaries.bottom = BottomBoundary::Velocity;
+  c.layer.ME = 0.1;
+  const double lifting = lifting_flow(c.material);
+  ASSERT_NEAR(lifting, 0.00729, 1e-5);  // 1e-5 7.92447^4 1.65 / 8.92447
+  c.boundaries.bottom_velocity = p.flow * lifting;
+  c.times.output = {100.0, 1000.0};
+  ASSERT_FALSE(refusal(c)) << *refusal(c);
+  const Solution s = solve(c);
+  if (!p.lifted) {
+    EXPECT_EQ(s.summary.status, 0) << s.message;
+    EXPECT_LT(s.summary.final_height, c.layer.H0);
+    return;
+  }
+  EXPECT_EQ(s.summary.ending, Ending::Stopped);
+  EXPECT_EQ(s.summary.status, 3);
+  EXPECT_NE(s.message.find("drawn apart"), std::string::npos) << s.message;
+  EXPECT_NE(s.message.find("cell 1 "), std::string::npos) << s.message;
+  EXPECT_LT(s.summary.final_time, 1.0);
+  EXPECT_TRUE(std::isfinite(s.summary.final_height));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachTop, AdaptiveLift,
+    ::testing::Values(LiftCase{"capped_lifted", TopBoundary::Surcharge, 50.0, 1.4, true},
+                      LiftCase{"capped_held", TopBoundary::Surcharge, 50.0, 0.7, false},
+                      LiftCase{"evaporating_lifted", TopBoundary::Evaporation, 0.0, 137.0, true},
+                      LiftCase{"evaporating_held", TopBoundary::Evaporation, 0.0, 0.01, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The end at the steady state does not move with the tolerances: at every
+// tolerance the scheme accepts, a run that ends there ends within 1e-5 of the
+// settlement of the steady height, and the same run carried on to its last
+// output time stays there; a run whose tolerances keep it from coming that
+// close runs to its last output time instead of ending early.
+struct ToleranceCase {
+  const char* name;
+  double rtol, atol;
+  bool ends_steady;  // whether it must come to the steady state
+};
+
+class AdaptiveSteadyEnd : public ::testing::TestWithParam<ToleranceCase> {};
+
+TEST_P(AdaptiveSteadyEnd, EndsOnlyAtTheSteadyHeight) {
+  Case c = testing::soft_slurry(50);
+  c.numerics.rtol = GetParam().rtol;
+  c.numerics.atol = GetParam().atol;
+  c.times.output = {10.0, 1e6};
+  Options plain;
+  plain.estimate_error = false;
+  const Solution s = solve(c, plain);
+  ASSERT_TRUE(s.succeeded()) << s.message;
+  ASSERT_TRUE(s.summary.steady_state_height);
+  const double steady = *s.summary.steady_state_height;
+  const double settlement = c.layer.H0 - steady;
+  if (GetParam().ends_steady) {
+    EXPECT_EQ(s.summary.ending, Ending::SteadyState);
+  }
+  if (s.summary.ending != Ending::SteadyState) {
+    EXPECT_EQ(s.summary.ending, Ending::LastOutputTime);
+    EXPECT_EQ(s.summary.final_time, 1e6);
+    return;
+  }
+  EXPECT_GT(s.summary.final_time, 1000.0);  // the slurry takes some 6000 days
+  EXPECT_LE(std::fabs(s.summary.final_height - steady), 1e-5 * settlement);
+  plain.steady_state_end = false;
+  const Solution on = solve(c, plain);
+  ASSERT_TRUE(on.succeeded()) << on.message;
+  EXPECT_LE(std::fabs(on.summary.final_height - s.summary.final_height), 2e-5 * settlement);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachTolerance, AdaptiveSteadyEnd,
+    ::testing::Values(ToleranceCase{"loosest_rtol", 1e-2, 1e-10, false},
+                      ToleranceCase{"loosest_atol", 1e-6, 0.079, false},
+                      ToleranceCase{"loosest_both", 1e-2, 0.079, false},
+                      ToleranceCase{"default", 1e-6, 1e-10, true},
+                      ToleranceCase{"tight", 1e-10, 1e-14, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The tightest tolerances the scheme accepts take the most steps of any
+// sound run, and the test of progress lets them run to their end.
+TEST(AdaptiveStops, TheTightestToleranceIsNotTakenForAStall) {
+  Case c = testing::soft_slurry(100);
+  c.numerics.rtol = kLeastRelativeTolerance;
+  c.numerics.atol = 1e-16;
+  c.times.output = {10.0, 100.0, 1000.0, 10000.0};
+  Options plain;
+  plain.estimate_error = false;
+  plain.steady_state_end = false;
+  const Solution s = solve(c, plain);
+  EXPECT_EQ(s.summary.status, 0) << s.message;
+  EXPECT_EQ(s.summary.ending, Ending::LastOutputTime);
+  EXPECT_GT(s.summary.steps, 2000);
 }
 
 // The estimate of the height error brackets the error against a converged

@@ -177,9 +177,33 @@ TEST(CaseCheck, EachBadCaseIsNamedWithItsKeyAndReason) {
       {"nine elements", {}, "[numerics]\nelements = 9\n",
        {"case.toml:19:12: [numerics] elements = 9 is out of range: expected an integer from 10 "
         "to 20000 (elements of the column in the adaptive scheme)"}},
+      // Tolerances that double arithmetic cannot meet, or that end a run far from its
+      // answer, with either scheme (only the adaptive one reads them).
       {"a relative tolerance of one", {}, "[numerics]\nrtol = 1.0\n",
-       {"case.toml:19:8: [numerics] rtol = 1 is out of range: expected a number > 0 and below 1 "
-        "(relative tolerance of the adaptive time integration)"}},
+       {"case.toml:19:8: [numerics] rtol = 1 is out of range: expected a number from 1e-12 to "
+        "0.01 (relative tolerance of the adaptive time integration: a tighter one asks for more "
+        "digits than double arithmetic carries, a looser one gives no meaningful answer)"}},
+      {"a relative tolerance of a tenth", {}, "[numerics]\nscheme = \"adaptive\"\nrtol = 0.1\n",
+       {"case.toml:20:8: [numerics] rtol = 0.1 is out of range: expected a number from 1e-12 to "
+        "0.01 (relative tolerance of the adaptive time integration: a tighter one asks for more "
+        "digits than double arithmetic carries, a looser one gives no meaningful answer)"}},
+      {"a relative tolerance below the rounding", {}, "[numerics]\nrtol = 1e-14\n",
+       {"case.toml:19:8: [numerics] rtol = 1e-14 is out of range: expected a number from 1e-12 "
+        "to 0.01 (relative tolerance of the adaptive time integration: a tighter one asks for more "
+        "digits than double arithmetic carries, a looser one gives no meaningful answer)"}},
+      // E0 = 5 0.1^-0.2 = 7.92447.
+      {"an absolute tolerance of one", {}, "[numerics]\natol = 1.0\n",
+       {"case.toml:19:8: [numerics] atol = 1 is out of range: expected a number from "
+        "7.924465962305568e-20 to 0.07924465962305569, 1e-20 to 0.01 of E0 = A1 Z1^B1 = "
+        "7.924465962305568 (absolute tolerance of the adaptive time integration, whose order "
+        "the void ratios of the column share: a smaller one asks for more digits than double "
+        "arithmetic carries, a larger one gives no meaningful answer)"}},
+      {"an absolute tolerance near the least double", {}, "[numerics]\natol = 1e-300\n",
+       {"case.toml:19:8: [numerics] atol = 1e-300 is out of range: expected a number from "
+        "7.924465962305568e-20 to 0.07924465962305569, 1e-20 to 0.01 of E0 = A1 Z1^B1 = "
+        "7.924465962305568 (absolute tolerance of the adaptive time integration, whose order "
+        "the void ratios of the column share: a smaller one asks for more digits than double "
+        "arithmetic carries, a larger one gives no meaningful answer)"}},
       {"an absolute tolerance of zero", {}, "[numerics]\natol = 0.0\n",
        {"case.toml:19:8: [numerics] atol = 0 is out of range: expected a number > 0 (absolute "
         "tolerance of the adaptive time integration)"}},
@@ -190,6 +214,13 @@ TEST(CaseCheck, EachBadCaseIsNamedWithItsKeyAndReason) {
        "[numerics]\nscheme = \"adaptive\"\n",
        {"case.toml:20:10: [numerics] scheme = \"adaptive\": the pressure head at the base "
         "leaves no positive effective stress there"}},
+      // An upward flow of 1 m/day lifts the soft slurry off its base: at rest its base
+      // settles at K0 (GS - 1)/(1 + E0) = 0.0073 m/day.
+      {"a base flow that draws the column apart",
+       {{14, "bottom = \"velocity\"\nbottom_velocity = 1.0"}},
+       "[numerics]\nscheme = \"adaptive\"\n",
+       {"case.toml:20:10: [numerics] scheme = \"adaptive\": the flow through the base would draw "
+        "the column apart (its effective stress would fall below zero): no steady state"}},
       {"no step allowed", {{16, "max_step = 5.0\nmax_steps = 0"}}, "",
        {"case.toml:17:13: [time] max_steps = 0 is out of range: expected an integer from 1 to "
         "2147483647 (bound on the accepted steps of the run)"}},
