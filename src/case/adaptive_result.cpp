@@ -116,7 +116,7 @@ Result result_of(const Case& c, const adaptive::Solution& s) {
     r.rewritten.H0 = solids * (1.0 + E0_of(c.material));
   }
   if (!s.outputs.empty()) {
-    for (double t : c.times.output) {
+    for (double t : output_times(c.times)) {
       if (t <= summary.final_time) r.rewritten.output_times_reached.push_back(t);
     }
   }

@@ -88,7 +88,12 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
     bridge.emplace(*options.observer, c.material);
     scheme.watcher = &*bridge;
   }
-  const adaptive::Solution solution = adaptive::solve(c, scheme);
+  // The scheme reads one list of output times: the listed ones and those of every.
+  Case listed = c;
+  listed.times.output = output_times(c.times);
+  listed.times.every.reset();
+  listed.times.until.reset();
+  const adaptive::Solution solution = adaptive::solve(listed, scheme);
   Result result = result_of(c, solution);
   result.rewritten.top_code = inputs.inputs.top_code;
   result.rewritten.bottom_code = inputs.inputs.bottom_code;
