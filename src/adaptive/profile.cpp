@@ -65,6 +65,19 @@ void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
 
 }  // namespace
 
+double base_excess_pore_pressure(const ColumnModel& model, std::span<const double> y) {
+  const auto cells = static_cast<std::size_t>(model.active());
+  if (cells == 0) return 0.0;
+  const SoilLaws& laws = model.laws();
+  const std::span<const double> dz = model.current_thickness();
+  double solids = 0.0;
+  for (std::size_t i = 0; i < cells; ++i) solids += dz[i];
+  const double stress = model.boundaries().base == BaseKind::Flux
+                            ? laws.effective_stress(model.base_cell_void_ratio(y))
+                            : model.base_stress(model.height(y), solids);
+  return model.top_load() + laws.buoyancy() * laws.unit_weight_of_water() * solids - stress;
+}
+
 Profile make_profile(const ColumnModel& model, std::span<const double> void_ratio,
                      std::span<const double> thickness, double base_elevation, double time) {
   const SoilLaws& laws = model.laws();

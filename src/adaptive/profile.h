@@ -15,6 +15,13 @@ namespace slurox::adaptive {
 // excess pore pressure the pore pressure less GW (height - elevation). The
 // same at the faces of the cells (Faces), the drained boundaries at the
 // states they prescribe.
+// The excess pore pressure at the base face of a state, as Faces has it: the
+// total stress there (the load on the surface and the weight of the cells)
+// less the effective stress of the base less GW height, which is the load
+// and the buoyant weight GW (GS - 1) of the solids less the effective
+// stress. 0 for a column of no cells.
+double base_excess_pore_pressure(const ColumnModel& model, std::span<const double> y);
+
 Profile make_profile(const ColumnModel& model, std::span<const double> void_ratio,
                      std::span<const double> thickness, double base_elevation, double time);
 

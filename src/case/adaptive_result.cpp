@@ -74,6 +74,7 @@ HistoryRow history_row(const adaptive::HistoryRow& row, std::int32_t step) {
   out.step = step;
   out.iterations = row.iterations;
   out.time_step = row.step;
+  out.base_excess_pore_pressure = row.base_excess_pore_pressure;
   return out;
 }
 
