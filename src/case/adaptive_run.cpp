@@ -32,7 +32,7 @@ class ObserverBridge final : public adaptive::Watcher {
     return observer_.on_step(history_row(row, ++steps_)) == Decision::Continue;
   }
   bool on_output(const adaptive::Profile& output) override {
-    Profile listed = listed_profile(output, material_, true);
+    Profile listed = face_profile(output, material_, true);
     listed.height_error.reset();
     return observer_.on_output(listed) == Decision::Continue;
   }
