@@ -31,6 +31,10 @@ namespace {
 using namespace case_file;
 
 constexpr std::size_t kLegacyOutputTimes = 50;  // OPT has 50 entries
+// The rows of the adaptive scheme's profiles, every face of every output, a
+// run holds at most: some gigabytes of them, so that a fine column with many
+// outputs is refused rather than run out of memory.
+constexpr std::size_t kMostProfileRows = 20000000;
 constexpr std::size_t kMaxStages = 50;          // so have TBF, TEF and FRH
 
 std::string key_of(std::string_view section, std::string_view name) {
@@ -195,6 +199,15 @@ class Check {
     const std::size_t count = output_times(t).size();
     const bool legacy = c_.numerics.scheme == Scheme::Legacy;
     const std::size_t most = legacy ? kLegacyOutputTimes : kMaxOutputTimes;
+    if (!legacy && count <= most && c_.numerics.elements > 0 &&
+        static_cast<double>(count) * (c_.numerics.elements + 1.0) >
+            static_cast<double>(kMostProfileRows)) {
+      add("time.output", "", "",
+          "[time] asks for " + std::to_string(count) + " output times of " +
+              std::to_string(c_.numerics.elements + 1) + " faces each: the profiles would hold " +
+              "more than the " + std::to_string(kMostProfileRows) +
+              " rows (some gigabytes) a run keeps: ask for fewer times or fewer elements");
+    }
     if (count > most) {
       const std::string what =
           t.every ? " output times with every = " + number_text(*t.every) : " output times";

@@ -14,12 +14,13 @@ namespace slurox {
 namespace {
 
 // The case file of the tests' slurry with its [time] and [numerics] given.
-std::string case_text(const std::string& time, const std::string& scheme) {
+std::string case_text(const std::string& time, const std::string& scheme,
+                      const std::string& numerics = "") {
   return "[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1.0e-5\nD = 4.0\nGS = 2.65\nGW = 9.81\n"
          "[layer]\nH0 = 10.0\nME = 0.5\n"
          "[boundaries]\ntop = \"surcharge\"\nbottom = \"impervious\"\n"
          "[time]\nmax_step = 5.0\n" +
-         time + "\n[numerics]\nscheme = \"" + scheme + "\"\n";
+         time + "\n[numerics]\nscheme = \"" + scheme + "\"\n" + numerics;
 }
 
 // "output = [10.0, 20.0, ...]": n times 10 apart.
@@ -45,6 +46,7 @@ TEST(OutputTimes, EachSchemeHoldsItsNumber) {
     const char* what;
     std::string time, scheme;
     std::vector<std::string> problems;
+    std::string numerics = "";
   };
   const Row rows[] = {
       {"legacy, its 50", listed(50), "legacy", {}},
@@ -60,6 +62,12 @@ TEST(OutputTimes, EachSchemeHoldsItsNumber) {
        "adaptive",
        {"case.toml:18:9: [time] every = 0.001: spaces more output times from 0 to 1000 than "
         "the 100000 allowed"}},
+      {"adaptive, more rows than a run keeps", "output = []\nevery = 1e-2\nuntil = 1000.0",
+       "adaptive",
+       {"case.toml:17:10: [time] asks for 100000 output times of 20001 faces each: the profiles "
+        "would hold more than the 20000000 rows (some gigabytes) a run keeps: ask for fewer times "
+        "or fewer elements"},
+       "elements = 20000\n"},
       {"every without an end", "output = []\nevery = 10.0", "adaptive",
        {"case.toml:18:9: [time] every = 10: needs an end: give until, or output times whose "
         "last ends the spaced ones"}},
@@ -77,7 +85,8 @@ TEST(OutputTimes, EachSchemeHoldsItsNumber) {
         "times from the start), found a string"}},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(problems_of(case_text(row.time, row.scheme)), row.problems) << row.what;
+    EXPECT_EQ(problems_of(case_text(row.time, row.scheme, row.numerics)), row.problems)
+        << row.what;
   }
   // The cases accepted hold every time asked.
   EXPECT_EQ(parse_case(case_text(listed(400), "adaptive"), "case.toml").times.output.size(), 400u);
