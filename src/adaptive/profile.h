@@ -9,12 +9,6 @@
 
 namespace slurox::adaptive {
 
-// void_ratio and thickness: the active cells, bottom up. The total stress at a
-// centre is the load on the surface and the weight GW (GS + e) dz of the
-// soil above; the pore pressure is the total less the effective stress, the
-// excess pore pressure the pore pressure less GW (height - elevation). The
-// same at the faces of the cells (Faces), the drained boundaries at the
-// states they prescribe.
 // The excess pore pressure at the base of a state: the pore pressure less
 // the hydrostatic one (the water table at the top), the total stress being
 // the load on the surface and the weight of the cells, which leaves the load
@@ -26,6 +20,12 @@ namespace slurox::adaptive {
 // cell itself at such a base). 0 for a column of no cells.
 double base_excess_pore_pressure(const ColumnModel& model, std::span<const double> y);
 
+// void_ratio and thickness: the active cells, bottom up. The total stress at a
+// centre is the load on the surface and the weight GW (GS + e) dz of the
+// soil above; the pore pressure is the total less the effective stress, the
+// excess pore pressure the pore pressure less GW (height - elevation). The
+// same at the faces of the cells (Faces), the drained boundaries at the
+// states they prescribe.
 Profile make_profile(const ColumnModel& model, std::span<const double> void_ratio,
                      std::span<const double> thickness, double base_elevation, double time);
 

@@ -1,7 +1,6 @@
 // The output times of a case: those listed and the evenly spaced ones of
 // `every`, merged in one ascending list.
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -29,7 +28,9 @@ std::vector<double> output_times(const Times& t) {
   times.reserve(static_cast<std::size_t>(intervals) + 1 + t.output.size());
   std::size_t listed = 0;
   const auto take_listed_before = [&](double x) {
-    while (listed < t.output.size() && t.output[listed] < x - hair) times.push_back(t.output[listed++]);
+    while (listed < t.output.size() && t.output[listed] < x - hair) {
+      times.push_back(t.output[listed++]);
+    }
   };
   const auto last = static_cast<std::size_t>(intervals) + 1;
   for (std::size_t k = 1; k <= last; ++k) {
