@@ -1,9 +1,11 @@
 #include "cli/case_description.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "case/case_inputs.h"
 #include "cli/number_text.h"
@@ -116,14 +118,20 @@ void write_case_description(std::ostream& out, const Case& run_case) {
   line.value(17, "desiccation code", desiccation);
   line.value(18, "staged-filling code",
              std::to_string(in.staged_filling_code) + "  " + yes_no(in.staged_filling_code));
-  line.value(19, "NO", std::to_string(in.NO));
+  // The case's own times, those of every included: the adaptive scheme holds
+  // more than the legacy table's 50, which are shown and the count of the rest.
+  const std::vector<double> outputs = output_times(run_case.times);
+  const std::size_t shown = std::min<std::size_t>(outputs.size(), kTableCapacity);
+  line.value(19, "NO", std::to_string(outputs.size()));
   std::string times;
-  for (std::int32_t i = 0; i < in.NO; ++i) times += (i ? ", " : "") + number_text(in.OPT[i]);
-  line.value(20, "OPT", in.NO == 0 ? "(none)" : times);
+  for (std::size_t i = 0; i < shown; ++i) times += (i ? ", " : "") + number_text(outputs[i]);
+  if (shown < outputs.size()) times += ", and " + std::to_string(outputs.size() - shown) + " more";
+  line.value(20, "OPT", outputs.empty() ? "(none)" : times);
   line.value(21, "continue code", std::to_string(in.continue_code) + "  " +
                                       (in.continue_code == 1 ? "continue from the given pairs"
                                                              : "new uniform slurry at E0"));
-  line.value("22-26", "RNODE..RTIME", "result arrays for " + std::to_string(in.NO + 2) + " outputs");
+  line.value("22-26", "RNODE..RTIME",
+             "result arrays for " + std::to_string(outputs.size() + 2) + " outputs");
 
   out << "Boundary values:\n";
   line.more("LT (surcharge)", number_text(in.LT));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -16,10 +17,14 @@ std::string field(const Column& column, std::size_t r) {
   return r < column.size() ? number_text(column[r]) : std::string();
 }
 
-void write_profile_rows(std::ostream& out, const Profile& p, const std::string& time,
-                        bool height_errors) {
-  const std::string height_error =
-      height_errors && p.height_error ? number_text(*p.height_error) : std::string();
+// The optional figures: a field of the number, or an empty one.
+std::string optional_field(const std::optional<double>& x) {
+  return x ? number_text(*x) : std::string();
+}
+
+void write_profile_rows(std::ostream& out, const Profile& p, bool height_errors) {
+  const std::string time = number_text(p.time);
+  const std::string height_error = optional_field(p.height_error);
   for (std::size_t r = 0; r < p.node.size(); ++r) {
     out << time << ',' << p.node[r] << ',' << field(p.elevation, r) << ','
         << field(p.void_ratio, r) << ',' << field(p.solid_content, r) << ','
@@ -38,20 +43,27 @@ void write_profiles_csv(std::ostream& out, const Result& result) {
   out << "time,node,elevation,void_ratio,solid_content,effective_stress,pore_pressure,"
          "excess_pore_pressure"
       << (height_errors ? ",height_error" : "") << '\n';
-  for (const Profile& p : result.outputs) {
-    write_profile_rows(out, p, number_text(p.time), height_errors);
-  }
-  if (result.steady_state) {
-    write_profile_rows(out, *result.steady_state, kSteadyStateTime, height_errors);
+  for (const Profile& p : result.outputs) write_profile_rows(out, p, height_errors);
+}
+
+void write_steady_state_csv(std::ostream& out, const Result& result) {
+  out << "node,elevation,void_ratio,solid_content,effective_stress\n";
+  if (!result.steady_state) return;
+  const Profile& p = *result.steady_state;
+  for (std::size_t r = 0; r < p.node.size(); ++r) {
+    out << p.node[r] << ',' << field(p.elevation, r) << ',' << field(p.void_ratio, r) << ','
+        << field(p.solid_content, r) << ',' << field(p.effective_stress, r) << '\n';
   }
 }
 
 void write_history_csv(std::ostream& out, const Result& result) {
-  out << "time,height,top_outflow,bottom_outflow,step,iterations,time_step,water_balance_error\n";
+  out << "time,height,top_outflow,bottom_outflow,step,iterations,time_step,"
+         "base_excess_pore_pressure,water_balance_error\n";
   for (const HistoryRow& row : result.history) {
     out << number_text(row.time) << ',' << number_text(row.height) << ','
         << number_text(row.top_outflow) << ',' << number_text(row.bottom_outflow) << ','
         << row.step << ',' << row.iterations << ',' << number_text(row.time_step) << ','
+        << optional_field(row.base_excess_pore_pressure) << ','
         << number_text(row.water_balance_error) << '\n';
   }
 }
@@ -82,6 +94,7 @@ bool write_csv_files(const std::filesystem::path& directory, const Result& resul
   write("profiles.csv", write_profiles_csv);
   write("history.csv", write_history_csv);
   write("timeseries.csv", write_timeseries_csv);
+  if (result.steady_state) write("steady_state.csv", write_steady_state_csv);
   return written;
 }
 

@@ -5,13 +5,15 @@
 //
 //   profiles.csv    time,node,elevation,void_ratio,solid_content,effective_stress,
 //                   pore_pressure,excess_pore_pressure[,height_error]
-//                   every listed node (top node first) of every output, then
-//                   those of the steady state with the time "steady"; a value
-//                   the run does not give is an empty field (the stresses of
-//                   the desiccation path, the pore pressures of the steady
-//                   state); height_error only when an output carries one
-//   history.csv     time,height,top_outflow,bottom_outflow,step,iterations,time_step
-//                   every accepted step
+//                   every listed node (top node first) of every output, every
+//                   time a number; a value the run does not give is an empty
+//                   field (the stresses of the desiccation path); height_error
+//                   only when an output carries one
+//   steady_state.csv  node,elevation,void_ratio,solid_content,effective_stress
+//                   the steady state's nodes (top node first), when the run has one
+//   history.csv     time,height,top_outflow,bottom_outflow,step,iterations,time_step,
+//                   base_excess_pore_pressure
+//                   every accepted step (the excess empty where the run gives none)
 //   timeseries.csv  time,height                      (one line per output)
 //   schedule.csv    time,placed_height               (a staged run: the corners of the
 //                                                     height its schedule places)
@@ -25,16 +27,15 @@
 
 namespace slurox::cli {
 
-// The time of the steady state's rows in profiles.csv.
-inline constexpr const char* kSteadyStateTime = "steady";
-
 void write_profiles_csv(std::ostream& out, const Result& result);
+void write_steady_state_csv(std::ostream& out, const Result& result);
 void write_history_csv(std::ostream& out, const Result& result);
 void write_timeseries_csv(std::ostream& out, const Result& result);
 void write_schedule_csv(std::ostream& out, const std::vector<PlacedHeight>& corners);
 
-// Writes profiles.csv, history.csv and timeseries.csv into directory; returns
-// false when one of them cannot be written.
+// Writes profiles.csv, history.csv, timeseries.csv and, for a run with a
+// steady state, steady_state.csv into directory; returns false when one of
+// them cannot be written.
 bool write_csv_files(const std::filesystem::path& directory, const Result& result);
 
 // Writes directory/schedule.csv when there are corners (a staged run); returns

@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
   CLI::App* run = app.add_subcommand(
       "run",
       "Run a case file: the result files, console.log (the run's console records), the CSV "
-      "tables (profiles.csv, history.csv, timeseries.csv), summary.json and the figures go to "
+      "tables (profiles.csv, steady_state.csv, history.csv, timeseries.csv), summary.json and "
+      "the figures go to "
       "the folder, a progress line to a terminal, a summary to stdout at the end");
   run->add_option("case", case_path, "The case file (TOML)")->required();
   run->add_option("-o,--output-dir", output_dir,

@@ -535,7 +535,9 @@ std::vector<ExcessProfile> parse_profiles_csv(std::string_view text, const std::
   };
   while (!in.done()) {
     const std::vector<std::string_view> f = csv_line(in, width);
-    if (trim(f[at[0]]) == "steady") {  // the steady state has no excess pore pressures
+    // Earlier versions listed the steady state here, timed "steady"; it has
+    // no excess pore pressures.
+    if (trim(f[at[0]]) == "steady") {
       in.take();
       continue;
     }

@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 
 // The time of the last output, or the start when there is none.
 double last_output_time(const Case& c) {
-  return c.times.output.empty() ? c.times.start : c.times.output.back();
+  const std::vector<double> times = output_times(c.times);
+  return times.empty() ? c.times.start : times.back();
 }
 
 }  // namespace

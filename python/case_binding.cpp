@@ -66,7 +66,8 @@ void translate_case_error(std::exception_ptr error) {
 }
 
 double last_output_time(const Case& c) {
-  return c.times.output.empty() ? c.times.start : c.times.output.back();
+  const std::vector<double> times = output_times(c.times);
+  return times.empty() ? c.times.start : times.back();
 }
 
 }  // namespace

@@ -84,18 +84,29 @@ py::dict profile_columns(const std::vector<const Profile*>& profiles) {
       }
     }
   }
+  // The estimate of the height's error, the same on every row of a profile.
+  py::array_t<double> height_error(n);
+  double* error = height_error.mutable_data();
+  row = 0;
+  for (const Profile* p : profiles) {
+    for (std::size_t i = 0; i < p->node.size(); ++i, ++row) {
+      error[row] = p->height_error ? *p->height_error : kNaN;
+    }
+  }
   py::dict d;
   d["time"] = time;
   d["node"] = node;
   const char* names[6] = {"elevation",        "void_ratio",    "solid_content",
                           "effective_stress", "pore_pressure", "excess_pore_pressure"};
   for (int k = 0; k < 6; ++k) d[names[k]] = columns[k];
+  d["height_error"] = height_error;
   return d;
 }
 
 py::dict history_columns(const std::vector<HistoryRow>& history) {
   const auto n = static_cast<py::ssize_t>(history.size());
-  py::array_t<double> time(n), height(n), top(n), bottom(n), step_length(n), balance(n);
+  py::array_t<double> time(n), height(n), top(n), bottom(n), step_length(n), base_excess(n),
+      balance(n);
   py::array_t<std::int32_t> step(n), iterations(n);
   for (py::ssize_t i = 0; i < n; ++i) {
     const HistoryRow& h = history[static_cast<std::size_t>(i)];
@@ -106,6 +117,7 @@ py::dict history_columns(const std::vector<HistoryRow>& history) {
     step.mutable_at(i) = h.step;
     iterations.mutable_at(i) = h.iterations;
     step_length.mutable_at(i) = h.time_step;
+    base_excess.mutable_at(i) = h.base_excess_pore_pressure.value_or(kNaN);
     balance.mutable_at(i) = h.water_balance_error;
   }
   py::dict d;
@@ -116,6 +128,7 @@ py::dict history_columns(const std::vector<HistoryRow>& history) {
   d["step"] = step;
   d["iterations"] = iterations;
   d["time_step"] = step_length;
+  d["base_excess_pore_pressure"] = base_excess;
   d["water_balance_error"] = balance;
   return d;
 }

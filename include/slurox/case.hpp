@@ -7,6 +7,7 @@
 // GW times a length, times in the unit of max_step and the output times,
 // velocities in length per time (the conductivity law k = C e^D gives one).
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -68,10 +69,20 @@ struct Boundaries {
   bool operator==(const Boundaries&) const = default;
 };
 
+// The most output times a case may ask for, those of `every` included: far
+// beyond a study's monthly outputs over decades, and a bound on the memory its
+// profiles take. The legacy scheme and the legacy entry hold 50
+// (kTableCapacity).
+inline constexpr std::size_t kMaxOutputTimes = 100000;
+
 struct Times {
   double start = 0.0;         // real time of the initial state
   double max_step = 0.0;      // largest time step, > 0
-  std::vector<double> output; // up to 50 output times, ascending, after start
+  std::vector<double> output; // output times, ascending, after start
+  // Evenly spaced output times besides those listed: start + k every for
+  // k = 1, 2, ... up to `until`, or without it up to the last of `output`.
+  std::optional<double> every;
+  std::optional<double> until;  // read only with every
   // Bound on the accepted steps of a run: far beyond any ordinary run, so that
   // a run that cannot finish stops instead of filling a disk.
   std::int32_t max_steps = 1000000;
@@ -169,6 +180,16 @@ struct Case {
     return code == Desiccation::Yes;
   }
 };
+
+// The output times of a run of the case: those listed and those of `every`,
+// ascending, a time given by both once. Each time of `every` is the one
+// product start + k every, so that none gathers the rounding of a sum, and
+// one within a billionth of `every` of a listed time or of the end is that
+// time (every = 0.1 up to 0.3 ends at 0.3, not 0.30000000000000004). When
+// `every` cannot give its times (not a number > 0, no end after the start,
+// more than kMaxOutputTimes of them), the listed times only: check_case
+// refuses such a case.
+SLUROX_CPP_API std::vector<double> output_times(const Times& t);
 
 // One problem of a case: where it is (file, line and column when the case came
 // from a file; 0 when not known), the key ("section.key"), the value found as

@@ -93,6 +93,12 @@ struct HistoryRow {
   std::int32_t step = 0;        // the count of accepted steps, 1 for the first
   std::int32_t iterations = 0;  // iterations of the step, as its console time line shows
   double time_step = 0.0;       // the length of the step, real time
+  // The pore pressure at the base in excess of the hydrostatic one (the
+  // water table at the top): what the consolidation has still to dissipate
+  // there, 0 at the steady state of a drained top. The legacy scheme sums
+  // the seepage of its elements as its listing does; none on its
+  // desiccation path, which lists no pore pressures.
+  std::optional<double> base_excess_pore_pressure;
   double water_balance_error = 0.0;  // as in Summary, at the end of the step
 };
 

@@ -11,7 +11,8 @@ import tomllib
 from slurox import _slurox
 from slurox import names
 
-# The most output times a case holds.
+# The most output times a case on the legacy scheme holds (with [time] every included); the
+# adaptive scheme holds up to 100000.
 MAX_OUTPUT_TIMES = _slurox.table_capacity
 
 

@@ -5,9 +5,9 @@ same numbers, to the last bit, as the files of the same run show)."""
 import functools
 
 PROFILE_COLUMNS = ("time", "node", "elevation", "void_ratio", "solid_content",
-                   "effective_stress", "pore_pressure", "excess_pore_pressure")
+                   "effective_stress", "pore_pressure", "excess_pore_pressure", "height_error")
 HISTORY_COLUMNS = ("time", "height", "top_outflow", "bottom_outflow", "step", "iterations",
-                   "time_step", "water_balance_error")
+                   "time_step", "base_excess_pore_pressure", "water_balance_error")
 SUMMARY_KEYS = ("ending", "status", "message", "final_time", "final_height",
                 "steady_state_height", "solids_height", "top_outflow", "bottom_outflow",
                 "water_balance_error", "steps", "solves")
@@ -52,10 +52,14 @@ class Result:
     @functools.cached_property
     def profiles(self):
         """Every listed profile (the start, each output time, the end when it
-        is none), every tenth node from the top node down: ``time``, ``node``
-        (the listing label), ``elevation``, ``void_ratio``, ``solid_content``,
-        ``effective_stress``, ``pore_pressure``, ``excess_pore_pressure`` (NaN
-        where the run lists none: the desiccation path)."""
+        is none), from the top node down (the legacy scheme every tenth node,
+        the adaptive scheme every face of its cells), the columns of
+        profiles.csv: ``time``, ``node`` (the listing label), ``elevation``,
+        ``void_ratio``, ``solid_content``, ``effective_stress``,
+        ``pore_pressure``, ``excess_pore_pressure`` (NaN where the run lists
+        none: the desiccation path) and ``height_error`` (the adaptive
+        scheme's estimate of the error of the profile's height; NaN where
+        the run gives none)."""
         import pandas as pd
         return pd.DataFrame(self._data.profile_columns(), columns=PROFILE_COLUMNS)
 
@@ -72,6 +76,8 @@ class Result:
         """One row per accepted step, as the run stood at its end: ``time``,
         ``height`` (top elevation), ``top_outflow``, ``bottom_outflow``,
         ``step`` (1 for the first), ``iterations``, ``time_step``,
+        ``base_excess_pore_pressure`` (the pore pressure at the base over
+        the hydrostatic one; NaN on the legacy desiccation path),
         ``water_balance_error`` (as in the summary, at the end of the step)."""
         import pandas as pd
         return pd.DataFrame(self._data.history_columns(), columns=HISTORY_COLUMNS)

@@ -102,6 +102,8 @@ class ColumnModel {
   std::span<const double> current_thickness() const { return current_; }
   void void_ratios(std::span<const double> y, std::span<double> void_ratio) const;
   double lowest_void_ratio(std::span<const double> y) const;
+  // The void ratio of the lowest active cell (at least one is active).
+  double base_cell_void_ratio(std::span<const double> y) const { return void_ratio_of(y, 0); }
 
   // The rates of the state; false when a void ratio is not positive and
   // finite (the integrator then tries a smaller step).

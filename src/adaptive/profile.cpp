@@ -66,6 +66,28 @@ void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
 
 }  // namespace
 
+double base_excess_pore_pressure(const ColumnModel& model, std::span<const double> y) {
+  const auto cells = static_cast<std::size_t>(model.active());
+  if (cells == 0) return 0.0;
+  const SoilLaws& laws = model.laws();
+  const double GW = laws.unit_weight_of_water();
+  const std::span<const double> dz = model.current_thickness();
+  double solids = 0.0;
+  for (std::size_t i = 0; i < cells; ++i) solids += dz[i];
+  const double buoyant = model.top_load() + laws.buoyancy() * GW * solids;
+  if (model.boundaries().base != BaseKind::Flux) {
+    return buoyant - model.base_stress(model.height(y), solids);
+  }
+  // The excess at the lowest centre, half a cell's buoyant weight short of
+  // the base, carried down that half cell by the gradient the base's flux
+  // gives it (Darcy: GW q / k per unit height, none at an impervious base).
+  const double e = model.base_cell_void_ratio(y);
+  const double half = 0.5 * dz[0];
+  const double centre = buoyant - laws.buoyancy() * GW * half - laws.effective_stress(e);
+  const double q = model.boundaries().base_flux;
+  return centre + GW * (q / laws.side(e).conductivity) * ((1.0 + e) * half);
+}
+
 Profile make_profile(const ColumnModel& model, std::span<const double> void_ratio,
                      std::span<const double> thickness, double base_elevation, double time) {
   const SoilLaws& laws = model.laws();

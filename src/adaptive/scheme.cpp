@@ -334,6 +334,7 @@ bool Run::record_step(std::int64_t iterations_before) {
   row.placed_height = placed_height();
   row.step = integrator_.last_step();
   row.iterations = static_cast<std::int32_t>(integrator_.newton_iterations() - iterations_before);
+  row.base_excess_pore_pressure = base_excess_pore_pressure(model_, state);
   solution_.history.push_back(row);
   // The step's local error of the height is that of the water of the cells.
   const auto errors = integrator_.local_errors();

@@ -75,6 +75,7 @@ struct HistoryRow {
   double placed_height = 0.0;   // placed by the filling schedule so far, at E0
   double step = 0.0;            // the step that reached this time
   std::int32_t iterations = 0;  // Newton iterations of the step
+  double base_excess_pore_pressure = 0.0;  // at the base (profile.h)
 };
 
 struct Summary {

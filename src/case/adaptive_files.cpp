@@ -97,7 +97,7 @@ void write_adaptive_files(run_control::SessionFiles& files, std::ostream& consol
   std::optional<ListingColumns> last;
   for (std::size_t k = 0; k < r.outputs.size(); ++k) {
     const adaptive::Profile& p = s.outputs[k];
-    ListingColumns columns(r.outputs[k]);
+    ListingColumns columns(listed_profile(p, c.material, true));
     output::ListedColumn listed;
     listed.time = p.time;
     listed.initial = k == 0;

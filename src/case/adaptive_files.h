@@ -6,9 +6,9 @@
 // dialogue wrote, then the final column through conpro), "tc.out" (its
 // headings only) and the empty "heights.out" and "voids.out".
 //
-// The listings show the faces of adaptive_result.h, the rows of the Result's
-// profiles: at the default 500 cells every tenth face, 51 rows labelled 51
-// down to 1 from the top, as the legacy listing. The initial listing shows
+// The listings show the faces of adaptive_result.h's listing (the Result's
+// profiles hold every face): at the default 500 cells every tenth face, 51
+// rows labelled 51 down to 1 from the top, as the legacy listing. The initial listing shows
 // the steady state at the same share of its cells (face (j Nss) / R for row
 // j, R + 1 the rows of the starting column), and zeros when the run has no
 // steady state. The pore pressure column is the pore pressure of the face,

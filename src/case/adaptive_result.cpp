@@ -77,6 +77,36 @@ Profile listed_profile(const adaptive::Profile& p, const Material& material, boo
   return listed;
 }
 
+Profile face_profile(const adaptive::Profile& p, const Material& material, bool pressures) {
+  const adaptive::Faces& f = p.faces;
+  const std::size_t faces = f.elevation.size();
+  Profile out;
+  out.time = p.time;
+  out.height_error = p.height_error;
+  for (auto* column : {&out.elevation, &out.void_ratio, &out.solid_content,
+                       &out.effective_stress}) {
+    column->reserve(faces);
+  }
+  out.node.reserve(faces);
+  if (pressures) {
+    out.pore_pressure.reserve(faces);
+    out.excess_pore_pressure.reserve(faces);
+  }
+  for (std::size_t face = faces; face-- > 0;) {
+    const double e = f.void_ratio[face];
+    out.node.push_back(static_cast<std::int32_t>(face + 1));
+    out.elevation.push_back(f.elevation[face]);
+    out.void_ratio.push_back(e);
+    out.solid_content.push_back(material.GS / (material.GS + e));
+    out.effective_stress.push_back(f.effective_stress[face]);
+    if (pressures) {
+      out.pore_pressure.push_back(f.pore_pressure[face]);
+      out.excess_pore_pressure.push_back(f.excess_pore_pressure[face]);
+    }
+  }
+  return out;
+}
+
 HistoryRow history_row(const Case& c, const adaptive::HistoryRow& row, std::int32_t step) {
   HistoryRow out;
   out.time = row.time;
@@ -88,6 +118,7 @@ HistoryRow history_row(const Case& c, const adaptive::HistoryRow& row, std::int3
   out.time_step = row.step;
   out.water_balance_error =
       balance_error(c, row.placed_height, row.height, row.top_outflow, row.bottom_outflow);
+  out.base_excess_pore_pressure = row.base_excess_pore_pressure;
   return out;
 }
 
@@ -113,9 +144,9 @@ Result result_of(const Case& c, const adaptive::Solution& s) {
 
   r.outputs.reserve(s.outputs.size());
   for (const adaptive::Profile& p : s.outputs) {
-    r.outputs.push_back(listed_profile(p, c.material, true));
+    r.outputs.push_back(face_profile(p, c.material, true));
   }
-  if (s.steady_state) r.steady_state = listed_profile(*s.steady_state, c.material, false);
+  if (s.steady_state) r.steady_state = face_profile(*s.steady_state, c.material, false);
   r.history.reserve(s.history.size());
   for (std::size_t k = 0; k < s.history.size(); ++k) {
     r.history.push_back(history_row(c, s.history[k], static_cast<std::int32_t>(k + 1)));
@@ -135,7 +166,7 @@ Result result_of(const Case& c, const adaptive::Solution& s) {
     r.rewritten.H0 = solids * (1.0 + E0_of(c.material));
   }
   if (!s.outputs.empty()) {
-    for (double t : c.times.output) {
+    for (double t : output_times(c.times)) {
       if (t <= summary.final_time) r.rewritten.output_times_reached.push_back(t);
     }
   }

@@ -31,7 +31,7 @@ class ObserverBridge final : public adaptive::Watcher {
     return observer_.on_step(history_row(case_, row, ++steps_)) == Decision::Continue;
   }
   bool on_output(const adaptive::Profile& output) override {
-    Profile listed = listed_profile(output, case_.material, true);
+    Profile listed = face_profile(output, case_.material, true);
     listed.height_error.reset();
     return observer_.on_output(listed) == Decision::Continue;
   }
@@ -87,7 +87,12 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
     bridge.emplace(*options.observer, c);
     scheme.watcher = &*bridge;
   }
-  const adaptive::Solution solution = adaptive::solve(c, scheme);
+  // The scheme reads one list of output times: the listed ones and those of every.
+  Case listed = c;
+  listed.times.output = output_times(c.times);
+  listed.times.every.reset();
+  listed.times.until.reset();
+  const adaptive::Solution solution = adaptive::solve(listed, scheme);
   Result result = result_of(c, solution);
   result.rewritten.top_code = inputs.inputs.top_code;
   result.rewritten.bottom_code = inputs.inputs.bottom_code;

@@ -71,6 +71,8 @@ void write_time(CaseEntries& out, const Times& t) {
   out.number("start", t.start);
   out.number("max_step", t.max_step);
   out.numbers("output", t.output);
+  if (t.every) out.number("every", *t.every);
+  if (t.until) out.number("until", *t.until);
   out.integer("max_steps", t.max_steps);
 }
 

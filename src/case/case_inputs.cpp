@@ -35,9 +35,12 @@ void set_times(const Times& t, RunInputs& in) {
   in.starting_time = t.start;
   in.MAXDT = t.max_step;
   in.max_steps = t.max_steps;
-  const std::size_t count = t.output.size() < in.OPT.size() ? t.output.size() : in.OPT.size();
+  // The legacy scheme's table holds 50 times: check_case refuses a case on
+  // it with more, and the adaptive scheme reads the case's own.
+  const std::vector<double> times = output_times(t);
+  const std::size_t count = times.size() < in.OPT.size() ? times.size() : in.OPT.size();
   in.NO = static_cast<std::int32_t>(count);
-  for (std::size_t i = 0; i < count; ++i) in.OPT[i] = t.output[i];
+  for (std::size_t i = 0; i < count; ++i) in.OPT[i] = times[i];
 }
 
 // A rate stage places FRH per unit time from TBF to TEF; a pause places

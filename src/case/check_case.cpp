@@ -30,11 +30,15 @@ namespace {
 
 using namespace case_file;
 
-constexpr std::size_t kMaxOutputTimes = 50;  // OPT has 50 entries
-constexpr std::size_t kMaxStages = 50;       // so have TBF, TEF and FRH
 // The least weight of a column, against Z1, for its settlement to be more
 // than rounding.
 constexpr double kLeastWeightToZ1 = 1e-9;
+constexpr std::size_t kLegacyOutputTimes = 50;  // OPT has 50 entries
+// The rows of the adaptive scheme's profiles, every face of every output, a
+// run holds at most: some gigabytes of them, so that a fine column with many
+// outputs is refused rather than run out of memory.
+constexpr std::size_t kMostProfileRows = 20000000;
+constexpr std::size_t kMaxStages = 50;          // so have TBF, TEF and FRH
 
 std::string key_of(std::string_view section, std::string_view name) {
   return std::string(section) + "." + std::string(name);
@@ -227,6 +231,39 @@ class Check {
               std::to_string(kMaxOutputTimes) + " are allowed");
       return;
     }
+    const bool listed_ok = output_list(t);
+    const bool every_ok = every(t);
+    if (!listed_ok || !every_ok) return;
+    // The legacy scheme keeps the table of its entry; the adaptive scheme
+    // holds the profiles of every time asked, up to the bound.
+    const std::size_t count = output_times(t).size();
+    const bool legacy = c_.numerics.scheme == Scheme::Legacy;
+    const std::size_t most = legacy ? kLegacyOutputTimes : kMaxOutputTimes;
+    if (!legacy && count <= most && c_.numerics.elements > 0 &&
+        static_cast<double>(count) * (c_.numerics.elements + 1.0) >
+            static_cast<double>(kMostProfileRows)) {
+      add("time.output", "", "",
+          "[time] asks for " + std::to_string(count) + " output times of " +
+              std::to_string(c_.numerics.elements + 1) + " faces each: the profiles would hold " +
+              "more than the " + std::to_string(kMostProfileRows) +
+              " rows (some gigabytes) a run keeps: ask for fewer times or fewer elements");
+    }
+    if (count > most) {
+      const std::string what =
+          t.every ? " output times with every = " + number_text(*t.every) : " output times";
+      add(t.every ? "time.every" : "time.output", "", "",
+          "[time] asks for " + std::to_string(count) + what + ": " +
+              (legacy ? "the legacy scheme holds at most " + std::to_string(most) +
+                            " (the adaptive scheme, [numerics] scheme = \"adaptive\", up to " +
+                            std::to_string(kMaxOutputTimes) + ")"
+                      : "at most " + std::to_string(most) + " are allowed"));
+    }
+  }
+
+  // The listed times: finite, after the start, ascending. Returns whether
+  // they are.
+  bool output_list(const Times& t) {
+    bool good = true;
     for (std::size_t i = 0; i < t.output.size(); ++i) {
       const double x = t.output[i];
       const std::string key = "time.output[" + std::to_string(i + 1) + "]";
@@ -234,15 +271,61 @@ class Check {
           "[time] output, entry " + std::to_string(i + 1) + " = " + number_text(x);
       if (!std::isfinite(x)) {
         add(key, number_text(x), label, " is out of range: expected a finite number");
+        good = false;
       } else if (i == 0 && start_ok_ && !(x > t.start)) {
         add(key, number_text(x), label,
             ": output times must come after the start " + number_text(t.start));
+        good = false;
       } else if (i > 0 && std::isfinite(t.output[i - 1]) && !(x > t.output[i - 1])) {
         add(key, number_text(x), label,
             ": output times must ascend, and this one is not after entry " + std::to_string(i) +
                 " = " + number_text(t.output[i - 1]));
+        good = false;
       }
     }
+    return good && start_ok_;
+  }
+
+  // The evenly spaced times: a spacing > 0 and an end after the start, until
+  // given or the last listed time, with no more intervals than the bound.
+  // Returns whether they can be formed.
+  bool every(const Times& t) {
+    if (!t.every) {
+      if (t.until) {
+        add("time.until", number_text(*t.until),
+            key_label("time", "until") + " = " + number_text(*t.until),
+            ": is read only with every, the spacing of the times it ends");
+        return false;
+      }
+      return true;
+    }
+    if (!number(keys::every, *t.every)) return false;
+    if (t.until && !number(keys::until, *t.until)) return false;
+    if (!t.until && t.output.empty()) {
+      add("time.every", number_text(*t.every),
+          key_label("time", "every") + " = " + number_text(*t.every),
+          ": needs an end: give until, or output times whose last ends the spaced ones");
+      return false;
+    }
+    if (!start_ok_) return false;
+    const double end = t.until ? *t.until : t.output.back();
+    if (!(end > t.start)) {
+      const double given = t.until ? end : *t.every;
+      add(t.until ? "time.until" : "time.every", number_text(given),
+          key_label("time", t.until ? "until" : "every") + " = " + number_text(given),
+          ": the spaced output times end at " + number_text(end) +
+              ", which is not after the start " + number_text(t.start));
+      return false;
+    }
+    const double intervals = (end - t.start) / *t.every;
+    if (!(intervals <= static_cast<double>(kMaxOutputTimes))) {
+      add("time.every", number_text(*t.every),
+          key_label("time", "every") + " = " + number_text(*t.every),
+          ": spaces more output times from " + number_text(t.start) + " to " +
+              number_text(end) + " than the " + std::to_string(kMaxOutputTimes) + " allowed");
+      return false;
+    }
+    return true;
   }
 
   // The key that asks for desiccation: the code, or the answer that

@@ -119,6 +119,12 @@ inline constexpr NumberKey start{"time", "start", "real time of the initial stat
 inline constexpr NumberKey max_step{"time", "max_step", "largest time step", Range::Positive};
 inline constexpr NumberKey output{"time", "output", "output times, ascending, after the start",
                                   Range::Finite};
+inline constexpr NumberKey every{"time", "every",
+                                 "spacing of evenly spaced output times from the start",
+                                 Range::Positive};
+inline constexpr NumberKey until{"time", "until",
+                                 "last of the evenly spaced output times of every",
+                                 Range::Finite};
 inline constexpr IntegerKey max_steps{"time", "max_steps",
                                       "bound on the accepted steps of the run", 1, 2147483647};
 

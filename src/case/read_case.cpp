@@ -6,7 +6,7 @@
 //   [boundaries]   top = "surcharge" | "evaporation" | code
 //                  bottom = "impervious" | "pressure-head" | "pervious" | "velocity" | code
 //                  surcharge evaporation_rate bottom_head bottom_velocity
-//   [time]         start max_step output = [...] max_steps
+//   [time]         start max_step output = [...] every until max_steps
 //   [paths]        desiccation (default "no"), the console answers of a
 //                  desiccation code of 3 or more, staged_filling (superseded)
 //   [crust]        A2 B2 a b c d ETA CV                 (with desiccation)
@@ -144,8 +144,10 @@ void read_time(Section s, std::optional<double> earlier_stop, Times& t) {
   t.start = s.number(keys::start, Need::Optional, earlier_stop.value_or(0.0));
   t.max_step = s.number(keys::max_step, Need::Required);
   if (const auto output = s.numbers(keys::output)) t.output = *output;
+  if (s.has(keys::every.name)) t.every = s.number(keys::every, Need::Optional);
+  if (s.has(keys::until.name)) t.until = s.number(keys::until, Need::Optional);
   if (const auto steps = s.integer(keys::max_steps)) t.max_steps = static_cast<std::int32_t>(*steps);
-  s.report_unknown({"start", "max_step", "output", "max_steps"});
+  s.report_unknown({"start", "max_step", "output", "every", "until", "max_steps"});
 }
 
 constexpr std::int32_t kYes = 1;

@@ -49,22 +49,38 @@ void copy_column(const PostproInput& in, const material::SoilConstants& soil, Li
   }
 }
 
+}  // namespace
+
+double seepage_pressure(const ColumnView& column, const material::SoilConstants& soil, int i) {
+  const OneBased ZNODE(column.ZNODE);
+  const OneBased ERATIO(column.ERATIO);
+  const OneBased DXI(column.DXI);
+  const double ebar = (ERATIO(i + 1) + ERATIO(i)) * 0.5;
+  const double kbar = soil.C * material::real_power(ebar * soil.E0, soil.D);
+  const double S = material::ev(ebar, soil.E0, soil.A1, soil.B1);
+  const double velocity = material::v(ERATIO(i + 1), ERATIO(i), soil.GS, soil.E0, S, DXI(i),
+                                      soil.D, soil.K0, ebar, soil.GW, column.HREF);
+  return (ZNODE(i + 1) - ZNODE(i)) * (velocity / kbar) * soil.GW;
+}
+
+double base_excess_pore_pressure(const ColumnView& column, const material::SoilConstants& soil) {
+  double excess = 0.0;
+  for (int i = column.NNODE - 1; i >= 1; --i) excess = seepage_pressure(column, soil, i) + excess;
+  return excess;
+}
+
+namespace {
+
 // Pore pressure from the seepage velocity of each element, summed from the
 // top down (the excess over the hydrostatic pressure), plus the head of water
 // standing above each node.
 void pore_pressures(const PostproInput& in, const material::SoilConstants& soil, double HTOP,
                     Lists& lists) {
   const OneBased ZNODE(in.ZNODE);
-  const OneBased ERATIO(in.ERATIO);
-  const OneBased DXI(in.DXI);
+  const ColumnView column{in.ERATIO, in.ZNODE, in.DXI, in.NNODE, in.HREF};
   const int N = in.NNODE;
   for (int i = N - 1; i >= 1; --i) {
-    const double ebar = (ERATIO(i + 1) + ERATIO(i)) * 0.5;
-    const double kbar = soil.C * material::real_power(ebar * soil.E0, soil.D);
-    const double S = material::ev(ebar, soil.E0, soil.A1, soil.B1);
-    const double velocity = material::v(ERATIO(i + 1), ERATIO(i), soil.GS, soil.E0, S, DXI(i),
-                                        soil.D, soil.K0, ebar, soil.GW, in.HREF);
-    lists.PWATER(i) = (ZNODE(i + 1) - ZNODE(i)) * (velocity / kbar) * soil.GW + lists.PWATER(i + 1);
+    lists.PWATER(i) = seepage_pressure(column, soil, i) + lists.PWATER(i + 1);
     lists.EXCESS(i) = lists.PWATER(i);
   }
   for (int i = 1; i <= N; ++i) lists.PWATER(i) = lists.PWATER(i) + (HTOP - ZNODE(i)) * soil.GW;

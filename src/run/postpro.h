@@ -51,6 +51,23 @@ struct PostproStorage {
   double CRUSTH = 0.0;  // crust thickness
 };
 
+// The column as the seepage pressures read it, node 1 at the bottom.
+struct ColumnView {
+  std::span<const double> ERATIO;  // normalised void ratio
+  std::span<const double> ZNODE;
+  std::span<const double> DXI;
+  std::int32_t NNODE = 0;
+  double HREF = 0.0;
+};
+
+// What the seepage through element i (nodes i and i + 1) adds to the pore
+// pressure below it, over the hydrostatic one.
+double seepage_pressure(const ColumnView& column, const material::SoilConstants& soil, int i);
+
+// The excess pore pressure at the bottom node: the seepage pressures of
+// every element, summed from the top down, as the listing sums them.
+double base_excess_pore_pressure(const ColumnView& column, const material::SoilConstants& soil);
+
 // The state of the run that the listing reads. Node arrays run from node 1 at
 // the bottom to NNODE at the top.
 struct PostproInput {

@@ -7,6 +7,7 @@
 
 #include "base/one_based.h"
 #include "material/real_power.h"
+#include "run/postpro.h"
 
 namespace slurox::run_control {
 namespace {
@@ -46,6 +47,22 @@ std::size_t expected_steps(const RunContext& run) {
   return static_cast<std::size_t>(std::clamp(steps, 0.0, std::max(bound, 0.0)));
 }
 
+// The real time of the loop's time. On the start and on the output time of
+// the interval in progress it is the time the case gave: the normalised time
+// lands exactly on them, but scaling back by HREF / K0 may leave it a
+// rounding away (100.00000000000001 for 100). Between them, the scaled one.
+double reported_time(const RunContext& run, double scaled) {
+  const LoopState& loop = run.loop;
+  const RunParameters& p = run.params;
+  if (loop.TIME == loop.TSTART) return p.starting_time;
+  const std::int32_t k = loop.IOUT - 1;
+  if (k >= 0 && k < std::min(p.NO, kTableCapacity) &&
+      loop.TIME == loop.TOUT[static_cast<std::size_t>(k)]) {
+    return p.OPT[static_cast<std::size_t>(k)];
+  }
+  return scaled;
+}
+
 Profile empty_profile(std::size_t rows) {
   Profile p;
   for (auto* column : {&p.elevation, &p.void_ratio, &p.solid_content, &p.effective_stress,
@@ -71,7 +88,7 @@ bool ResultRecorder::step_accepted(const RunContext& run) {
   const SoilColumn& col = run.column;
   const material::SoilConstants& soil = run.params.soil;
   HistoryRow row;
-  row.time = loop.TIME * col.HREF / soil.K0;
+  row.time = reported_time(run, loop.TIME * col.HREF / soil.K0);
   row.height = col.ZNODE[static_cast<std::size_t>(col.NNODE) - 1];
   row.top_outflow = loop.QTOP;
   row.bottom_outflow = expelled_through_base(loop.QBOT);
@@ -80,6 +97,10 @@ bool ResultRecorder::step_accepted(const RunContext& run) {
   row.time_step = loop.DTLAST * col.HREF / soil.K0;
   row.water_balance_error =
       balance_.error(row.time, row.height, row.top_outflow, row.bottom_outflow);
+  if (run.params.without_desiccation()) {
+    row.base_excess_pore_pressure = base_excess_pore_pressure(
+        {col.ERATIO, col.ZNODE, col.DXI, col.NNODE, col.HREF}, soil);
+  }
   result_.history.push_back(row);
   return observer_ == nullptr || observer_->on_step(row) == Decision::Continue;
 }
@@ -97,7 +118,7 @@ bool ResultRecorder::listed(const RunContext& run, const output::ListedColumn& l
 
   Profile profile = spare_.empty() ? empty_profile(rows) : std::move(spare_.back());
   if (!spare_.empty()) spare_.pop_back();
-  profile.time = listed.time;
+  profile.time = reported_time(run, listed.time);
   for (std::int32_t i = listed.NLIST; i >= 1; i -= 10) {
     profile.node.push_back(output::listing_label(i));
     profile.elevation.push_back(ZLIST(i));
@@ -139,6 +160,7 @@ void ResultRecorder::run_ended(const RunContext& run) {
   final_column.void_ratio.resize(n);
   for (std::size_t i = 0; i < n; ++i) final_column.void_ratio[i] = E0 * col.ERATIO[i];
   result_.summary.final_height = n > 0 ? col.ZNODE[n - 1] : 0.0;
+  final_time_ = reported_time(run, run.loop.TIME * col.HREF / run.params.soil.K0);
   spare_.clear();
 
   // The output times reached: the loop lands exactly on each one it reaches.
@@ -152,7 +174,8 @@ Result ResultRecorder::finish(const RunResult& figures, const RunInputs& rewritt
   Summary& s = result_.summary;
   s.ending = figures.ending;
   s.status = figures.status;
-  s.final_time = figures.final_time;
+  // The session's figure when the run stopped before its column was built.
+  s.final_time = final_time_ ? *final_time_ : figures.final_time;
   s.steady_state_height = figures.steady_state_height;
   s.solids_height = figures.solids_height;
   s.top_outflow = figures.top_outflow;

@@ -8,6 +8,7 @@
 // and outputs the case's step sizes give (up to a bound), so that an ordinary
 // run allocates nothing in its time loop; a run that takes more grows it.
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,7 @@ class ResultRecorder final : public RunListener {
   WaterBalance balance_;
   Result result_;
   std::vector<Profile> spare_;  // profiles reserved for the outputs to come
+  std::optional<double> final_time_;  // as the results report it, once the run ended
 };
 
 }  // namespace slurox::run_control

@@ -218,17 +218,6 @@ TEST(CaseFile, SyntaxErrorIsPlaced) {
   EXPECT_EQ(problems[0].rfind("case.toml:4:6: not a valid TOML file: ", 0), 0u) << problems[0];
 }
 
-TEST(CaseFile, TooManyOutputTimesAreRefused) {
-  std::string times = "output = [";
-  for (int i = 1; i <= 51; ++i) times += std::to_string(10 * i) + (i < 51 ? ", " : "]");
-  EXPECT_EQ(problems_of(with_line(18, times)),
-            std::vector<std::string>{
-                "case.toml:18:10: [time] output holds 51 times: at most 50 are allowed"});
-  times = "output = [";
-  for (int i = 1; i <= 50; ++i) times += std::to_string(10 * i) + (i < 50 ? ", " : "]");
-  EXPECT_EQ(parse_case(with_line(18, times), "case.toml").times.output.size(), 50u);
-}
-
 TEST(CaseFile, BadProfilesAreRefused) {
   struct Bad {
     std::string profile, problem;

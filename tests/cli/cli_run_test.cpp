@@ -171,9 +171,7 @@ class CliRun : public slurox::test::ProgramFolder {
       for (std::size_t comma = 0; comma != std::string::npos; start = comma + 1) {
         comma = line.find(',', start);
         const std::string field = line.substr(start, comma - start);
-        row.push_back(field.empty()         ? std::nan("")
-                      : field == "steady" ? HUGE_VAL
-                                          : std::stod(field));
+        row.push_back(field.empty() ? std::nan("") : std::stod(field));
       }
       rows.push_back(row);
     }
@@ -298,21 +296,34 @@ TEST_F(CliRun, RunWritesTheResultFilesAndTables) {
   EXPECT_EQ(header,
             "time,node,elevation,void_ratio,solid_content,effective_stress,pore_pressure,"
             "excess_pore_pressure");
-  // Each output, then the steady state.
-  ASSERT_EQ(profiles.size(), 5u * 51u);
+  // Each output; the steady state in a table of its own.
+  ASSERT_EQ(profiles.size(), 4u * 51u);
+  const auto steady = csv_rows(out / "steady_state.csv", header);
+  EXPECT_EQ(header, "node,elevation,void_ratio,solid_content,effective_stress");
+  ASSERT_EQ(steady.size(), 51u);
   // The buoyant weight of the solids: (GS - 1) GW per unit height of solids,
   // 1/(1 + E0) of each unit of the slurry's height (H0 = 1).
   const double buoyant_weight = (2.65 - 1.0) * 9.81 / (1.0 + kE0);
   for (std::size_t n = 0; n < 5; ++n) {
     for (std::size_t r = 0; r < 51; ++r) {
-      const auto& row = profiles[n * 51 + r];
-      ASSERT_EQ(row.size(), 8u);
+      // The steady state's row with the time and the pore pressures it lacks.
+      std::vector<double> row;
+      if (n < 4) {
+        row = profiles[n * 51 + r];
+        ASSERT_EQ(row.size(), 8u);
+      } else {
+        ASSERT_EQ(steady[r].size(), 5u);
+        row = {HUGE_VAL};
+        row.insert(row.end(), steady[r].begin(), steady[r].end());
+        row.insert(row.end(), {std::nan(""), std::nan("")});
+      }
+      const double above = r == 0 ? 0.0 : n < 4 ? profiles[n * 51 + r - 1][2] : steady[r - 1][1];
       EXPECT_EQ(row[0], n < 4 ? times[n] : HUGE_VAL);
       EXPECT_EQ(row[1], 51.0 - r);  // labels from the top node down
       if (r == 0 && n < 4) {
         EXPECT_EQ(row[2], series[n][1]);  // the top node is the column's height
       } else if (r > 0) {
-        EXPECT_LT(row[2], profiles[n * 51 + r - 1][2]);
+        EXPECT_LT(row[2], above);
       }
       if (r == 50) {
         EXPECT_EQ(row[2], 0.0);  // the base stays put
@@ -333,15 +344,13 @@ TEST_F(CliRun, RunWritesTheResultFilesAndTables) {
           EXPECT_NEAR(row[7], 0.0, 1e-12);
         }
         EXPECT_LE(row[7], buoyant_weight * (1.0 + 1e-6));
-      } else {
-        EXPECT_TRUE(std::isnan(row[6]) && std::isnan(row[7]));  // the steady state lists none
       }
     }
   }
   // The new slurry carries nothing yet: its base's excess pore pressure is
   // the whole buoyant weight; at the steady state the skeleton carries it.
   EXPECT_NEAR(profiles[50][7], buoyant_weight, 1e-6 * buoyant_weight);
-  EXPECT_NEAR(profiles[4 * 51 + 50][5], buoyant_weight, 1e-6 * buoyant_weight);
+  EXPECT_NEAR(steady[50][4], buoyant_weight, 1e-6 * buoyant_weight);
   // The base consolidates first: below E0 by the last output time.
   EXPECT_LT(profiles[3 * 51 + 50][3], kE0 - 0.1);
 
@@ -349,16 +358,21 @@ TEST_F(CliRun, RunWritesTheResultFilesAndTables) {
   // the figures of summary.json.
   const auto history = csv_rows(out / "history.csv", header);
   EXPECT_EQ(header,
-            "time,height,top_outflow,bottom_outflow,step,iterations,time_step,water_balance_error");
+            "time,height,top_outflow,bottom_outflow,step,iterations,time_step,"
+            "base_excess_pore_pressure,water_balance_error");
   ASSERT_GE(history.size(), 20u);  // steps of at most max_step = 1 to time 20
   double time = 0.0;
   for (std::size_t k = 0; k < history.size(); ++k) {
     const auto& row = history[k];
-    ASSERT_EQ(row.size(), 8u);
+    ASSERT_EQ(row.size(), 9u);
+    // The base's excess dissipates from the buoyant weight of the solids.
+    EXPECT_LE(row[7], buoyant_weight * (1.0 + 1e-6));
+    EXPECT_LE(row[7], k == 0 ? buoyant_weight : history[k - 1][7] * (1.0 + 1e-9));
+    EXPECT_GT(row[7], 0.0);
     // The balance of the row's own columns: the 1 m column settled to its
     // height, against the water expelled.
     const double settlement = 1.0 - row[1];
-    EXPECT_NEAR(row[7], (settlement - row[2] - row[3]) / std::max(settlement, 1e-6), 1e-12);
+    EXPECT_NEAR(row[8], (settlement - row[2] - row[3]) / std::max(settlement, 1e-6), 1e-12);
     EXPECT_EQ(row[4], static_cast<double>(k + 1));
     EXPECT_GE(row[5], 1.0);
     EXPECT_GT(row[6], 0.0);
@@ -368,7 +382,7 @@ TEST_F(CliRun, RunWritesTheResultFilesAndTables) {
     EXPECT_EQ(row[3], 0.0);  // an impervious base
   }
   const auto json = nlohmann::json::parse(read(out / "summary.json"));
-  EXPECT_NEAR(history.back()[0], 20.0, 1e-9);
+  EXPECT_EQ(history.back()[0], 20.0);  // the output time as asked
   EXPECT_EQ(history.back()[0], json["final_time"].get<double>());
   EXPECT_EQ(history.back()[1], json["final_height"].get<double>());
   EXPECT_EQ(history.back()[1], series.back()[1]);

@@ -45,8 +45,8 @@ Result hand_result() {
   steady.solid_content = {0.625, 0.75};
   steady.effective_stress = {0.5, 4.0};
   r.steady_state = steady;
-  r.history = {{0.1, 1.4, 0.05, 0.0, 1, 10, 0.1, 0.0},
-               {0.1 + 0.2, 1.25, 0.125, -0.5, 2, 4, 0.2, -0.0625}};
+  r.history = {{0.1, 1.4, 0.05, 0.0, 1, 10, 0.1, 7.25, 0.0},
+               {0.1 + 0.2, 1.25, 0.125, -0.5, 2, 4, 0.2, std::nullopt, -0.0625}};
   return r;
 }
 
@@ -55,26 +55,31 @@ TEST(CsvExport, TablesHoldEveryColumnOfTheResult) {
   std::ostringstream profiles;
   write_profiles_csv(profiles, r);
   // Numbers keep every digit they need to read back exactly (0.1 + 0.2, 2^-10,
-  // -0); what the run does not give is an empty field; the steady state's
-  // rows come last, their time "steady".
+  // -0); what the run does not give is an empty field; every time is a
+  // number: the steady state has its own table.
   EXPECT_EQ(profiles.str(),
             "time,node,elevation,void_ratio,solid_content,effective_stress,pore_pressure,"
             "excess_pore_pressure,height_error\n"
             "0,2,1.5,2.75,0.5,-0,0,0,0.0009765625\n"
             "0,1,0,2.25,0.25,3,14.715,1e-300,0.0009765625\n"
             "0.30000000000000004,2,1.25,2.5,0.375,,,,\n"
-            "0.30000000000000004,1,0,2,0.125,,,,\n"
-            "steady,2,1,2,0.625,0.5,,,\n"
-            "steady,1,0,1.5,0.75,4,,,\n");
+            "0.30000000000000004,1,0,2,0.125,,,,\n");
   EXPECT_EQ(std::stod("0.30000000000000004"), 0.1 + 0.2);
+  std::ostringstream steady;
+  write_steady_state_csv(steady, r);
+  EXPECT_EQ(steady.str(),
+            "node,elevation,void_ratio,solid_content,effective_stress\n"
+            "2,1,2,0.625,0.5\n"
+            "1,0,1.5,0.75,4\n");
 
+  // The base's excess pore pressure is empty where the run gives none.
   std::ostringstream history;
   write_history_csv(history, r);
   EXPECT_EQ(history.str(),
             "time,height,top_outflow,bottom_outflow,step,iterations,time_step,"
-            "water_balance_error\n"
-            "0.1,1.4,0.05,0,1,10,0.1,0\n"
-            "0.30000000000000004,1.25,0.125,-0.5,2,4,0.2,-0.0625\n");
+            "base_excess_pore_pressure,water_balance_error\n"
+            "0.1,1.4,0.05,0,1,10,0.1,7.25,0\n"
+            "0.30000000000000004,1.25,0.125,-0.5,2,4,0.2,,-0.0625\n");
 
   // The top of each output: its first listed node.
   std::ostringstream timeseries;
@@ -100,7 +105,8 @@ TEST(CsvExport, NoHeightErrorColumnWithoutAnEstimate) {
   write_history_csv(empty, Result{});
   write_timeseries_csv(empty, Result{});
   EXPECT_EQ(empty.str(),
-            "time,height,top_outflow,bottom_outflow,step,iterations,time_step,water_balance_error\n"
+            "time,height,top_outflow,bottom_outflow,step,iterations,time_step,"
+            "base_excess_pore_pressure,water_balance_error\n"
             "time,height\n");
 }
 

@@ -85,20 +85,13 @@ void expect_tables_of(const fs::path& folder, const slurox::Result& r) {
   ASSERT_FALSE(profiles.empty());
   const bool with_error = profiles[0].size() == 9;
   std::size_t line = 1;
-  std::vector<const slurox::Profile*> listed;
-  for (const slurox::Profile& p : r.outputs) listed.push_back(&p);
-  if (r.steady_state) listed.push_back(&*r.steady_state);
-  for (const slurox::Profile* p : listed) {
-    const bool steady = r.steady_state && p == &*r.steady_state;
+  for (const slurox::Profile& output : r.outputs) {
+    const slurox::Profile* p = &output;
     for (std::size_t k = 0; k < p->node.size(); ++k, ++line) {
       ASSERT_LT(line, profiles.size());
       const auto& f = profiles[line];
       ASSERT_EQ(f.size(), profiles[0].size()) << "line " << line + 1;
-      if (steady) {
-        EXPECT_EQ(f[0], "steady");
-      } else {
-        EXPECT_TRUE(reads_as(f[0], p->time)) << "line " << line + 1;
-      }
+      EXPECT_TRUE(reads_as(f[0], p->time)) << "line " << line + 1;
       EXPECT_EQ(f[1], std::to_string(p->node[k]));
       EXPECT_TRUE(holds(f[2], p->elevation, k)) << "line " << line + 1;
       EXPECT_TRUE(holds(f[3], p->void_ratio, k)) << "line " << line + 1;
@@ -114,12 +107,30 @@ void expect_tables_of(const fs::path& folder, const slurox::Result& r) {
   }
   EXPECT_EQ(line, profiles.size());
 
+  // The steady state's table, when the run has one.
+  EXPECT_EQ(fs::exists(folder / "steady_state.csv"), r.steady_state.has_value());
+  if (r.steady_state) {
+    const auto steady = csv_lines(folder / "steady_state.csv");
+    ASSERT_EQ(steady.size(), r.steady_state->node.size() + 1);
+    for (std::size_t k = 0; k < r.steady_state->node.size(); ++k) {
+      const auto& f = steady[k + 1];
+      ASSERT_EQ(f.size(), 5u);
+      EXPECT_EQ(f[0], std::to_string(r.steady_state->node[k]));
+      EXPECT_TRUE(holds(f[1], r.steady_state->elevation, k));
+      EXPECT_TRUE(holds(f[2], r.steady_state->void_ratio, k));
+      EXPECT_TRUE(holds(f[3], r.steady_state->solid_content, k));
+      EXPECT_TRUE(holds(f[4], r.steady_state->effective_stress, k));
+    }
+  }
+
   const auto history = csv_lines(folder / "history.csv");
   ASSERT_EQ(history.size(), r.history.size() + 1);
   for (std::size_t k = 0; k < r.history.size(); ++k) {
     const auto& f = history[k + 1];
     const slurox::HistoryRow& h = r.history[k];
-    ASSERT_EQ(f.size(), 8u);
+    ASSERT_EQ(f.size(), 9u);
+    EXPECT_TRUE(h.base_excess_pore_pressure ? reads_as(f[7], *h.base_excess_pore_pressure)
+                                            : ::testing::AssertionResult(f[7].empty()));
     EXPECT_TRUE(reads_as(f[0], h.time));
     EXPECT_TRUE(reads_as(f[1], h.height));
     EXPECT_TRUE(reads_as(f[2], h.top_outflow));
@@ -127,7 +138,7 @@ void expect_tables_of(const fs::path& folder, const slurox::Result& r) {
     EXPECT_EQ(f[4], std::to_string(h.step));
     EXPECT_EQ(f[5], std::to_string(h.iterations));
     EXPECT_TRUE(reads_as(f[6], h.time_step));
-    EXPECT_TRUE(reads_as(f[7], h.water_balance_error));
+    EXPECT_TRUE(reads_as(f[8], h.water_balance_error));
   }
 
   const auto series = csv_lines(folder / "timeseries.csv");

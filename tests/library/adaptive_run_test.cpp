@@ -218,17 +218,21 @@ TEST(AdaptiveRun, GivesTheSameResultWithFilesAndWritesThemInTheLegacyLayout) {
   }
   EXPECT_NE(ts.back().find("THE TOTAL HEIGHT OF SOIL SOLID IS"), std::string::npos);
 
-  // "vd.out": a listing per output, 51 rows each at the default 500 cells.
+  // "vd.out": a listing per output; the Result's profiles hold every face of
+  // the column, the top one (node cells + 1) first.
   const std::string vd = read_bytes(files / "vd.out");
   std::size_t listings = 0;
   for (std::size_t at = vd.find("TIME ="); at != std::string::npos; at = vd.find("TIME =", at + 1)) {
     ++listings;
   }
   EXPECT_EQ(listings, written.outputs.size());
+  const auto faces = static_cast<std::size_t>(c.numerics.elements) + 1;
   for (const Profile& p : written.outputs) {
-    ASSERT_EQ(p.node.size(), 51U);
-    EXPECT_EQ(p.node.front(), 51);
+    ASSERT_EQ(p.node.size(), faces);
+    ASSERT_EQ(p.excess_pore_pressure.size(), faces);
+    EXPECT_EQ(p.node.front(), static_cast<std::int32_t>(faces));
     EXPECT_EQ(p.node.back(), 1);
+    EXPECT_EQ(p.elevation.back(), 0.0);  // the base
   }
 
   // The final column of "input", read back as a continued case's profile.
@@ -239,9 +243,10 @@ TEST(AdaptiveRun, GivesTheSameResultWithFilesAndWritesThemInTheLegacyLayout) {
                                 "continue_from = \"" + files.string() + "\"\n";
   const Case next = parse_case(continued, "next.toml");
   const Profile& last = written.outputs.back();
-  ASSERT_EQ(next.profile.size(), last.node.size());
+  // "input" lists every tenth of the 501 faces.
+  ASSERT_EQ(next.profile.size(), 51U);
   for (std::size_t k = 0; k < next.profile.size(); ++k) {
-    const std::size_t row = last.node.size() - 1 - k;  // the listing goes top down
+    const std::size_t row = last.node.size() - 1 - 10 * k;  // the profile goes top down
     EXPECT_NEAR(next.profile[k].elevation, last.elevation[row], 1e-14 * 10.0) << k;
     EXPECT_NEAR(next.profile[k].void_ratio, last.void_ratio[row], 1e-14 * 10.0) << k;
   }

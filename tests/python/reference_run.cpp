@@ -5,14 +5,15 @@
 //   python_reference_run CASE.toml
 //
 //   summary KEY VALUE           (ending as its word; "none" for no steady state)
-//   profile TIME NODE ELEVATION VOID_RATIO SOLID EFFECTIVE PORE EXCESS
+//   profile TIME NODE ELEVATION VOID_RATIO SOLID EFFECTIVE PORE EXCESS HEIGHT_ERROR
 //   steady NODE ELEVATION VOID_RATIO SOLID EFFECTIVE
-//   history TIME HEIGHT TOP BOTTOM STEP ITERATIONS TIME_STEP WATER_BALANCE_ERROR
+//   history TIME HEIGHT TOP BOTTOM STEP ITERATIONS TIME_STEP BASE_EXCESS WATER_BALANCE_ERROR
 //   final ELEVATION VOID_RATIO
 //
-// A column a profile does not list is "nan".
+// A column a profile or a row does not give is "nan".
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ void print(double x) { std::printf(" %a", x); }
 void print_column(const std::vector<double>& column, std::size_t i) {
   if (i < column.size()) {
     print(column[i]);
+  } else {
+    std::printf(" nan");
+  }
+}
+
+void print_optional(const std::optional<double>& x) {
+  if (x) {
+    print(*x);
   } else {
     std::printf(" nan");
   }
@@ -69,6 +78,7 @@ int main(int argc, char** argv) {
                                    &p.excess_pore_pressure}) {
           print_column(*column, i);
         }
+        print_optional(p.height_error);
         std::printf("\n");
       }
     }
@@ -88,6 +98,7 @@ int main(int argc, char** argv) {
       for (double x : {h.time, h.height, h.top_outflow, h.bottom_outflow}) print(x);
       std::printf(" %d %d", h.step, h.iterations);
       print(h.time_step);
+      print_optional(h.base_excess_pore_pressure);
       print(h.water_balance_error);
       std::printf("\n");
     }

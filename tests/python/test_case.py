@@ -210,3 +210,25 @@ def test_replace_refuses_a_table_within_itself(slurry):
     table["crust"] = table
     with pytest.raises(slurox.CaseError, match="nests tables more than 16 deep"):
         slurry.replace(material=table)
+
+
+def test_evenly_spaced_output_times_go_through_a_dictionary_and_a_run(slurry):
+    sections = slurry.to_dict()
+    sections["time"].update({"output": [1.0], "every": 2.5, "until": 100.0})
+    sections["numerics"] = {"scheme": "adaptive", "elements": 40}
+    case = slurox.Case.from_dict(sections)
+    assert case.to_dict()["time"] == {**sections["time"], "start": 0.0}
+    assert slurox.Case.from_dict(case.to_dict()) == case
+    assert case.replace({"time.every": 5.0}).to_dict()["time"]["every"] == 5.0
+    result = slurox.run(case)
+    assert result.status == 0, result.message
+    # The start, 1.0 and the 40 spaced times, each as asked; every face of the 40 cells.
+    asked = [0.0, 1.0] + [2.5 * k for k in range(1, 41)]
+    assert result.output_times == asked
+    assert len(result.profiles) == len(asked) * 41
+    assert result.history["base_excess_pore_pressure"].notna().all()
+    # The legacy scheme holds 50 output times.
+    sections["time"]["every"] = 1.0
+    sections["numerics"]["scheme"] = "legacy"
+    with pytest.raises(slurox.CaseError, match="the legacy scheme holds at most 50"):
+        slurox.Case.from_dict(sections)

@@ -90,18 +90,28 @@ def test_a_run_into_a_folder_writes_the_programs_files(name, tmp_path):
         assert written == (tmp_path / "program" / file).read_bytes(), file
 
     # The figures of the program's summary and CSV tables, which it takes from
-    # the same Result, digit for digit; the steady state's rows come last there.
+    # the same Result, digit for digit: every column of profiles.csv, whose
+    # times read as numbers, is one of Result.profiles (height_error only
+    # where the run gives an estimate), and the steady state has its own table.
     with open(tmp_path / "program" / "summary.json") as file:
         summary = json.load(file)
     assert summary == result.summary
-    table = pd.read_csv(tmp_path / "program" / "profiles.csv", float_precision="round_trip",
-                        dtype={"time": str})
-    listed = table[table["time"] != "steady"]
-    for column in ("time", "node", "elevation", "void_ratio", "solid_content",
-                   "effective_stress", "pore_pressure", "excess_pore_pressure"):
-        assert same_bits(result.profiles[column], listed[column]), column
+    table = pd.read_csv(tmp_path / "program" / "profiles.csv", float_precision="round_trip")
+    assert pd.api.types.is_numeric_dtype(table["time"])
+    assert set(table.columns) <= set(result.profiles.columns)
+    for column in table.columns:
+        assert same_bits(result.profiles[column], table[column]), column
+    if "height_error" not in table.columns:
+        assert result.profiles["height_error"].isna().all()
+    steady_file = tmp_path / "program" / "steady_state.csv"
+    assert steady_file.exists() == (result.steady_state is not None)
+    if result.steady_state is not None:
+        steady = pd.read_csv(steady_file, float_precision="round_trip")
+        for column in steady.columns:
+            assert same_bits(result.steady_state[column], steady[column]), column
     history = pd.read_csv(tmp_path / "program" / "history.csv", float_precision="round_trip")
-    for column in ("time", "height", "top_outflow", "bottom_outflow", "step", "iterations"):
+    assert list(history.columns) == list(slurox.result.HISTORY_COLUMNS)
+    for column in history.columns:
         assert same_bits(result.history[column], history[column]), column
 
     # A run that writes files gives the figures of one that writes none.
