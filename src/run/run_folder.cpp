@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "platform/folder_files.h"
 #include "slurox/slurox.h"
@@ -44,11 +45,11 @@ HeldRunFolder::HeldRunFolder(const RunOptions& options) {
   problem_ = platform::clear_folder(folder, kSystemFiles, options.replace, kLibraryRun);
 }
 
-Result HeldRunFolder::refused() const {
+Result folder_refusal(std::string problem) {
   Result r;
   r.summary.ending = RunEnding::Stopped;
   r.summary.status = SLUROX_STATUS_REFUSED_INPUT;
-  r.message = problem_;
+  r.message = std::move(problem);
   return r;
 }
 

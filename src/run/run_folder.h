@@ -20,6 +20,9 @@ namespace slurox::run_control {
 inline constexpr std::array<std::string_view, 6> kSystemFiles{
     "input", "vd.out", "heights.out", "voids.out", "ts.out", "tc.out"};
 
+// The Result of a run refused for its folder: status 2 with the problem.
+Result folder_refusal(std::string problem);
+
 class HeldRunFolder {
  public:
   // Nothing to hold when the options give no folder.
@@ -28,8 +31,7 @@ class HeldRunFolder {
   // Why the run cannot go into its folder; empty when it can.
   const std::string& problem() const { return problem_; }
 
-  // The Result of a run refused for its folder: status 2 with the problem.
-  Result refused() const;
+  Result refused() const { return folder_refusal(problem_); }
 
  private:
   std::optional<FolderLock> own_lock_;
