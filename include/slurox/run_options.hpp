@@ -52,6 +52,8 @@ struct RunOptions {
   bool replace = false;
   // The caller's held lock of directory, when it writes files of its own
   // there around the run: the run then takes none. None: the run takes it.
+  // A lock not held, or of another folder, is a programming error
+  // (std::invalid_argument).
   const FolderLock* lock = nullptr;
   // Where the run's console records go (CR LF line ends); none: nowhere.
   std::ostream* console = nullptr;
