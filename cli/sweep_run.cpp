@@ -86,11 +86,19 @@ SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes
       return refused(folder->string() + " is a symbolic link: the case's files are not written "
                      "through it");
     }
+    // A folder or a console.log that cannot be made (a full disk) is a case
+    // whose files could not be written, named as such at the end.
     if (const std::string problem = prepare_run_folder(*folder, replace, lock); !problem.empty()) {
-      return refused(problem);
+      SweepRow row = refused(problem);
+      if (!std::filesystem::is_directory(*folder, error)) row.unwritten = problem;
+      return row;
     }
     console_log.open(*folder / "console.log", std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!console_log.is_open()) return refused("cannot create " + (*folder / "console.log").string());
+    if (!console_log.is_open()) {
+      SweepRow row = refused("cannot create " + (*folder / "console.log").string());
+      row.unwritten = row.message;
+      return row;
+    }
     options.directory = *folder;
     options.console = &console_log;
     options.lock = &*lock;

@@ -35,7 +35,8 @@ struct SweepRow {
   std::optional<std::int32_t> steps;
   std::optional<std::int32_t> solves;
   // What of the case's files could not be written ("cannot write vd.out,
-  // console.log": a full disk); empty when every one was, or none is kept.
+  // console.log": a full disk), or why its folder or console.log could not be
+  // made (the case then refused); empty when every one was, or none is kept.
   std::string unwritten;
 };
 
