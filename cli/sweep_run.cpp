@@ -105,14 +105,13 @@ SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes
     options.replace = replace;
   }
   // with_changes checked the case: a run of it is not refused for its values.
-  SweepRow row;
   Result result;
   try {
     result = slurox::run(run_case, options);
   } catch (const CaseError& error) {
     return refused(error.problems().empty() ? error.what() : error.problems().front().text);
   }
-  row = row_of(result);
+  SweepRow row = row_of(result);
   if (folder) {
     console_log.close();
     std::string unwritten = result.write_error;
