@@ -21,7 +21,8 @@
 // as at any end; a sweep runs no further case and writes the rows of those
 // that ended). A sweep's status is 0 when its cases ran, whatever each gave
 // (sweep.csv holds their statuses); 2 for a sweep file, a folder or a command
-// line that cannot be used; 1 when sweep.csv could not be written. A
+// line that cannot be used; 1 when sweep.csv or the files of a case (with
+// --files) could not be written. A
 // calibration (run by the Python package, cli/calibrate_command.h) gives 0
 // when fitted, 2 for a case, an observation file, a folder or a command line
 // that cannot be used, or no Python or package to run it, and 1 when the fit
@@ -52,6 +53,24 @@
 namespace {
 
 constexpr int kBadUsage = 2;
+
+// A count of one or more, said in those words when it is not (the library's
+// own check names the range of a double).
+const CLI::Validator kAtLeastOne(
+    [](std::string& text) -> std::string {
+      std::size_t used = 0;
+      long long value = 0;
+      try {
+        value = std::stoll(text, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used == 0 || used != text.size() || value < 1) {
+        return "must be a whole number of at least 1, not " + text;
+      }
+      return {};
+    },
+    "N >= 1");
 
 namespace fs = std::filesystem;
 using slurox::Case;
@@ -162,7 +181,7 @@ int main(int argc, char** argv) {
   sweep->add_option("sweep", sweep_path, "The sweep file (TOML)")->required();
   sweep->add_option("-j,--jobs", sweep_request.threads,
                     "Cases run at once, each on a thread of its own (default: one per core)")
-      ->check(CLI::PositiveNumber);
+      ->check(kAtLeastOne);
   sweep->add_option("-o,--output-dir", sweep_request.directory,
                     "Folder for sweep.csv, created when missing (default: NAME-results in the "
                     "current directory, NAME being the sweep file's name without .toml)");

@@ -41,7 +41,9 @@ double last_output_time(const Case& c) {
 int run_command(const Case& run_case, const RunRequest& request, std::ostream& out,
                 std::ostream& err) {
   const fs::path& directory = request.directory;
-  if (const std::string problem = prepare_run_folder(directory, request.replace);
+  // Held to the end, through the tables and figures written after the run.
+  std::optional<FolderLock> lock;
+  if (const std::string problem = prepare_run_folder(directory, request.replace, lock);
       !problem.empty()) {
     err << "slurox: " << problem << "\n";
     return kBadUsage;
@@ -63,6 +65,8 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
   InterruptionWatch watch(progress ? &*progress : nullptr);
   RunOptions options;
   options.directory = directory;
+  options.lock = &*lock;
+  options.replace = request.replace;
   options.console = &console;
   options.observer = &watch;
   Result result;

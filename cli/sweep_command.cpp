@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -12,9 +11,9 @@
 #include <thread>
 
 #include "cli/interruption.h"
-#include "cli/run_folder.h"
 #include "cli/sweep_csv.h"
 #include "cli/sweep_file.h"
+#include "cli/sweep_folder.h"
 #include "cli/sweep_progress.h"
 #include "cli/sweep_run.h"
 #include "slurox/case.hpp"
@@ -41,52 +40,40 @@ void report_problems(const CaseError& error, const fs::path& file, std::ostream&
   err << "\n";
 }
 
-// What keeps the folder from taking the sweep; empty when it can.
-std::string folder_problem(const fs::path& directory, const SweepPlan& plan, bool files,
-                           bool force) {
-  std::error_code error;
-  const fs::path csv = directory / "sweep.csv";
-  if (fs::is_directory(csv, error)) {
-    return csv.string() + " is a folder: the sweep cannot write its table there";
-  }
-  if (fs::exists(csv, error) && !force) {
-    return directory.string() +
-           " already holds a sweep (sweep.csv): give --force to replace it, or another folder "
-           "with -o";
-  }
-  if (files && !force && fs::is_directory(directory, error)) {
-    // The case folders there, found in one listing rather than one look per case.
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("case-", 0) != 0) continue;
-      std::size_t index = 0;
-      const char* const last = name.data() + name.size();
-      const auto [end, failure] = std::from_chars(name.data() + 5, last, index);
-      if (failure != std::errc() || end != last || index >= plan.case_count() ||
-          case_folder(directory, index) != entry.path()) {
-        continue;
-      }
-      if (!run_files_in(entry.path()).empty()) {
-        return entry.path().string() +
-               " already holds a run: give --force to replace the sweep, or another folder "
-               "with -o";
-      }
-    }
-  }
-  if (fs::exists(directory, error) && !fs::is_directory(directory, error)) {
-    return directory.string() + " is a file, not a folder";
-  }
-  fs::create_directories(directory, error);
-  if (error) return "cannot create the folder " + directory.string() + ": " + error.message();
-  return "";
-}
-
 struct Tally {
   std::size_t ended = 0;
   std::size_t stopped = 0;
   std::size_t refused = 0;
   std::size_t cancelled = 0;  // by a signal that asked the sweep to stop
+  std::size_t unwritten = 0;  // ended, but their files could not be written
+  // The cases whose files could not be written, and what of them.
+  std::vector<std::pair<std::size_t, std::string>> unwritten_files;
 };
+
+// Cases whose files could not be written, named one a line up to this many;
+// the rest are counted (their rows in sweep.csv say it too).
+constexpr std::size_t kNamedUnwritten = 10;
+
+// Said on stdout and stderr: nobody takes these cases' folders for sound ones.
+void report_unwritten(const Tally& tally, const fs::path& directory, std::ostream& out,
+                      std::ostream& err) {
+  const auto& cases = tally.unwritten_files;
+  for (std::size_t k = 0; k < cases.size() && k < kNamedUnwritten; ++k) {
+    const std::string line = "slurox: the files of case " + std::to_string(cases[k].first) +
+                             " could not be written in " +
+                             case_folder(directory, cases[k].first).string() + " (" +
+                             cases[k].second + "): they are incomplete";
+    out << line << "\n";
+    err << line << "\n";
+  }
+  if (cases.size() > kNamedUnwritten) {
+    const std::string line = "slurox: and the files of " +
+                             std::to_string(cases.size() - kNamedUnwritten) +
+                             " more cases could not be written (their rows say so)";
+    out << line << "\n";
+    err << line << "\n";
+  }
+}
 
 }  // namespace
 
@@ -102,7 +89,9 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
   const fs::path directory = request.directory.empty()
                                  ? fs::path(request.file.stem().string() + "-results")
                                  : fs::path(request.directory);
-  if (const std::string problem = folder_problem(directory, plan, request.files, request.force);
+  std::optional<FolderLock> lock;  // held until the last row is written
+  if (const std::string problem =
+          prepare_sweep_folder(directory, plan, request.files, request.force, lock);
       !problem.empty()) {
     err << "slurox: " << problem << "\n";
     return kBadUsage;
@@ -128,10 +117,13 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
   settings.replace = request.force;
   settings.row_done = [&](std::size_t index, const SweepRow& row) {
     write_sweep_row(csv, index, plan.values_of(index), row);
+    if (!row.unwritten.empty()) tally.unwritten_files.emplace_back(index, row.unwritten);
     if (row.ending == "refused") {
       ++tally.refused;
     } else if (row.ending == slurox::ending_word(RunEnding::Cancelled)) {
       ++tally.cancelled;
+    } else if (row.ending == kUnwrittenEnding) {
+      ++tally.unwritten;
     } else if (row.status == 0) {
       ++tally.ended;
     } else {
@@ -158,14 +150,18 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
   const std::size_t used = std::min<std::size_t>(threads, total);
   const int signal = interrupting_signal();
   if (signal != 0) {
-    const std::size_t begun = tally.ended + tally.stopped + tally.refused + tally.cancelled;
+    const std::size_t begun =
+        tally.ended + tally.stopped + tally.refused + tally.cancelled + tally.unwritten;
     out << "slurox: " << interruption_text(signal) << ": " << total - begun << " of " << total
         << " case" << (total == 1 ? "" : "s") << " not run, " << tally.cancelled
         << " cancelled\n";
   }
   out << "slurox: " << total << " case" << (total == 1 ? "" : "s") << " in " << duration.data()
       << " on " << used << " thread" << (used == 1 ? "" : "s") << ": " << tally.ended
-      << " ended, " << tally.stopped << " stopped, " << tally.refused << " refused\n";
+      << " ended, " << tally.stopped << " stopped, " << tally.refused << " refused";
+  if (tally.unwritten > 0) out << ", " << tally.unwritten << " ended unwritten";
+  out << "\n";
+  report_unwritten(tally, directory, out, err);
   if (!csv.good()) {
     const std::string line = "slurox: " + csv_path.string() + " could not be written: it is "
                              "incomplete";
@@ -175,7 +171,8 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
   }
   out << "  results in " << csv_path.string() << "\n";
   if (request.files) out << "  the files of case N in " << (directory / "case-NNNN").string() << "\n";
-  return signal != 0 ? interrupted_status(signal) : 0;
+  if (signal != 0) return interrupted_status(signal);
+  return tally.unwritten_files.empty() ? 0 : kWriteFailure;
 }
 
 }  // namespace slurox::cli

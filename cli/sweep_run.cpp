@@ -9,6 +9,7 @@
 #include <exception>
 #include <fstream>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -94,27 +95,53 @@ SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes
   RunOptions options;
   options.observer = observer;
   std::ofstream console_log;
+  std::optional<FolderLock> lock;
   if (folder) {
-    if (const std::string problem = prepare_run_folder(*folder, replace); !problem.empty()) {
-      return refused(problem);
+    std::error_code error;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(*folder, error))) {
+      return refused(folder->string() + " is a symbolic link: the case's files are not written "
+                     "through it");
+    }
+    // A folder or a console.log that cannot be made (a full disk) is a case
+    // whose files could not be written, named as such at the end.
+    if (const std::string problem = prepare_run_folder(*folder, replace, lock); !problem.empty()) {
+      SweepRow row = refused(problem);
+      if (!std::filesystem::is_directory(*folder, error)) row.unwritten = problem;
+      return row;
     }
     console_log.open(*folder / "console.log", std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!console_log.is_open()) return refused("cannot create " + (*folder / "console.log").string());
+    if (!console_log.is_open()) {
+      SweepRow row = refused("cannot create " + (*folder / "console.log").string());
+      row.unwritten = row.message;
+      return row;
+    }
     options.directory = *folder;
     options.console = &console_log;
+    options.lock = &*lock;
+    options.replace = replace;
   }
   // with_changes checked the case: a run of it is not refused for its values.
-  SweepRow row;
+  Result result;
   try {
-    row = row_of(slurox::run(run_case, options));
+    result = slurox::run(run_case, options);
   } catch (const CaseError& error) {
     return refused(error.problems().empty() ? error.what() : error.problems().front().text);
   }
+  SweepRow row = row_of(result);
   if (folder) {
     console_log.close();
+    std::string unwritten = result.write_error;
     if (!console_log.good()) {
+      unwritten += (unwritten.empty() ? "cannot write " : ", ") + std::string("console.log");
+    }
+    if (!unwritten.empty()) {
       row.message += (row.message.empty() ? "" : "; ") +
-                     std::string("the results could not be written (cannot write console.log)");
+                     ("the results could not be written (" + unwritten + ")");
+      if (row.status == 0) {
+        row.ending = kUnwrittenEnding;
+        row.status = kUnwrittenStatus;
+      }
+      row.unwritten = std::move(unwritten);
     }
   }
   return row;

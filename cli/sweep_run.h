@@ -36,16 +36,26 @@ struct SweepRow {
   std::optional<double> water_balance_error;  // (settlement - water expelled) / settlement
   std::optional<std::int32_t> steps;
   std::optional<std::int32_t> solves;
+  // What of the case's files could not be written ("cannot write vd.out,
+  // console.log": a full disk), or why its folder or console.log could not be
+  // made (the case then refused); empty when every one was, or none is kept.
+  std::string unwritten;
 };
 
 // The status and ending of a case the reader refuses, or whose folder
 // cannot be used.
 inline constexpr std::int32_t kRefusedStatus = 2;
+// The status and ending of a case that ended normally but whose files could
+// not be written, as `slurox run` ends for it: its figures are sound, its
+// files are not.
+inline constexpr std::int32_t kUnwrittenStatus = 1;
+inline constexpr const char* kUnwrittenEnding = "unwritten";
 
 // Runs one case: the base with the changes. With a folder, the case's files
-// (those of the run and console.log) go there; replace says whether the files
-// of an earlier run there may be removed (run_folder.h). The observer, when
-// given, is told of the run's steps and may cancel it.
+// (those of the run and console.log) go there, the folder held for the run;
+// replace says whether the files of an earlier run there may be removed
+// (run_folder.h). A folder that is a symbolic link is never written through.
+// The observer, when given, is told of the run's steps and may cancel it.
 SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes,
                         const std::optional<std::filesystem::path>& folder, bool replace,
                         Observer* observer = nullptr);

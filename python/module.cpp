@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include "case_binding.h"
+#include "folder_binding.h"
 #include "result_binding.h"
 #include "run_binding.h"
 #include "slurox/capacities.h"
@@ -13,6 +14,7 @@ PYBIND11_MODULE(_slurox, m) {
   slurox::python::bind_case(m);
   slurox::python::bind_result(m);
   slurox::python::bind_run(m);
+  slurox::python::bind_folder(m);
   // The most output times a case holds (and filling stages).
   m.attr("table_capacity") = slurox::kTableCapacity;
 }

@@ -7,11 +7,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include "platform/folder_files.h"
+#include "run/run_folder.h"
+#include "slurox/folder_lock.hpp"
 #include "slurox/run_options.hpp"
 
 namespace py = pybind11;
@@ -75,16 +80,42 @@ class PythonObserver final : public Observer {
   std::unique_ptr<py::error_already_set> error_;
 };
 
+// What a run from Python writes into its folder: the system's files and
+// console.log, made ready the library's way (platform/folder_files.h).
+constexpr platform::FolderWriter kPythonRun{
+    "the run", "an earlier run",
+    "give replace=True to replace it, or choose another directory"};
+
+std::vector<std::string_view> python_run_files() {
+  std::vector<std::string_view> names(run_control::kSystemFiles.begin(),
+                                      run_control::kSystemFiles.end());
+  names.emplace_back("console.log");
+  return names;
+}
+
 Result run_case(const Case& c, std::optional<std::filesystem::path> directory,
-                py::object progress, const CancelFlag* cancel, double interval) {
+                py::object progress, const CancelFlag* cancel, double interval, bool replace) {
   PythonObserver observer(std::move(progress), cancel, interval);
   RunOptions options;
   options.observer = &observer;
+  // Held from before console.log is opened to the end of the run, released
+  // however the call ends.
+  std::optional<FolderLock> lock;
   // The console records go to console.log beside the files, as the program
   // writes them (CR LF line ends, byte for byte).
   std::ofstream console;
   if (directory) {
+    const std::vector<std::string_view> names = python_run_files();
+    std::string problem = platform::folder_problem(*directory, names, replace, kPythonRun);
+    if (problem.empty()) {
+      lock.emplace(*directory, replace);
+      problem = lock->held() ? platform::clear_folder(*directory, names, replace, kPythonRun)
+                             : lock->problem();
+    }
+    if (!problem.empty()) return run_control::folder_refusal(std::move(problem));
     options.directory = *directory;
+    options.lock = &*lock;
+    options.replace = replace;
     console.open(*directory / "console.log", std::ios::binary | std::ios::trunc);
     if (console) options.console = &console;
   }
@@ -107,10 +138,12 @@ void bind_run(py::module_& m) {
 
   m.def("run", &run_case, py::arg("case"), py::arg("directory") = std::nullopt,
         py::arg("progress") = py::none(), py::arg("cancel") = nullptr,
-        py::arg("interval") = 0.25,
+        py::arg("interval") = 0.25, py::arg("replace") = false,
         "Runs a case without the interpreter's lock; the system's files and console.log go "
-        "to `directory` (which must exist) when one is given. `progress(time, height, "
-        "steps)` is called from the running thread a few times a second at most.");
+        "to `directory` (which must exist) when one is given, holding its lock, and replace "
+        "those of an earlier run there only with `replace` (else the run is refused, status "
+        "2). `progress(time, height, steps)` is called from the running thread a few times a "
+        "second at most.");
 }
 
 }  // namespace slurox::python

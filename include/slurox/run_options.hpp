@@ -15,6 +15,7 @@
 
 #include "slurox/api.hpp"
 #include "slurox/case.hpp"
+#include "slurox/folder_lock.hpp"
 #include "slurox/result.hpp"
 #include "slurox/run.hpp"
 
@@ -40,7 +41,20 @@ struct RunOptions {
   // The folder for the system's files ("input", "vd.out", "ts.out", "tc.out",
   // "heights.out", "voids.out"), which must exist (a file that cannot be
   // created there refuses the run, status 2); none: the run writes no file.
+  // The run holds the folder's lock (folder_lock.hpp) while it runs: a folder
+  // another run holds refuses the run (status 2) before anything is written.
   std::optional<std::filesystem::path> directory;
+  // Whether the system's files of an earlier run in directory are replaced.
+  // Without it a folder that holds any of them, as files or as symbolic
+  // links, refuses the run (status 2) and is left as it is; with it they are
+  // removed first, a link itself and never what it points to. A folder in the
+  // place of one of them refuses the run either way.
+  bool replace = false;
+  // The caller's held lock of directory, when it writes files of its own
+  // there around the run: the run then takes none. None: the run takes it.
+  // A lock not held, or of another folder, is a programming error
+  // (std::invalid_argument).
+  const FolderLock* lock = nullptr;
   // Where the run's console records go (CR LF line ends); none: nowhere.
   std::ostream* console = nullptr;
   Observer* observer = nullptr;

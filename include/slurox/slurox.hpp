@@ -8,10 +8,12 @@
 // run.hpp: RunInputs, the run's inputs by the legacy entry's names;
 // case.hpp: Case, a case as a value; result.hpp: Result, a run's figures in
 // memory; run_options.hpp: RunOptions, Observer and run_inputs; session.hpp:
-// Session, runs one after the other with files that stay open; version.h:
-// the version of the headers and of the library.
+// Session, runs one after the other with files that stay open; folder_lock.hpp:
+// FolderLock, one run at a time in a folder; version.h: the version of the
+// headers and of the library.
 
 #include "slurox/case.hpp"
+#include "slurox/folder_lock.hpp"
 #include "slurox/result.hpp"
 #include "slurox/run.hpp"
 #include "slurox/run_options.hpp"

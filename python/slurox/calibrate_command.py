@@ -14,8 +14,9 @@ stdout, warnings and problems to stderr. Everything is checked before the fit ru
 is written unless the fit succeeds.
 
 Exit status: 0 fitted (also when some constants are undetermined: the report says which); 2 for
-a case file, an observation file, a folder or a command line that cannot be used; 1 when the fit
-fails or its files cannot be written.
+a case file, an observation file, a folder or a command line that cannot be used (a folder that
+another run or calibration is writing in among them); 1 when the fit fails or its files cannot
+be written.
 """
 
 from __future__ import annotations
@@ -31,6 +32,7 @@ import sys
 import warnings
 
 import slurox
+from slurox import _slurox
 from slurox import names as dotted
 from slurox.calibration import CalibrationError, calibrate
 from slurox.observations import reading_problems
@@ -87,6 +89,9 @@ def main(argv=None, stdout=None, stderr=None) -> int:
 
     try:
         _write(folder, options, calibration, figure, len(times), sigma is not None)
+    except InputError as error:
+        print(f"slurox calibrate: {error}", file=stderr)
+        return BAD_INPUT
     except OSError as error:
         print(f"slurox calibrate: the results could not be written: {error}", file=stderr)
         return FAILED
@@ -237,19 +242,16 @@ def _after_start(case, observations, path):
     return column("time"), column("height"), sigma, len(observations["time"]) - len(keep)
 
 
+# How the calibration names itself when its folder cannot take it.
+_WRITER = ("the calibration", "an earlier calibration", "--force replaces it")
+
+
 def _folder(options):
+    """The folder of the files, looked at before the fit: nothing is written or removed."""
     folder = pathlib.Path(options.output_dir or pathlib.Path(options.case).stem + "-calibration")
-    if folder.exists() and not folder.is_dir():
-        raise InputError(f"{folder} is a file, not a folder")
-    for name in FILES:
-        path = folder / name
-        if path.is_dir():
-            raise InputError(f"{path} is a folder: the calibration could not write that file")
-    if not options.force:
-        earlier = [name for name in FILES if (folder / name).exists()]
-        if earlier:
-            raise InputError(f"{folder} holds an earlier calibration ({', '.join(earlier)}); "
-                             "--force replaces it")
+    problem = _slurox.folder_problem(folder, list(FILES), options.force, *_WRITER)
+    if problem:
+        raise InputError(problem)
     return folder
 
 
@@ -259,7 +261,21 @@ def _show_warnings(caught, stderr):
 
 
 def _write(folder, options, calibration, figure, heights, sigma_given):
+    """Writes the files holding the folder's lock, as a run does: a second calibration or a
+    run into the same folder is refused. The files of an earlier calibration, and symbolic
+    links in their place, are removed first (a link itself, never what it points to), so that
+    nothing is written through a link."""
     os.makedirs(folder, exist_ok=True)
+    with _slurox.FolderLock(folder, options.force) as lock:
+        if not lock.held:
+            raise InputError(lock.problem)
+        problem = _slurox.clear_folder(folder, list(FILES), options.force, *_WRITER)
+        if problem:
+            raise InputError(problem)
+        _write_files(folder, options, calibration, figure, heights, sigma_given)
+
+
+def _write_files(folder, options, calibration, figure, heights, sigma_given):
     header = fitted_header(calibration, options.case, options.observations, heights,
                            sigma_given)
     (folder / "fitted.toml").write_text(header + calibration.case.to_toml(), encoding="utf-8")

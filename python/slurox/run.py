@@ -8,18 +8,22 @@ from slurox.progress import ProgressLine
 from slurox.result import Result
 
 
-def run(case, directory=None, progress=False):
+def run(case, directory=None, progress=False, replace=False):
     """Runs a case and returns its Result.
 
     The run goes on without the interpreter's lock: other threads run
     meanwhile (``sweep`` runs cases so). ``directory`` (created when missing)
     receives the system's files ("input", "vd.out", "ts.out", "tc.out",
-    "heights.out", "voids.out") and console.log, replacing those of an earlier
-    run; without it the run writes no file. ``progress=True`` shows a
-    progress line on stderr, on a terminal or in a notebook.
+    "heights.out", "voids.out") and console.log; without it the run writes no
+    file. A directory that holds any of them from an earlier run (as files or
+    as symbolic links) refuses the run unless ``replace=True``, which removes
+    them first (a link itself, never what it points to); a directory another
+    run is writing in refuses it too. ``progress=True`` shows a progress line
+    on stderr, on a terminal or in a notebook.
 
-    A run that stops (refused input, a numerical failure, the minimum void
-    ratio) returns its Result with the status and the message of the stop.
+    A run that stops (refused input or directory, a numerical failure, the
+    minimum void ratio) returns its Result with the status (2 for a refusal)
+    and the message of the stop.
     Ctrl-C ends the run at its next step and raises KeyboardInterrupt.
     """
     if not isinstance(case, Case):
@@ -30,7 +34,7 @@ def run(case, directory=None, progress=False):
         folder = os.fspath(directory)
         os.makedirs(folder, exist_ok=True)
     line = ProgressLine(case._data.start_time, case._data.last_output_time) if progress else None
-    data = _slurox.run(case._data, folder, line)
+    data = _slurox.run(case._data, folder, line, replace=bool(replace))
     result = Result(data, case)
     if line is not None:
         line.close(result.summary)

@@ -13,6 +13,7 @@
 #include "case/case_inputs.h"
 #include "output/record_writer.h"
 #include "run/dialogue.h"
+#include "run/run_folder.h"
 #include "run/run_state.h"
 #include "run/session_files.h"
 #include "slurox/run_stop.hpp"
@@ -61,6 +62,8 @@ Result stopped(const RunStop& stop) {
 }  // namespace
 
 Result run_adaptive(const Case& c, const RunOptions& options) {
+  const run_control::HeldRunFolder folder(options);
+  if (!folder.problem().empty()) return folder.refused();
   std::ostream no_console(nullptr);
   std::ostream& console = options.console != nullptr ? *options.console : no_console;
   run_control::SessionFiles files;

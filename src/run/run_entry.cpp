@@ -7,6 +7,7 @@
 
 #include "base/number_text.h"
 #include "run/result_recorder.h"
+#include "run/run_folder.h"
 #include "run/session_state.h"
 #include "slurox/run_options.hpp"
 
@@ -25,6 +26,8 @@ std::string console_text(const std::optional<ConsoleAnswers>& answers) {
 }  // namespace
 
 Result run_inputs(const RunInputs& given, const RunOptions& options) {
+  const run_control::HeldRunFolder folder(options);
+  if (!folder.problem().empty()) return folder.refused();
   RunInputs inputs = given;  // the run rewrites its own copy
   std::ostream no_console(nullptr);
   std::ostream& console = options.console != nullptr ? *options.console : no_console;

@@ -4,8 +4,10 @@
 // not be written, with exit status 1.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,29 @@ using slurox::test::read_bytes;
 
 // A device that refuses every write with "no space left on device".
 const fs::path kFullDevice = "/dev/full";
+
+// A limit on the size of the files this process writes while it lives, as a
+// full disk: a write beyond it fails (the signal it raises is ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit before_{};
+  void (*previous_)(int) = nullptr;
+};
 
 slurox::RunInputs small_slurry() {
   slurox::RunInputs in = slurox::test::slurry_inputs();
@@ -49,14 +74,20 @@ TEST(WriteFailure, TheSessionNamesTheFilesItCouldNotWrite) {
   EXPECT_EQ(sound.run(again).write_error, "");
 
   // The in-memory entry passes it on in its Result; a run that writes no
-  // file has none.
+  // file has none. It writes through no link, so the full disk is a limit on
+  // the size of a file here: 4 KB, more than the echo file needs and less
+  // than the listings of vd.out.
   slurox::test::TemporaryDirectory folder;
-  fs::create_symlink(kFullDevice, folder.path() / "ts.out");
   slurox::RunOptions options;
   options.directory = folder.path();
-  const slurox::Result written = slurox::run_inputs(small_slurry(), options);
+  slurox::Result written;
+  {
+    const FileSizeLimit limit(4096);
+    written = slurox::run_inputs(small_slurry(), options);
+  }
   EXPECT_EQ(written.summary.status, 0);
-  EXPECT_EQ(written.write_error, "cannot write ts.out");
+  EXPECT_EQ(written.write_error.rfind("cannot write vd.out", 0), 0u) << written.write_error;
+  EXPECT_EQ(written.write_error.find("input"), std::string::npos) << written.write_error;
   EXPECT_EQ(slurox::run_inputs(small_slurry()).write_error, "");
 }
 

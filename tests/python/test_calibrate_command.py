@@ -199,6 +199,37 @@ def test_a_folder_with_an_earlier_calibration_is_kept_unless_forced(tmp_path):
     assert status == 2 and "fitted.toml is a folder" in err
 
 
+def test_no_file_is_written_through_a_link_nor_into_a_held_folder(tmp_path):
+    slurox = slurox_package()
+    outside = tmp_path / "outside.toml"
+    outside.write_text("outside")
+    fit = tmp_path / "fit"
+    fit.mkdir()
+    (fit / "fitted.toml").symlink_to(outside)
+    lines = (COLUMN / "column_test.csv").read_text().splitlines()
+    readings = "\n".join([lines[0]] + lines[12:39:5]) + "\n"
+    quick = [GOOD_CASE, tmp_path / "readings.csv", "--vary", "C", "--samples", "20", "-o", fit]
+    # Refused before the fit, with the link left as it is.
+    status, _, err = command(tmp_path, quick, readings)
+    assert status == 2 and "(the symbolic link fitted.toml); --force replaces it" in err
+    assert (fit / "fitted.toml").is_symlink()
+    # --force takes the link away, not what it points to.
+    status, _, err = command(tmp_path, quick + ["--force"])
+    assert status == 0, err
+    assert outside.read_text() == "outside"
+    assert not (fit / "fitted.toml").is_symlink()
+    assert "Fitted by slurox calibrate" in (fit / "fitted.toml").read_text()
+    assert not (fit / ".slurox.lock").exists()
+    # A folder another run holds is refused when the files would be written.
+    before = {p.name: p.read_bytes() for p in fit.iterdir()}
+    with slurox._slurox.FolderLock(fit):
+        status, out, err = command(tmp_path, quick + ["--force"])
+        assert status == 2 and f"another run is writing in the folder {fit}" in err
+        assert out == ""
+        assert {p.name: p.read_bytes() for p in fit.iterdir() if p.name != ".slurox.lock"} \
+            == before
+
+
 def test_a_fit_that_fails_writes_nothing(tmp_path):
     # The minimum void ratio just below E0 = 7.92 stops every run at its start.
     (tmp_path / "case.toml").write_text(GOOD_CASE.read_text().replace("ME = 0.5", "ME = 7.9"))
