@@ -61,7 +61,8 @@
 // its last accepted step and stops it as a numerical failure. The bounds of
 // step_bounds.h end every run in finite time: the accepted steps of a run,
 // the halvings of one step in a row, and a step that can neither change the
-// time nor grow until it does.
+// time nor grow until it does, and a run whose steps no longer move its time
+// on towards its last output time.
 
 #include "run/time_loop.h"
 
@@ -188,6 +189,7 @@ class TimeLoop {
     col_.EOLD = col_.ERATIO;
     col_.ESTART = col_.ERATIO;
     loop_.TIME = loop_.TSTART;
+    window_start_ = loop_.TIME;
     write_results(run_);
   }
 
@@ -258,6 +260,7 @@ class TimeLoop {
     if (loop_.steps >= run_.inputs.max_steps) {
       stop_at_step_bound(run_.console, run_.inputs.max_steps, real_time(loop_.TIME));
     }
+    if (loop_.steps > 0 && loop_.steps % kProgressWindow == 0) check_progress();
     start_step();
     for (;;) {
       iterate();
@@ -272,6 +275,19 @@ class TimeLoop {
       if (!desiccation() && !boundary_velocities_hold()) continue;  // a switch went back
       return cancelled_or(accept_step());
     }
+  }
+
+  // Every kProgressWindow accepted steps: the time they moved against the
+  // largest step and against what is left of the run and of its bound.
+  void check_progress() {
+    const double advanced = loop_.TIME - window_start_;
+    const double remaining = last_output_time() - loop_.TIME;
+    const std::int32_t steps_left = run_.inputs.max_steps - loop_.steps;
+    if (is_not_advancing(advanced, remaining, steps_left, loop_.DTMAX)) {
+      stop_not_advancing(run_.console, real_time(window_start_), real_time(loop_.TIME),
+                         real_time(last_output_time()), run_.inputs.max_steps);
+    }
+    window_start_ = loop_.TIME;
   }
 
   void start_step() {
@@ -862,6 +878,8 @@ class TimeLoop {
     double TIME = 0.0, QTOP = 0.0, QBOT = 0.0;
   } last_accepted_;
   std::int32_t halvings_ = 0;
+  // The time at the start of the window of steps the progress is judged on.
+  double window_start_ = 0.0;
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Runs that cannot give a result stop as a numerical failure (status 3) with a
 // console line saying why, instead of ending as if normally: a figure that is
 // no longer finite, the bound on the steps of a run, a step halved a hundred
-// times, a step too small to change the time. The result then reports the
+// times, a step too small to change the time, a run that is not advancing. The result then reports the
 // last accepted state, every figure of it finite, and the files end with the
 // last output written before the stop.
 
@@ -259,6 +259,91 @@ TEST(StepTooSmall, LetsAStepGrowUntilItChangesTheTime) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.ending, RunEnding::LastOutputTime);
   EXPECT_DOUBLE_EQ(result.final_time, 1e15 + 100.0);
+}
+
+// A soil whose step, near a base being refined, grows by half for a few
+// steps and is then halved back again: from t = 99 on it creeps on by about
+// 1.2e-4 a step against a largest step of 92.2. Before, it ran its million
+// steps (150 s, 431 MB of console) to the step bound.
+RunInputs held_down_inputs(bool legacy_rules, std::initializer_list<double> outputs) {
+  RunInputs in = slurry_inputs();
+  in.A1 = 0.875;
+  in.B1 = -0.367;
+  in.Z1 = 0.00386;
+  in.C = 0.00166;
+  in.D = -4.17;
+  in.GS = 4.44;
+  in.GW = 79.2;
+  in.H0 = 0.523;
+  in.ME = 0.1;
+  in.MAXDT = 92.2;
+  in.legacy_rules = legacy_rules;
+  set_output_times(in, outputs);
+  return in;
+}
+
+// The progress test looks at windows of 5000 steps; the first one holds the
+// steps before the run stalled, the second stops it. The figures of the
+// console line show the rule by themselves: a mean step below a thousandth
+// of MAXDT, and a pace at which the steps left cannot reach the last output.
+TEST(NoProgress, StopsARunWhoseStepIsHeldDownByItsHalvings) {
+  for (const bool legacy_rules : {true, false}) {
+    SCOPED_TRACE(legacy_rules ? "legacy rules" : "corrected rules");
+    CaseRun run;
+    RunInputs in = held_down_inputs(legacy_rules, {1.0, 10.0, 100.0, 1000.0});
+    const RunResult result = run.run(in);
+    EXPECT_EQ(result.status, SLUROX_STATUS_NUMERICAL_FAILURE);
+    EXPECT_EQ(result.ending, RunEnding::Stopped);
+    EXPECT_EQ(result.steps, 10000);
+    EXPECT_EQ(result.message.rfind("the run is not advancing: its last 5000 steps", 0), 0U)
+        << result.message;
+
+    const std::vector<std::string> console = run.console_records();
+    static const std::regex times(R"(FROM +(\S+) +TO +(\S+))");
+    std::smatch m;
+    ASSERT_GE(console.size(), 2U);
+    EXPECT_EQ(console.back(), "  PROGRAM STOPS FOR A NUMERICAL FAILURE!");
+    const std::string& line = console[console.size() - 2];
+    EXPECT_TRUE(starts_with(line, "  THE RUN IS NOT ADVANCING: ITS LAST         5000 STEPS"));
+    ASSERT_TRUE(std::regex_search(line, m, times)) << line;
+    const double from = std::stod(m[1].str());
+    const double to = std::stod(m[2].str());
+    EXPECT_NEAR(to, result.final_time, 1e-12 * to);
+    // The files end with the last output written (the time 100), finite;
+    // "input" shows D = -4.17 as the asterisks of its G10.5 field.
+    EXPECT_FALSE(shows_a_broken_number(run.file("vd.out")));
+    EXPECT_FALSE(shows_a_broken_number(run.file("ts.out")));
+    EXPECT_EQ(count_containing(run.records("input"), "STOPPING TIME"), 0U);
+    EXPECT_LT((to - from) / 5000.0, in.MAXDT / 1000.0);
+    EXPECT_LT((to - from) * (1000000.0 - 10000.0) / 5000.0, 1000.0 - to);
+    // The run had stalled: the first window took it to some 99.
+    EXPECT_GT(from, 99.0);
+    EXPECT_LT(to, 101.0);
+  }
+}
+
+// Slow steps are no stall when they reach the end: the same run with its
+// last output at 100.3 creeps there in some 13000 steps and ends normally;
+// steps held down by MAXDT itself are not slow either, and such a run goes
+// on to the step bound.
+TEST(NoProgress, LeavesSlowRunsThatReachTheirEndAndSmallLargestSteps) {
+  CaseRun creeping_run;
+  RunInputs slow = held_down_inputs(false, {1.0, 10.0, 100.3});
+  const RunResult creeping = creeping_run.run(slow);
+  EXPECT_EQ(creeping.status, 0) << creeping.message;
+  EXPECT_EQ(creeping.ending, RunEnding::LastOutputTime);
+  EXPECT_GT(creeping.steps, 10000);
+  EXPECT_DOUBLE_EQ(creeping.final_time, 100.3);
+
+  CaseRun tiny_run;
+  RunInputs tiny = quick_inputs();
+  tiny.MAXDT = 1e-6;
+  tiny.max_steps = 11000;
+  set_output_times(tiny, {1.0});
+  const RunResult bounded = tiny_run.run(tiny);
+  expect_a_clean_stop(tiny_run, bounded,
+                      "  THE BOUND OF        11000 STEPS OF THE RUN IS REACHED AT TIME");
+  EXPECT_EQ(bounded.steps, 11000);
 }
 
 }  // namespace
