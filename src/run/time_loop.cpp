@@ -350,6 +350,7 @@ class TimeLoop {
     copy_nodes(col_.ERATIO, col_.EPREV);
     loop_.ISTAGE_START = loop_.ISTAGE;
     loop_.ISTAGEFLAG_START = loop_.ISTAGEFLAG;
+    loop_.placed_ahead_at_step_start = loop_.placed_ahead;
   }
 
   void fill_and_refine() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "column_solids.h"
 #include "run_fixture.h"
 #include "slurox/slurox.h"
 
@@ -91,6 +92,67 @@ TEST(NumericalFailure, AVoidRatioThatIsNotANumberStopsTheRunAtTheLastAcceptedSta
   // The steady state was worked out at set-up, before the loop.
   EXPECT_TRUE(result.steady_state_height.has_value());
   EXPECT_EQ(run.records("ts.out").size(), 4U);  // headings and the starting row
+}
+
+// Under the corrected rules an iterate that is not a number is an iteration
+// that failed: it halves the step, which is taken again, and the run goes on.
+// The legacy rules stop such a run (above). Each case ends normally with
+// every figure finite and the solids it started with.
+struct NotANumberCase {
+  const char* name;
+  void (*change)(RunInputs&);
+};
+
+TEST(CorrectedRules, AnIterateThatIsNotANumberHalvesTheStepAndTheRunGoesOn) {
+  const NotANumberCase cases[] = {
+      // The first step's iterate overflows at once (as above); a step halved
+      // a dozen times does not, and the column comes to its steady state.
+      {"a stress beyond the largest real",
+       [](RunInputs& in) {
+         in.B1 = -1e-6;
+         in.C = 1.0002e-5;
+         in.MAXDT = 5.0;
+         set_output_times(in, {10.0, 100.0});
+       }},
+      // Steps of 50 land on 1000 from a start within rounding of it: the step
+      // cut back to the output time had no length (a step of zero, whose
+      // coefficients are not numbers). Before, the run stopped at 1000.
+      {"a step landing on an output time it almost reached",
+       [](RunInputs& in) {
+         in.C = 1.0002e-5;
+         set_output_times(in, {10.0, 30.0, 100.0, 300.0, 1000.0, 3000.0, 10000.0, 30000.0});
+       }},
+  };
+  for (const NotANumberCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunInputs legacy = slurry_inputs();
+    c.change(legacy);
+    CaseRun legacy_run;
+    const RunResult stopped = legacy_run.run(legacy);
+    EXPECT_EQ(stopped.status, SLUROX_STATUS_NUMERICAL_FAILURE);
+    EXPECT_TRUE(starts_with(stopped.message, "the void ratio is not a number")) << stopped.message;
+
+    RunInputs in = slurry_inputs();
+    c.change(in);
+    in.legacy_rules = false;
+    CaseRun run;
+    const RunResult result = run.run(in);
+    ASSERT_EQ(result.status, 0) << result.message;
+    EXPECT_NE(result.ending, RunEnding::Stopped);
+    EXPECT_GT(result.final_time, stopped.final_time);
+    for (const char* name : {"vd.out", "ts.out", "tc.out"}) {
+      EXPECT_FALSE(shows_a_broken_number(run.file(name))) << name;
+    }
+    ASSERT_GT(result.NNODE, 0);
+    for (std::int32_t i = 0; i < result.NNODE; ++i) {
+      ASSERT_TRUE(std::isfinite(result.ZNODE[static_cast<std::size_t>(i)])) << i;
+      ASSERT_TRUE(std::isfinite(result.ERATIO[static_cast<std::size_t>(i)])) << i;
+    }
+    const double E0 = in.A1 * std::pow(in.Z1, in.B1);
+    const double solids = in.H0 / (1.0 + E0);
+    EXPECT_NEAR(solids_of(result, E0), solids, 1e-6 * solids);
+    EXPECT_NEAR(result.solids_height, solids, 1e-6 * solids);
+  }
 }
 
 // Solids lighter than water give the base a negative effective stress: the
