@@ -41,7 +41,9 @@ struct RunOptions {
   // "heights.out", "voids.out"), which must exist (a file that cannot be
   // created there refuses the run, status 2); none: the run writes no file.
   std::optional<std::filesystem::path> directory;
-  // Where the run's console records go (CR LF line ends); none: nowhere.
+  // Where the run's console records go (CR LF line ends); none: nowhere. A
+  // console of more than 40000 records gets its first and its last 20000 and,
+  // between them, one record counting those left out.
   std::ostream* console = nullptr;
   Observer* observer = nullptr;
   // What a desiccation code above 2 reads from the console; without them such
