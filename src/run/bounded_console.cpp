@@ -55,9 +55,9 @@ std::streamsize BoundedConsole::xsputn(const char* text, std::streamsize count) 
   if (forward_ == nullptr) return count;
   auto rest = static_cast<std::size_t>(count);
   while (rest > 0) {
-    const void* found = std::memchr(text, '\n', rest);
+    const auto* found = static_cast<const char*>(std::memchr(text, '\n', rest));
     const std::size_t length =
-        found == nullptr ? rest : static_cast<std::size_t>(static_cast<const char*>(found) - text) + 1;
+        found == nullptr ? rest : static_cast<std::size_t>(found - text) + 1;
     take(text, length, found != nullptr);
     text += length;
     rest -= length;

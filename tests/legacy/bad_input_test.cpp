@@ -57,11 +57,14 @@ const BadInput kRows[] = {
     // Codes outside their values, each refused right after its echo record;
     // before, each ran a path its value does not name and returned normally.
     {"TopCode0", [](HostCall& h) { h.top_code = 0; }, SLUROX_STATUS_REFUSED_INPUT,
-     " INVALID TOP BOUNDARY CONDITION (MUST BE 1=EVAPORATION, 2 OR 3=SURCHARGE), CODE =           0"},
+     " INVALID TOP BOUNDARY CONDITION (MUST BE 1=EVAPORATION, 2 OR 3=SURCHARGE), CODE ="
+     "           0"},
     {"TopCodeMinus1", [](HostCall& h) { h.top_code = -1; }, SLUROX_STATUS_REFUSED_INPUT,
-     " INVALID TOP BOUNDARY CONDITION (MUST BE 1=EVAPORATION, 2 OR 3=SURCHARGE), CODE =          -1"},
+     " INVALID TOP BOUNDARY CONDITION (MUST BE 1=EVAPORATION, 2 OR 3=SURCHARGE), CODE ="
+     "          -1"},
     {"TopCode99", [](HostCall& h) { h.top_code = 99; }, SLUROX_STATUS_REFUSED_INPUT,
-     " INVALID TOP BOUNDARY CONDITION (MUST BE 1=EVAPORATION, 2 OR 3=SURCHARGE), CODE =          99"},
+     " INVALID TOP BOUNDARY CONDITION (MUST BE 1=EVAPORATION, 2 OR 3=SURCHARGE), CODE ="
+     "          99"},
     {"BottomCode0", [](HostCall& h) { h.bottom_code = 0; }, SLUROX_STATUS_REFUSED_INPUT,
      " INVALID BOTTOM BOUNDARY CONDITION (MUST BE 1 TO 4), CODE =           0"},
     {"BottomCode5", [](HostCall& h) { h.bottom_code = 5; }, SLUROX_STATUS_REFUSED_INPUT,

@@ -1,9 +1,9 @@
 // Runs that cannot give a result stop as a numerical failure (status 3) with a
 // console line saying why, instead of ending as if normally: a figure that is
 // no longer finite, the bound on the steps of a run, a step halved a hundred
-// times, a step too small to change the time, a run that is not advancing. The result then reports the
-// last accepted state, every figure of it finite, and the files end with the
-// last output written before the stop.
+// times, a step too small to change the time, a run that is not advancing.
+// The result then reports the last accepted state, every figure of it finite,
+// and the files end with the last output written before the stop.
 
 #include <gtest/gtest.h>
 
@@ -101,6 +101,7 @@ TEST(NumericalFailure, AVoidRatioThatIsNotANumberStopsTheRunAtTheLastAcceptedSta
 struct NotANumberCase {
   const char* name;
   void (*change)(RunInputs&);
+  bool halves_first_step;  // the first step's iterate is not a number
 };
 
 TEST(CorrectedRules, AnIterateThatIsNotANumberHalvesTheStepAndTheRunGoesOn) {
@@ -113,7 +114,8 @@ TEST(CorrectedRules, AnIterateThatIsNotANumberHalvesTheStepAndTheRunGoesOn) {
          in.C = 1.0002e-5;
          in.MAXDT = 5.0;
          set_output_times(in, {10.0, 100.0});
-       }},
+       },
+       true},
       // Steps of 50 land on 1000 from a start within rounding of it: the step
       // cut back to the output time had no length (a step of zero, whose
       // coefficients are not numbers). Before, the run stopped at 1000.
@@ -121,7 +123,8 @@ TEST(CorrectedRules, AnIterateThatIsNotANumberHalvesTheStepAndTheRunGoesOn) {
        [](RunInputs& in) {
          in.C = 1.0002e-5;
          set_output_times(in, {10.0, 30.0, 100.0, 300.0, 1000.0, 3000.0, 10000.0, 30000.0});
-       }},
+       },
+       false},
   };
   for (const NotANumberCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,6 +143,17 @@ TEST(CorrectedRules, AnIterateThatIsNotANumberHalvesTheStepAndTheRunGoesOn) {
     ASSERT_EQ(result.status, 0) << result.message;
     EXPECT_NE(result.ending, RunEnding::Stopped);
     EXPECT_GT(result.final_time, stopped.final_time);
+    if (c.halves_first_step) {
+      // A rising error writes its iteration line, then the halving; a failed
+      // iteration writes no line of its own: two halvings in a row.
+      const std::vector<std::string> console = run.console_records();
+      const std::string halving = "  INSTABILITY OCCURS!!!!!!!!";
+      EXPECT_NE(std::adjacent_find(console.begin(), console.end(),
+                                   [&](const std::string& a, const std::string& b) {
+                                     return a == halving && b == halving;
+                                   }),
+                console.end());
+    }
     for (const char* name : {"vd.out", "ts.out", "tc.out"}) {
       EXPECT_FALSE(shows_a_broken_number(run.file(name))) << name;
     }
