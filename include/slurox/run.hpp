@@ -110,7 +110,13 @@ struct RunInputs {
   //    is that of the column the whole schedule places;
   //  - a staged run ends by quiet steps or its steady state only once its
   //    schedule is done;
-  //  - a self-weight switch at time 0 is reported like any other.
+  //  - a self-weight switch at time 0 is reported like any other;
+  //  - a pond filled from empty holds only what its schedule places: the
+  //    starting column the run gives it is the start of its first stage;
+  //  - an iterate that is not finite is an iteration that failed: it halves
+  //    the step (the halving bound still applies), where the legacy rules
+  //    stop the run; a step cut back to an output time it had all but
+  //    reached goes from its start to that time, never by a step of zero.
   bool legacy_rules = true;
 };
 

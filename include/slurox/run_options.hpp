@@ -55,7 +55,9 @@ struct RunOptions {
   // A lock not held, or of another folder, is a programming error
   // (std::invalid_argument).
   const FolderLock* lock = nullptr;
-  // Where the run's console records go (CR LF line ends); none: nowhere.
+  // Where the run's console records go (CR LF line ends); none: nowhere. A
+  // console of more than 40000 records gets its first and its last 20000 and,
+  // between them, one record counting those left out.
   std::ostream* console = nullptr;
   Observer* observer = nullptr;
   // What a desiccation code above 2 reads from the console; without them such

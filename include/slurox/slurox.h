@@ -82,12 +82,17 @@ static inline const char* slurox_status_text(int32_t status) {
  * continued run (the height at E0 of the given profile), and ZNODE and ERATIO
  * (elevations and e/E0 of the final column; zero beyond it).
  *
+ * Codes: top 1, 2 or 3; bottom 1 to 4; desiccation 1, 2, or above 2 (the
+ * console then gives 1 or 2); staged filling and continue 1 or 2. Any other
+ * is refused input, after its echo record.
+ *
  * Returns at every end of run. A stop (refused input, a numerical failure, the
  * minimum void ratio) ends the process with its status after flushing the files.
  * A numerical failure of the time loop (a void ratio, elevation, boundary value,
  * velocity or outflow that is not finite; a run that cannot advance: a step too
  * small to change the time that cannot grow, a step halved 100 times without
- * being accepted, or 1000000 accepted steps without reaching the end) writes
+ * being accepted, 5000 steps too slow to reach the last output time within the
+ * bound, or 1000000 accepted steps without reaching the end) writes
  * nothing more to the files: they end with the last output, every figure of
  * it finite, and "input" has no stopping time. The steady state or the initial
  * column not finite stop the set-up the same way.

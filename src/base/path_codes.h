@@ -1,11 +1,12 @@
 #pragma once
 // The paths a run's codes select, read the same way everywhere in the core.
-// 1 is yes and 2 no. The legacy entry passes other codes on as they are, and
-// they keep what they have always selected:
-// - a desiccation code other than 1 and 2 (one the console gave) runs neither
-//   the crust nor the treatment of a column without one: no self-weight
-//   switch, no redistribution, no bound on the boundary nodes, no pore
-//   pressures in the listing;
+// 1 is yes and 2 no. The dialogue refuses any other code (a desiccation code
+// above 2 asks the console for 1 or 2), so a run sees only these; the
+// routines that take a code keep their tests of single values:
+// - a desiccation code other than 1 and 2 runs neither the crust nor the
+//   treatment of a column without one: no self-weight switch, no
+//   redistribution, no bound on the boundary nodes, no pore pressures in the
+//   listing;
 // - a staged-filling code other than 1 and 2 reads the stage table and places
 //   its stages in every step, without the set-up and the iteration of a
 //   staged run.

@@ -18,6 +18,7 @@
 // (status RefusedInput, console line in parentheses):
 //   A1, Z1 or C not positive and finite, B1 not negative and finite
 //     ("INVALID A1 (MUST BE POSITIVE AND FINITE), A1 =" and so on);
+//   a desiccation code below 1, or one the console gives that is not 1 or 2;
 //   a desiccation code above 2 whose console reads find no number
 //     ("NO VALID VALUE OF ERROR WAS READ FROM THE CONSOLE." and so on);
 //   GS not finite (GS = 1 has no buoyant weight, and a value below it a
@@ -25,8 +26,11 @@
 //   GW not positive and finite;
 //   a new column whose H0 is not positive and finite (a staged run with
 //     stages may start from H0 = 0: the first stage gives its height);
+//   a staged-filling code other than 1 or 2;
 //   NS outside 0..50 with staged filling (the stage table has 50 entries);
 //   a filling stage that ends before it begins;
+//   a top code other than 1, 2 or 3 (3 is what a call leaves in the
+//     host's variable for 2), a bottom code other than 1 to 4;
 //   staged filling with an evaporating top, or with a surcharge;
 //   a starting time that is not finite;
 //   NO outside 0..50 (OPT has 50 entries), before any output time is echoed;
@@ -37,7 +41,9 @@
 //     elevations that do not increase, a void ratio that is not finite or
 //     is at or below -1.
 // Each of these would make the set-up run past its storage or give a column
-// that is not a number, or a time loop that never reaches an output time.
+// that is not a number, or a time loop that never reaches an output time; a
+// code outside its values would run a path no code names (a bottom code 5 a
+// head bottom, a top code 0 a flux top) and give heights no listed code gives.
 
 namespace slurox::run_control {
 
@@ -158,6 +164,11 @@ class Dialogue {
     say({"IS THE 3-D DESSICATION CONSIDERED IN THIS CASE?"});
     say({"YES=1,NO=2"});
     write_record(echo_, kDesiccationRecord, {in_.desiccation_code});
+    if (in_.desiccation_code < 1) {
+      refuse({"INVALID 3-D DESSICATION STATUS (MUST BE 1=YES, 2=NO OR ABOVE 2 TO ASK), CODE =",
+              in_.desiccation_code},
+             "desiccation code below 1");
+    }
     p_.crust = material::CrustConstants{in_.A2, in_.B2, in_.a, in_.b, in_.c, in_.d, in_.ETA};
     if (in_.desiccation_code > 2) {
       say({"PLEASE ASSIGN THE VALUE OF ERROR."});
@@ -176,6 +187,12 @@ class Dialogue {
       if (!code) {
         refuse({"NO VALID 3-D DESSICATION STATUS WAS READ FROM THE CONSOLE."},
                "desiccation code not read");
+      }
+      if (*code != 1 && *code != 2) {
+        refuse({"INVALID 3-D DESSICATION STATUS READ FROM THE CONSOLE (MUST BE 1=YES OR 2=NO), "
+                "CODE =",
+                *code},
+               "desiccation code from the console not 1 or 2");
       }
       in_.desiccation_code = *code;
     }
@@ -225,6 +242,11 @@ class Dialogue {
     say({"IS STAGED FILLING PROCESS CONSIDERED ON TOP?"});
     say({"YES=1,NO=2"});
     write_record(echo_, kStagedRecord, {in_.staged_filling_code});
+    if (in_.staged_filling_code != 1 && in_.staged_filling_code != 2) {
+      refuse({"INVALID STAGE FILLING STATUS (MUST BE 1=YES OR 2=NO), CODE =",
+              in_.staged_filling_code},
+             "staged-filling code not 1 or 2");
+    }
     p_.staged_filling_code = in_.staged_filling_code;
     if (p_.has_desiccation() && p_.is_staged()) {
       // Reported only: the run goes on.
@@ -273,6 +295,11 @@ class Dialogue {
     say({"\t1= EVAPORATION RATE (UNIT IN VELOCITY)"});
     say({"\t2= SURCHARGE (UNIT IN STRESS)"});
     write_record(echo_, kTopCodeRecord, {in_.top_code});
+    if (in_.top_code < 1 || in_.top_code > 3) {
+      refuse({"INVALID TOP BOUNDARY CONDITION (MUST BE 1=EVAPORATION, 2 OR 3=SURCHARGE), CODE =",
+              in_.top_code},
+             "top code not 1, 2 or 3");
+    }
     if (p_.is_staged() && in_.top_code == 1) {
       refuse({kEvaporationInStages}, "evaporating top in staged filling");
     }
@@ -303,6 +330,10 @@ class Dialogue {
     say({"    3= PERVIOUS BOUNDARY"});
     say({"    4= VELOCITY (NON-ZERO VELOCITY)"});
     write_record(echo_, kBottomCodeRecord, {in_.bottom_code});
+    if (in_.bottom_code < 1 || in_.bottom_code > 4) {
+      refuse({"INVALID BOTTOM BOUNDARY CONDITION (MUST BE 1 TO 4), CODE =", in_.bottom_code},
+             "bottom code not 1 to 4");
+    }
     solver::BoundaryConditions& bc = p_.boundary;
     bc.WADD = 0.0;
     bc.water_table =

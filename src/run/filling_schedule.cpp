@@ -15,13 +15,14 @@ void fill_by_schedule(RunContext& run) {
   solver::fill_by_schedule(col.NNODE, loop.ISTAGEFLAG, loop.TBFN, loop.TEFN, col.ZNODE,
                            loop.TSTEP, loop.DT, col.ERATIO, p.FRH, p.soil.E0, p.soil.K0,
                            loop.TIME, col.ZBOT, col.DXI, loop.ISTAGE, col.HREF, loop.DTMAX,
-                           p.NS, run.scratch.step);
+                           p.NS, loop.placed_ahead, run.scratch.step);
   col.HMAX = std::max(col.HMAX, col.ZNODE[static_cast<std::size_t>(col.NNODE) - 1]);
 }
 
 void return_to_stage_of_step_start(LoopState& loop) {
   loop.ISTAGE = loop.ISTAGE_START;
   loop.ISTAGEFLAG = loop.ISTAGEFLAG_START;
+  loop.placed_ahead = loop.placed_ahead_at_step_start;
 }
 
 bool schedule_is_done(const RunContext& run) {

@@ -12,8 +12,9 @@ namespace slurox::run_control {
 // which may shorten the step, and raises HMAX to the new top.
 void fill_by_schedule(RunContext& run);
 
-// A rejected step is taken again from its start: the stage pointer and flag
-// go back to where the step began.
+// A rejected step is taken again from its start: the stage pointer and flag,
+// and the height placed ahead of the schedule, go back to where the step
+// began.
 void return_to_stage_of_step_start(LoopState& loop);
 
 // A staged run may end by quiet steps or by its steady state only once it

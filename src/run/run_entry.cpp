@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/number_text.h"
+#include "run/bounded_console.h"
 #include "run/result_recorder.h"
 #include "run/run_folder.h"
 #include "run/session_state.h"
@@ -29,14 +30,24 @@ Result run_inputs(const RunInputs& given, const RunOptions& options) {
   const run_control::HeldRunFolder folder(options);
   if (!folder.problem().empty()) return folder.refused();
   RunInputs inputs = given;  // the run rewrites its own copy
-  std::ostream no_console(nullptr);
-  std::ostream& console = options.console != nullptr ? *options.console : no_console;
+  // The console of a run that creeps on for a million steps would take
+  // hundreds of megabytes: its start and its end are kept, and counted what
+  // lies between.
+  run_control::BoundedConsole bounded(options.console != nullptr ? options.console->rdbuf()
+                                                                 : nullptr);
+  std::ostream console(&bounded);
   std::istringstream console_input(console_text(options.answers));
-  Session session = options.directory ? Session(*options.directory, console, console_input)
-                                      : Session(console, console_input);
-  run_control::ResultRecorder recorder(options.observer, run_control::WaterBalance(given));
-  const RunResult figures = run_control::run_session(session, inputs, {}, nullptr, &recorder);
-  return recorder.finish(figures, inputs);
+  Result result;
+  {
+    Session session = options.directory ? Session(*options.directory, console, console_input)
+                                        : Session(console, console_input);
+    run_control::ResultRecorder recorder(options.observer, run_control::WaterBalance(given));
+    const RunResult figures = run_control::run_session(session, inputs, {}, nullptr, &recorder);
+    result = recorder.finish(figures, inputs);
+  }
+  bounded.finish();
+  if (bounded.failed()) options.console->setstate(std::ios::badbit);
+  return result;
 }
 
 }  // namespace slurox

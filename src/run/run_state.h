@@ -83,6 +83,9 @@ struct LoopState {
   std::int32_t ISTAGE_START = 1;  // the stage at the start of the step
   std::int32_t ISTAGEFLAG_START = 0;
   double TSTEP = 0.0;  // TIME at the start of the step
+  // Corrected rules: the height at E0 of a pond's starting column that its
+  // schedule has yet to place (solver::fill_by_schedule), and at step start.
+  double placed_ahead = 0.0, placed_ahead_at_step_start = 0.0;
   // Desiccation: soil and crack volumes, time integrals of the soil-area
   // factor at the top and the bottom, the evaporated volume, the top when the
   // crack appeared.

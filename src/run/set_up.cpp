@@ -207,6 +207,8 @@ void initialise_loop(RunContext& run) {
   loop.ZCRACK0 = 0.0;
   loop.steps = 0;
   loop.solves = 0;
+  loop.placed_ahead = 0.0;
+  loop.placed_ahead_at_step_start = 0.0;
 }
 
 // Height at E0 of the column: (1 + E0) times its solids.
@@ -231,7 +233,7 @@ void compute_steady_state(RunContext& run) {
       // A staged run tends to the steady state of the column its whole schedule
       // places: each step places exactly its share, so that column is known now,
       // and the run may end by the steady state only once it is all in place.
-      double placed = height_at_E0(col);
+      double placed = height_at_E0(col) - run.loop.placed_ahead;
       if (p.is_staged()) placed += scheduled_height(p);
       const auto n = static_cast<std::size_t>(col.NNODE);
       const solver::SteadyColumn column{col.NNODE, col.ZBOT, placed,
@@ -278,6 +280,7 @@ void set_up(RunContext& run) {
   form_reference_values(p, run.console);
 
   const bool staged = p.is_staged();
+  bool starts_ahead_of_schedule = false;
   col.HMAX = p.H0;
   col.NBASE = kResultRows;
   col.NNODE = kBaseNodes;
@@ -296,10 +299,13 @@ void set_up(RunContext& run) {
     const double stage_candidate = p.TEF[0] - p.TBF[0];
     if (p.NS > 0 && stage_candidate > 0.0) first_step = std::min(first_step, stage_candidate);
     // A run that starts from nothing starts from a twentieth of what the
-    // first stage places in the first step.
+    // first stage places in the first step. The corrected rules count that
+    // column as the start of what the schedule places (placed_ahead, set
+    // with the loop), so that the pond holds what its schedule places.
     if (p.H0 == 0.0) {
       p.H0 = first_step * 0.05000000074505806 * p.FRH[0];
       run.inputs.H0 = p.H0;
+      starts_ahead_of_schedule = !p.legacy_rules;
     }
   }
 
@@ -320,6 +326,7 @@ void set_up(RunContext& run) {
   normalise_times(run, first_step);
   initialise_node_arrays(run);
   initialise_loop(run);
+  if (starts_ahead_of_schedule) run.loop.placed_ahead = height_at_E0(col);
   if (!p.has_desiccation() && p.continue_code != 1) compute_steady_state(run);
 }
 

@@ -17,6 +17,14 @@ namespace {
 
 }  // namespace
 
+bool is_not_advancing(double advanced, double remaining, std::int32_t steps_left,
+                      double largest_step) {
+  const double window = kProgressWindow;
+  const bool slow = !(advanced >= window * largest_step * kSlowStepFraction);
+  const bool out_of_reach = !(advanced * (static_cast<double>(steps_left) / window) >= remaining);
+  return slow && out_of_reach;
+}
+
 void stop_at_step_bound(std::ostream& console, std::int32_t max_steps, double time) {
   output::write_free(console, {" THE BOUND OF ", max_steps, "STEPS OF THE RUN IS REACHED AT TIME ",
                                time});
@@ -41,6 +49,19 @@ void stop_for_step_too_small(std::ostream& console, double step, double time) {
   char what[128];
   std::snprintf(what, sizeof what, "the step %.6g is too small to change the time %.6g", step,
                 time);
+  stop(console, what);
+}
+
+void stop_not_advancing(std::ostream& console, double window_start, double time,
+                        double last_output_time, std::int32_t max_steps) {
+  output::write_free(console, {" THE RUN IS NOT ADVANCING: ITS LAST ", kProgressWindow,
+                               "STEPS TOOK THE TIME FROM ", window_start, "TO ", time});
+  char what[256];
+  std::snprintf(what, sizeof what,
+                "the run is not advancing: its last %d steps took the time from %.6g to %.6g, "
+                "too slowly to reach its last output time %.6g within its bound of %d steps",
+                static_cast<int>(kProgressWindow), window_start, time, last_output_time,
+                static_cast<int>(max_steps));
   stop(console, what);
 }
 

@@ -58,10 +58,13 @@
 // The guards. Every figure the loop forms (the column of each iterate, the
 // prescribed boundary values, the elevations, the velocities and outflows)
 // is looked at as it is formed: one that is not finite takes the run back to
-// its last accepted step and stops it as a numerical failure. The bounds of
+// its last accepted step and stops it as a numerical failure. Under the
+// corrected rules an iterate that is not finite is an iteration that failed
+// instead: it halves the step, which starts again. The bounds of
 // step_bounds.h end every run in finite time: the accepted steps of a run,
 // the halvings of one step in a row, and a step that can neither change the
-// time nor grow until it does.
+// time nor grow until it does, and a run whose steps no longer move its time
+// on towards its last output time.
 
 #include "run/time_loop.h"
 
@@ -188,6 +191,7 @@ class TimeLoop {
     col_.EOLD = col_.ERATIO;
     col_.ESTART = col_.ERATIO;
     loop_.TIME = loop_.TSTART;
+    window_start_ = loop_.TIME;
     write_results(run_);
   }
 
@@ -258,9 +262,13 @@ class TimeLoop {
     if (loop_.steps >= run_.inputs.max_steps) {
       stop_at_step_bound(run_.console, run_.inputs.max_steps, real_time(loop_.TIME));
     }
+    if (loop_.steps > 0 && loop_.steps % kProgressWindow == 0) check_progress();
     start_step();
     for (;;) {
-      iterate();
+      if (!iterate()) {
+        fail_iteration();
+        continue;
+      }
       if (!converged()) {
         to_mid_step();
         if (loop_.ITER <= kIterationLimit) {
@@ -272,6 +280,19 @@ class TimeLoop {
       if (!desiccation() && !boundary_velocities_hold()) continue;  // a switch went back
       return cancelled_or(accept_step());
     }
+  }
+
+  // Every kProgressWindow accepted steps: the time they moved against the
+  // largest step and against what is left of the run and of its bound.
+  void check_progress() {
+    const double advanced = loop_.TIME - window_start_;
+    const double remaining = last_output_time() - loop_.TIME;
+    const std::int32_t steps_left = run_.inputs.max_steps - loop_.steps;
+    if (is_not_advancing(advanced, remaining, steps_left, loop_.DTMAX)) {
+      stop_not_advancing(run_.console, real_time(window_start_), real_time(loop_.TIME),
+                         real_time(last_output_time()), run_.inputs.max_steps);
+    }
+    window_start_ = loop_.TIME;
   }
 
   void start_step() {
@@ -299,6 +320,12 @@ class TimeLoop {
     const double target = output_time();
     if (past(loop_.TIME, target)) {
       loop_.DT = loop_.DT + (target - loop_.TIME);
+      // Adding to DT what the step passes the output time by loses the
+      // step's length when its start lies within rounding of that time: a
+      // step of zero (or less) that still moves the time, whose coefficients
+      // are no numbers. The corrected rules then take the step from its
+      // start to the output time exactly.
+      if (!p_.legacy_rules && !(loop_.DT > 0.0)) loop_.DT = target - loop_.TSTEP;
       loop_.TIME = target;
     }
     if (loop_.TIME == last_accepted_.TIME) stop_unless_the_step_can_grow();
@@ -323,6 +350,7 @@ class TimeLoop {
     copy_nodes(col_.ERATIO, col_.EPREV);
     loop_.ISTAGE_START = loop_.ISTAGE;
     loop_.ISTAGEFLAG_START = loop_.ISTAGEFLAG;
+    loop_.placed_ahead_at_step_start = loop_.placed_ahead;
   }
 
   void fill_and_refine() {
@@ -380,9 +408,12 @@ class TimeLoop {
         [this](std::int32_t i) { return soil_.E0 * (EMID_(i) + EMID_(i + 1)) / 2.0; });
   }
 
-  // One assembly, boundary rows and solve, and the new iterate.
-  void iterate() {
-    assemble();
+  // One assembly, boundary rows and solve, and the new iterate. An iterate
+  // that is not finite (or prescribed boundary values that are not) stops the
+  // run with the legacy rules; with the corrected ones it is an iteration
+  // that failed, and false is returned.
+  bool iterate() {
+    if (!assemble()) return false;
     copy_nodes(col_.ERATIO, col_.EPREV);
     solve();
     ++loop_.solves;
@@ -391,12 +422,31 @@ class TimeLoop {
     loop_.REFLAG = 0;
     keep_from_wetting();
     refresh_voids_and_elevations();
-    if (auto fault = column_not_finite(col_.ERATIO, col_.ZNODE, N())) stop_in_step(*fault);
+    if (auto fault = column_not_finite(col_.ERATIO, col_.ZNODE, N())) {
+      return not_finite_iterate(*fault);
+    }
+    return true;
+  }
+
+  bool not_finite_iterate(const NotFinite& fault) {
+    if (p_.legacy_rules) stop_in_step(fault);
+    return false;
+  }
+
+  // A failed iteration under the corrected rules counts as an iteration and
+  // halves the step, as a rising error does; the shorter step starts again
+  // from its start, its first iteration at the start's void ratios (the
+  // mid-step ones hold the failed iterate). The halving bound still ends a
+  // step that fails every time.
+  void fail_iteration() {
+    ++loop_.ITER;
+    halve_step();
+    loop_.REFLAG = 0;
   }
 
   // The interior rows, then the boundary rows and the void ratios they
-  // prescribe.
-  void assemble() {
+  // prescribe; false when those are not finite (see iterate).
+  bool assemble() {
     solver::ColumnState state{N(),        loop_.ICRACK, loop_.DT,   col_.HREF,
                                     col_.ZBOT,  col_.HMAX,    loop_.WBASE, col_.ERATIO,
                                     col_.EOLD,  col_.DXI,     col_.DXIC,  col_.ZNODE,
@@ -409,7 +459,7 @@ class TimeLoop {
     }
     solver::bouncon(p_.boundary, state, col_.EMID, soil_, p_.crust, rows, loop_.EBOTBC,
                     loop_.ETOPBC, run_.console);
-    check_boundary_values();
+    return boundary_values_finite();
   }
 
   // The sum over the nodes of the squared change from the previous iterate.
@@ -439,17 +489,18 @@ class TimeLoop {
   }
 
   // The prescribed void ratios the boundary rows give the end nodes.
-  void check_boundary_values() {
+  bool boundary_values_finite() {
     if (top_code() >= 2) {
       if (auto fault = not_finite("VOID RATIO AT THE TOP BOUNDARY", N(), loop_.ETOPBC)) {
-        stop_in_step(*fault);
+        return not_finite_iterate(*fault);
       }
     }
     if (bottom_code() >= 2) {
       if (auto fault = not_finite("VOID RATIO AT THE BOTTOM BOUNDARY", 1, loop_.EBOTBC)) {
-        stop_in_step(*fault);
+        return not_finite_iterate(*fault);
       }
     }
+    return true;
   }
 
   // A prescribed bottom leaves node 1 out of the solve: the rows then start
@@ -862,6 +913,8 @@ class TimeLoop {
     double TIME = 0.0, QTOP = 0.0, QBOT = 0.0;
   } last_accepted_;
   std::int32_t halvings_ = 0;
+  // The time at the start of the window of steps the progress is judged on.
+  double window_start_ = 0.0;
 };
 
 }  // namespace

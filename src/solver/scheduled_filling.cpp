@@ -18,7 +18,7 @@ void fill_by_schedule(std::int32_t NNODE, std::int32_t& ISTAGEFLAG, std::span<co
                       double& DT, std::span<double> ERATIO, std::span<const double> FRH,
                       double E0, double K0, double& TIME, double ZBOT, std::span<double> DXI,
                       std::int32_t& ISTAGE, double HREF, double DTMAX, std::int32_t NS,
-                      StepScratch& scratch) {
+                      double& placed_ahead, StepScratch& scratch) {
   const std::int32_t N = NNODE;
   require_stage_call("fill_by_schedule", N, NS, ISTAGE, ZNODE, ERATIO, DXI, TBFN, TEFN, FRH);
   const OneBased begins(TBFN);
@@ -72,6 +72,11 @@ void fill_by_schedule(std::int32_t NNODE, std::int32_t& ISTAGEFLAG, std::span<co
     break;
   }
   ISTAGE = K;
+  if (S > 0.0 && placed_ahead > 0.0) {
+    const double taken = S < placed_ahead ? S : placed_ahead;
+    placed_ahead -= taken;
+    S -= taken;
+  }
   if (S > 0.0) place_layer(S, N, ZNODE, ERATIO, DXI, E0, ZBOT, HREF, scratch);
 }
 

@@ -33,6 +33,11 @@ namespace slurox::solver {
 // stage is over) and ISTAGEFLAG is 1 while the step ends inside it. What the
 // step placed is put on top of the column.
 //
+// placed_ahead is a height at E0 already on the column that the schedule has
+// not placed yet (the start of a pond filled from empty): what the stages
+// give a step goes to it first, and only the rest is put on top, so that the
+// column holds what the schedule places and nothing more.
+//
 // N from 51 to the node capacity, NS from 0 to 50 and ISTAGE from 1 to
 // NS + 1 are the caller's part (std::invalid_argument otherwise).
 void fill_by_schedule(std::int32_t NNODE, std::int32_t& ISTAGEFLAG, std::span<const double> TBFN,
@@ -40,7 +45,7 @@ void fill_by_schedule(std::int32_t NNODE, std::int32_t& ISTAGEFLAG, std::span<co
                       double& DT, std::span<double> ERATIO, std::span<const double> FRH,
                       double E0, double K0, double& TIME, double ZBOT, std::span<double> DXI,
                       std::int32_t& ISTAGE, double HREF, double DTMAX, std::int32_t NS,
-                      StepScratch& scratch);
+                      double& placed_ahead, StepScratch& scratch);
 
 // The height at E0 a schedule places in a run that starts at start_time (real
 // times): every layer, and each stage's rate times the part of it after the

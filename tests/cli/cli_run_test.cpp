@@ -497,6 +497,38 @@ TEST_F(CliRun, SummaryGivesTheFiguresOfTheFiles) {
   }
 }
 
+// A run whose step is held down by its halvings (some 1.2e-4 a step against
+// a largest step of 92.2) stops as not advancing after 10000 steps, status 3,
+// and its console.log keeps the first and the last 20000 of its some 87000
+// records, with one between them counting the rest. Before, it ran 150 s to
+// its millionth step and wrote 431 MB of console.log.
+TEST_F(CliRun, AStalledRunStopsWithItsReasonAndABoundedConsoleLog) {
+  write_case(
+      "[material]\nA1 = 0.875\nB1 = -0.367\nZ1 = 0.00386\nC = 0.00166\nD = -4.17\n"
+      "GS = 4.44\nGW = 79.2\n[layer]\nH0 = 0.523\nME = 0.1\n"
+      "[boundaries]\ntop = \"surcharge\"\nbottom = \"impervious\"\n"
+      "[time]\nmax_step = 92.2\noutput = [1.0, 10.0, 100.0, 1000.0]\n");
+  ASSERT_EQ(slurox("run case.toml -o out"), 3) << out_ << err_;
+  const auto json = nlohmann::json::parse(read(dir_ / "out" / "summary.json"));
+  EXPECT_EQ(json["steps"].get<int>(), 10000) << json.dump();
+  EXPECT_EQ(json["message"].get<std::string>().rfind("the run is not advancing", 0), 0U);
+
+  const std::string console = read(dir_ / "out" / "console.log");
+  const std::vector<std::string> records = lines_of(console);
+  EXPECT_EQ(records.size(), 40001U);
+  const std::string counted = records[20000];
+  EXPECT_NE(counted.find(" RECORDS OF THE CONSOLE LEFT OUT HERE: THE FIRST 20000 AND THE LAST "
+                         "20000 ARE KEPT"),
+            std::string::npos)
+      << counted;
+  const long left_out = std::stol(counted);
+  // Each step writes its time line: far more records than kept.
+  EXPECT_GT(left_out + 40000, 10000 * 3);
+  EXPECT_EQ(records[0].rfind(" SPECIFY THE CONSTANTS OF THE 1-D", 0), 0U) << records[0];
+  EXPECT_EQ(records[records.size() - 2].rfind("  THE RUN IS NOT ADVANCING", 0), 0U);
+  EXPECT_EQ(records.back(), "  PROGRAM STOPS FOR A NUMERICAL FAILURE!");
+}
+
 TEST_F(CliRun, ConsoleRecordsGoToConsoleLog) {
   CaseText c;
   c.output = {"1.0"};

@@ -54,6 +54,31 @@ const BadInput kRows[] = {
      SLUROX_STATUS_REFUSED_INPUT, " INVALID STARTING TIME (MUST BE FINITE), TIME ="},
     {"MAXDTNotANumber", [](HostCall& h) { h.MAXDT = kNaN; }, SLUROX_STATUS_REFUSED_INPUT,
      " INVALID MAXIMUM TIME INTERVAL (MUST BE POSITIVE AND FINITE), MAXDT ="},
+    // Codes outside their values, each refused right after its echo record;
+    // before, each ran a path its value does not name and returned normally.
+    {"TopCode0", [](HostCall& h) { h.top_code = 0; }, SLUROX_STATUS_REFUSED_INPUT,
+     " INVALID TOP BOUNDARY CONDITION (MUST BE 1=EVAPORATION, 2 OR 3=SURCHARGE), CODE ="
+     "           0"},
+    {"TopCodeMinus1", [](HostCall& h) { h.top_code = -1; }, SLUROX_STATUS_REFUSED_INPUT,
+     " INVALID TOP BOUNDARY CONDITION (MUST BE 1=EVAPORATION, 2 OR 3=SURCHARGE), CODE ="
+     "          -1"},
+    {"TopCode99", [](HostCall& h) { h.top_code = 99; }, SLUROX_STATUS_REFUSED_INPUT,
+     " INVALID TOP BOUNDARY CONDITION (MUST BE 1=EVAPORATION, 2 OR 3=SURCHARGE), CODE ="
+     "          99"},
+    {"BottomCode0", [](HostCall& h) { h.bottom_code = 0; }, SLUROX_STATUS_REFUSED_INPUT,
+     " INVALID BOTTOM BOUNDARY CONDITION (MUST BE 1 TO 4), CODE =           0"},
+    {"BottomCode5", [](HostCall& h) { h.bottom_code = 5; }, SLUROX_STATUS_REFUSED_INPUT,
+     " INVALID BOTTOM BOUNDARY CONDITION (MUST BE 1 TO 4), CODE =           5"},
+    {"BottomCode99", [](HostCall& h) { h.bottom_code = 99; }, SLUROX_STATUS_REFUSED_INPUT,
+     " INVALID BOTTOM BOUNDARY CONDITION (MUST BE 1 TO 4), CODE =          99"},
+    {"DesiccationCode0", [](HostCall& h) { h.desiccation_code = 0; }, SLUROX_STATUS_REFUSED_INPUT,
+     " INVALID 3-D DESSICATION STATUS (MUST BE 1=YES, 2=NO OR ABOVE 2 TO ASK), CODE =           0"},
+    {"DesiccationCodeMinus7", [](HostCall& h) { h.desiccation_code = -7; },
+     SLUROX_STATUS_REFUSED_INPUT,
+     " INVALID 3-D DESSICATION STATUS (MUST BE 1=YES, 2=NO OR ABOVE 2 TO ASK), CODE =          -7"},
+    {"StagedFillingCode99", [](HostCall& h) { h.staged_filling_code = 99; },
+     SLUROX_STATUS_REFUSED_INPUT,
+     " INVALID STAGE FILLING STATUS (MUST BE 1=YES OR 2=NO), CODE =          99"},
     // The stress (e/A1)^(1/B1) of a void ratio just below E0 overflows.
     {"B1NearZero",
      [](HostCall& h) {

@@ -414,13 +414,13 @@ TEST(Dialogue, VariantsOfTheTypicalColumn) {
        {" YES=1,NO=2", " ERROR!", " -DESSICATION IS NOT ALLOWED IN STAGED FILLING PROCESS-",
         " PLEASE SEE THE USER'S MANUAL FOR SOLUTION!",
         " SPECIFY THE NUMBER OF FILLING STAGES, NS=?"}},
-      {"top 7: surcharge, carries LT and not VT, stays 7",
+      {"top 3 (what a call leaves for 2): surcharge, stays 3",
        [](RunInputs& in) {
-         in.top_code = 7;
+         in.top_code = 3;
          in.LT = 3.0;
          in.VT = 0.25;
        },
-       [](Echo& e) { e.top = {top_code_record(" 7"), top_value_record("3.0000    ")}; }, 7, 1, 2,
+       [](Echo& e) { e.top = {top_code_record(" 3"), top_value_record("3.0000    ")}; }, 3, 1, 2,
        {kSurchargePrompt}, {kTopVelocityPrompt}},
       {"top 1: velocity, carries VT and not LT",
        [](RunInputs& in) {
@@ -429,12 +429,6 @@ TEST(Dialogue, VariantsOfTheTypicalColumn) {
          in.VT = 0.25;
        },
        [](Echo& e) { e.top = {top_code_record(" 1"), top_value_record(".25000    ")}; }, 1, 1, 2,
-       {kTopVelocityPrompt}, {kSurchargePrompt}},
-      {"top 0: velocity", [](RunInputs& in) { in.top_code = 0; },
-       [](Echo& e) { e.top = {top_code_record(" 0"), top_value_record(kG0)}; }, 0, 1, 2,
-       {kTopVelocityPrompt}, {kSurchargePrompt}},
-      {"top -1: velocity", [](RunInputs& in) { in.top_code = -1; },
-       [](Echo& e) { e.top = {top_code_record("-1"), top_value_record(kG0)}; }, -1, 1, 2,
        {kTopVelocityPrompt}, {kSurchargePrompt}},
       {"bottom 4: velocity, becomes 1, carries VB and not HB",
        [](RunInputs& in) {
@@ -461,12 +455,6 @@ TEST(Dialogue, VariantsOfTheTypicalColumn) {
          e.bottom = {bottom_code_record(" 2"), bottom_value_record("    2.00000    ")};
        },
        3, 2, 2, {kHeadPrompt}, {kBottomVelocityPrompt}},
-      {"bottom 0: pressure head", [](RunInputs& in) { in.bottom_code = 0; },
-       [](Echo& e) { e.bottom = {bottom_code_record(" 0"), bottom_value_record(kG15Zero)}; }, 3,
-       0, 2, {kHeadPrompt}, {kBottomVelocityPrompt}},
-      {"bottom 6: pressure head", [](RunInputs& in) { in.bottom_code = 6; },
-       [](Echo& e) { e.bottom = {bottom_code_record(" 6"), bottom_value_record(kG15Zero)}; }, 3,
-       6, 2, {kHeadPrompt}, {kBottomVelocityPrompt}},
       {"NO = 0: no output-time records", [](RunInputs& in) { in.NO = 0; },
        [](Echo& e) {
          e.times = {".50000    \tMINIMUM VOID RATIO", " " + kG0 + "\tSTARTING TIME",
@@ -603,6 +591,20 @@ TEST(Dialogue, Refusals) {
       {"a real where the code is read", [](RunInputs& in) { in.desiccation_code = 5; },
        [](Echo& e) { e.desiccation = {desiccation_record(" 5")}; }, 2,
        " NO VALID 3-D DESSICATION STATUS WAS READ FROM THE CONSOLE.", "1e-6\n1e-6\n2.5\n"},
+      {"desiccation code 0", [](RunInputs& in) { in.desiccation_code = 0; },
+       [](Echo& e) { e.desiccation = {desiccation_record(" 0")}; }, 2,
+       " INVALID 3-D DESSICATION STATUS (MUST BE 1=YES, 2=NO OR ABOVE 2 TO ASK), CODE =" +
+           blanks(11) + "0"},
+      {"desiccation code -7", [](RunInputs& in) { in.desiccation_code = -7; },
+       [](Echo& e) { e.desiccation = {desiccation_record("-7")}; }, 2,
+       " INVALID 3-D DESSICATION STATUS (MUST BE 1=YES, 2=NO OR ABOVE 2 TO ASK), CODE =" +
+           blanks(10) + "-7"},
+      {"a code from the console that is neither 1 nor 2",
+       [](RunInputs& in) { in.desiccation_code = 5; },
+       [](Echo& e) { e.desiccation = {desiccation_record(" 5")}; }, 2,
+       " INVALID 3-D DESSICATION STATUS READ FROM THE CONSOLE (MUST BE 1=YES OR 2=NO), CODE =" +
+           blanks(11) + "3",
+       "1e-6\n1e-6\n3\n"},
       {"GW zero", [](RunInputs& in) { in.GW = 0.0; },
        [](Echo& e) { e.soil[1] = " " + kG0 + "\tUNIT WEIGHT OF WATER"; }, 4,
        " INVALID UNIT WEIGHT OF WATER (MUST BE POSITIVE AND FINITE), GW ="},
@@ -619,6 +621,12 @@ TEST(Dialogue, Refusals) {
        },
        [](Echo& e) { e.soil[2] = " " + kG0 + "\tINITIAL HEIGHT OF SOIL"; }, 5,
        " INVALID INITIAL HEIGHT OF SLURRY"},
+      {"staged-filling code 99", [](RunInputs& in) { in.staged_filling_code = 99; },
+       [](Echo& e) { e.staged = {staged_record("99")}; }, 6,
+       " INVALID STAGE FILLING STATUS (MUST BE 1=YES OR 2=NO), CODE =" + blanks(10) + "99"},
+      {"staged-filling code 0", [](RunInputs& in) { in.staged_filling_code = 0; },
+       [](Echo& e) { e.staged = {staged_record(" 0")}; }, 6,
+       " INVALID STAGE FILLING STATUS (MUST BE 1=YES OR 2=NO), CODE ="},
       {"NS above 50",
        [](RunInputs& in) {
          in.staged_filling_code = 1;
@@ -644,6 +652,22 @@ TEST(Dialogue, Refusals) {
                      std::string("10.000    ") + "5.0000    " + "1.0000    " + label};
        },
        9, " INVALID FILLING STAGE (MUST NOT END BEFORE IT BEGINS), STAGE =           2"},
+      {"top code 0", [](RunInputs& in) { in.top_code = 0; },
+       [](Echo& e) { e.top = {top_code_record(" 0")}; }, 7,
+       " INVALID TOP BOUNDARY CONDITION (MUST BE 1=EVAPORATION, 2 OR 3=SURCHARGE), CODE =" +
+           blanks(11) + "0"},
+      {"top code -1", [](RunInputs& in) { in.top_code = -1; },
+       [](Echo& e) { e.top = {top_code_record("-1")}; }, 7,
+       " INVALID TOP BOUNDARY CONDITION (MUST BE 1=EVAPORATION, 2 OR 3=SURCHARGE), CODE ="},
+      {"top code 4", [](RunInputs& in) { in.top_code = 4; },
+       [](Echo& e) { e.top = {top_code_record(" 4")}; }, 7,
+       " INVALID TOP BOUNDARY CONDITION"},
+      {"bottom code 0", [](RunInputs& in) { in.bottom_code = 0; },
+       [](Echo& e) { e.bottom = {bottom_code_record(" 0")}; }, 9,
+       " INVALID BOTTOM BOUNDARY CONDITION (MUST BE 1 TO 4), CODE =" + blanks(11) + "0"},
+      {"bottom code 5", [](RunInputs& in) { in.bottom_code = 5; },
+       [](Echo& e) { e.bottom = {bottom_code_record(" 5")}; }, 9,
+       " INVALID BOTTOM BOUNDARY CONDITION (MUST BE 1 TO 4), CODE ="},
       {"staged filling with an evaporating top",
        [](RunInputs& in) {
          in.staged_filling_code = 1;

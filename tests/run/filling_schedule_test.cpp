@@ -74,9 +74,9 @@ TEST_P(FillingSchedule, PlacesWhatItAsksAndSettlesToTheSteadyStateOfThatColumn) 
   const RunResult result = run.run(in);
   ASSERT_EQ(result.status, 0);
 
-  // A pond that starts empty starts from the height the run gives it.
-  const double start = new_column_solids(in.H0, kE0);
-  ASSERT_GT(start, 0.0);
+  // A pond that starts empty holds only what its schedule places: the run's
+  // starting column is the start of that.
+  const double start = c.H0 > 0.0 ? new_column_solids(in.H0, kE0) : 0.0;
   const double expected = start + asked(c.stages) / (1.0 + kE0);
   EXPECT_NEAR(column_solids(result), expected, 1e-9 * expected);
   EXPECT_NEAR(result.solids_height, expected, 1e-9 * expected);
@@ -111,6 +111,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ScheduleCase>& info) {
       return std::string(info.param.name);
     });
+
+// A pond filled from empty starts from a column of a twentieth of what its
+// first step fills, counted as the start of the schedule's placing. At every
+// output after the start the top lies at or below the height at E0 placed by
+// then (the soil only compresses), and the final column holds the schedule's
+// solids. Before, that column came on top of the schedule's and stayed to
+// the end.
+TEST(FillingSchedule, APondFilledFromEmptyHoldsOnlyWhatItsSchedulePlaces) {
+  const double rate = 1.0e-3;
+  RunInputs in = slurry_pond(0.0, {{0.0, 2000.0, rate}});
+  in.MAXDT = 50.0;
+  set_output_times(in, {10.0, 100.0, 500.0, 1000.0, 2000.0, 5000.0});
+  CaseRun run;
+  const RunResult result = run.run(in);
+  ASSERT_EQ(result.status, 0) << result.message;
+  ASSERT_GT(in.H0, 0.0) << "the run's starting column";
+
+  const std::size_t columns = run.arrays.columns();
+  ASSERT_EQ(columns, 7U);
+  for (std::size_t k = 1; k < columns; ++k) {
+    const double placed = rate * std::min(run.arrays.RTIME[k], 2000.0);
+    EXPECT_LE(run.arrays.RHEIGHT[k], placed * (1.0 + 1e-12)) << "at " << run.arrays.RTIME[k];
+  }
+  const double expected = 2000.0 * rate / (1.0 + kE0);
+  EXPECT_NEAR(column_solids(result), expected, 1e-9 * expected);
+  EXPECT_NEAR(result.solids_height, expected, 1e-9 * expected);
+}
 
 // Nothing is placed in a gap, and a layer goes on at its time: before 1500
 // the column holds the start and the filling of 100 to 600, after it the

@@ -1,9 +1,9 @@
 // Runs that cannot give a result stop as a numerical failure (status 3) with a
 // console line saying why, instead of ending as if normally: a figure that is
 // no longer finite, the bound on the steps of a run, a step halved a hundred
-// times, a step too small to change the time. The result then reports the
-// last accepted state, every figure of it finite, and the files end with the
-// last output written before the stop.
+// times, a step too small to change the time, a run that is not advancing.
+// The result then reports the last accepted state, every figure of it finite,
+// and the files end with the last output written before the stop.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "column_solids.h"
 #include "run_fixture.h"
 #include "slurox/slurox.h"
 
@@ -91,6 +92,81 @@ TEST(NumericalFailure, AVoidRatioThatIsNotANumberStopsTheRunAtTheLastAcceptedSta
   // The steady state was worked out at set-up, before the loop.
   EXPECT_TRUE(result.steady_state_height.has_value());
   EXPECT_EQ(run.records("ts.out").size(), 4U);  // headings and the starting row
+}
+
+// Under the corrected rules an iterate that is not a number is an iteration
+// that failed: it halves the step, which is taken again, and the run goes on.
+// The legacy rules stop such a run (above). Each case ends normally with
+// every figure finite and the solids it started with.
+struct NotANumberCase {
+  const char* name;
+  void (*change)(RunInputs&);
+  bool halves_first_step;  // the first step's iterate is not a number
+};
+
+TEST(CorrectedRules, AnIterateThatIsNotANumberHalvesTheStepAndTheRunGoesOn) {
+  const NotANumberCase cases[] = {
+      // The first step's iterate overflows at once (as above); a step halved
+      // a dozen times does not, and the column comes to its steady state.
+      {"a stress beyond the largest real",
+       [](RunInputs& in) {
+         in.B1 = -1e-6;
+         in.C = 1.0002e-5;
+         in.MAXDT = 5.0;
+         set_output_times(in, {10.0, 100.0});
+       },
+       true},
+      // Steps of 50 land on 1000 from a start within rounding of it: the step
+      // cut back to the output time had no length (a step of zero, whose
+      // coefficients are not numbers). Before, the run stopped at 1000.
+      {"a step landing on an output time it almost reached",
+       [](RunInputs& in) {
+         in.C = 1.0002e-5;
+         set_output_times(in, {10.0, 30.0, 100.0, 300.0, 1000.0, 3000.0, 10000.0, 30000.0});
+       },
+       false},
+  };
+  for (const NotANumberCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunInputs legacy = slurry_inputs();
+    c.change(legacy);
+    CaseRun legacy_run;
+    const RunResult stopped = legacy_run.run(legacy);
+    EXPECT_EQ(stopped.status, SLUROX_STATUS_NUMERICAL_FAILURE);
+    EXPECT_TRUE(starts_with(stopped.message, "the void ratio is not a number")) << stopped.message;
+
+    RunInputs in = slurry_inputs();
+    c.change(in);
+    in.legacy_rules = false;
+    CaseRun run;
+    const RunResult result = run.run(in);
+    ASSERT_EQ(result.status, 0) << result.message;
+    EXPECT_NE(result.ending, RunEnding::Stopped);
+    EXPECT_GT(result.final_time, stopped.final_time);
+    if (c.halves_first_step) {
+      // A rising error writes its iteration line, then the halving; a failed
+      // iteration writes no line of its own: two halvings in a row.
+      const std::vector<std::string> console = run.console_records();
+      const std::string halving = "  INSTABILITY OCCURS!!!!!!!!";
+      EXPECT_NE(std::adjacent_find(console.begin(), console.end(),
+                                   [&](const std::string& a, const std::string& b) {
+                                     return a == halving && b == halving;
+                                   }),
+                console.end());
+    }
+    for (const char* name : {"vd.out", "ts.out", "tc.out"}) {
+      EXPECT_FALSE(shows_a_broken_number(run.file(name))) << name;
+    }
+    ASSERT_GT(result.NNODE, 0);
+    for (std::int32_t i = 0; i < result.NNODE; ++i) {
+      ASSERT_TRUE(std::isfinite(result.ZNODE[static_cast<std::size_t>(i)])) << i;
+      ASSERT_TRUE(std::isfinite(result.ERATIO[static_cast<std::size_t>(i)])) << i;
+    }
+    const double E0 = in.A1 * std::pow(in.Z1, in.B1);
+    const double solids = in.H0 / (1.0 + E0);
+    EXPECT_NEAR(solids_of(result, E0), solids, 1e-6 * solids);
+    EXPECT_NEAR(result.solids_height, solids, 1e-6 * solids);
+  }
 }
 
 // Solids lighter than water give the base a negative effective stress: the
@@ -259,6 +335,91 @@ TEST(StepTooSmall, LetsAStepGrowUntilItChangesTheTime) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.ending, RunEnding::LastOutputTime);
   EXPECT_DOUBLE_EQ(result.final_time, 1e15 + 100.0);
+}
+
+// A soil whose step, near a base being refined, grows by half for a few
+// steps and is then halved back again: from t = 99 on it creeps on by about
+// 1.2e-4 a step against a largest step of 92.2. Before, it ran its million
+// steps (150 s, 431 MB of console) to the step bound.
+RunInputs held_down_inputs(bool legacy_rules, std::initializer_list<double> outputs) {
+  RunInputs in = slurry_inputs();
+  in.A1 = 0.875;
+  in.B1 = -0.367;
+  in.Z1 = 0.00386;
+  in.C = 0.00166;
+  in.D = -4.17;
+  in.GS = 4.44;
+  in.GW = 79.2;
+  in.H0 = 0.523;
+  in.ME = 0.1;
+  in.MAXDT = 92.2;
+  in.legacy_rules = legacy_rules;
+  set_output_times(in, outputs);
+  return in;
+}
+
+// The progress test looks at windows of 5000 steps; the first one holds the
+// steps before the run stalled, the second stops it. The figures of the
+// console line show the rule by themselves: a mean step below a thousandth
+// of MAXDT, and a pace at which the steps left cannot reach the last output.
+TEST(NoProgress, StopsARunWhoseStepIsHeldDownByItsHalvings) {
+  for (const bool legacy_rules : {true, false}) {
+    SCOPED_TRACE(legacy_rules ? "legacy rules" : "corrected rules");
+    CaseRun run;
+    RunInputs in = held_down_inputs(legacy_rules, {1.0, 10.0, 100.0, 1000.0});
+    const RunResult result = run.run(in);
+    EXPECT_EQ(result.status, SLUROX_STATUS_NUMERICAL_FAILURE);
+    EXPECT_EQ(result.ending, RunEnding::Stopped);
+    EXPECT_EQ(result.steps, 10000);
+    EXPECT_EQ(result.message.rfind("the run is not advancing: its last 5000 steps", 0), 0U)
+        << result.message;
+
+    const std::vector<std::string> console = run.console_records();
+    static const std::regex times(R"(FROM +(\S+) +TO +(\S+))");
+    std::smatch m;
+    ASSERT_GE(console.size(), 2U);
+    EXPECT_EQ(console.back(), "  PROGRAM STOPS FOR A NUMERICAL FAILURE!");
+    const std::string& line = console[console.size() - 2];
+    EXPECT_TRUE(starts_with(line, "  THE RUN IS NOT ADVANCING: ITS LAST         5000 STEPS"));
+    ASSERT_TRUE(std::regex_search(line, m, times)) << line;
+    const double from = std::stod(m[1].str());
+    const double to = std::stod(m[2].str());
+    EXPECT_NEAR(to, result.final_time, 1e-12 * to);
+    // The files end with the last output written (the time 100), finite;
+    // "input" shows D = -4.17 as the asterisks of its G10.5 field.
+    EXPECT_FALSE(shows_a_broken_number(run.file("vd.out")));
+    EXPECT_FALSE(shows_a_broken_number(run.file("ts.out")));
+    EXPECT_EQ(count_containing(run.records("input"), "STOPPING TIME"), 0U);
+    EXPECT_LT((to - from) / 5000.0, in.MAXDT / 1000.0);
+    EXPECT_LT((to - from) * (1000000.0 - 10000.0) / 5000.0, 1000.0 - to);
+    // The run had stalled: the first window took it to some 99.
+    EXPECT_GT(from, 99.0);
+    EXPECT_LT(to, 101.0);
+  }
+}
+
+// Slow steps are no stall when they reach the end: the same run with its
+// last output at 100.3 creeps there in some 13000 steps and ends normally;
+// steps held down by MAXDT itself are not slow either, and such a run goes
+// on to the step bound.
+TEST(NoProgress, LeavesSlowRunsThatReachTheirEndAndSmallLargestSteps) {
+  CaseRun creeping_run;
+  RunInputs slow = held_down_inputs(false, {1.0, 10.0, 100.3});
+  const RunResult creeping = creeping_run.run(slow);
+  EXPECT_EQ(creeping.status, 0) << creeping.message;
+  EXPECT_EQ(creeping.ending, RunEnding::LastOutputTime);
+  EXPECT_GT(creeping.steps, 10000);
+  EXPECT_DOUBLE_EQ(creeping.final_time, 100.3);
+
+  CaseRun tiny_run;
+  RunInputs tiny = quick_inputs();
+  tiny.MAXDT = 1e-6;
+  tiny.max_steps = 11000;
+  set_output_times(tiny, {1.0});
+  const RunResult bounded = tiny_run.run(tiny);
+  expect_a_clean_stop(tiny_run, bounded,
+                      "  THE BOUND OF        11000 STEPS OF THE RUN IS REACHED AT TIME");
+  EXPECT_EQ(bounded.steps, 11000);
 }
 
 }  // namespace
