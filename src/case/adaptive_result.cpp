@@ -49,60 +49,58 @@ std::int32_t listed_face(std::int32_t row, std::int32_t rows, std::int32_t cells
   return static_cast<std::int32_t>(static_cast<std::int64_t>(row) * cells / above_base);
 }
 
-Profile listed_profile(const adaptive::Profile& p, const Material& material, bool pressures) {
-  const adaptive::Faces& f = p.faces;
-  const auto cells = static_cast<std::int32_t>(p.void_ratio.size());
-  const std::int32_t rows = listed_rows(cells);
-  Profile listed;
-  listed.time = p.time;
-  listed.height_error = p.height_error;
-  for (auto* column : {&listed.elevation, &listed.void_ratio, &listed.solid_content,
-                       &listed.effective_stress}) {
-    column->reserve(static_cast<std::size_t>(rows));
-  }
-  listed.node.reserve(static_cast<std::size_t>(rows));
-  for (std::int32_t row = rows - 1; row >= 0; --row) {
-    const auto face = static_cast<std::size_t>(listed_face(row, rows, cells));
-    const double e = f.void_ratio[face];
-    listed.node.push_back(row + 1);
-    listed.elevation.push_back(f.elevation[face]);
-    listed.void_ratio.push_back(e);
-    listed.solid_content.push_back(material.GS / (material.GS + e));
-    listed.effective_stress.push_back(f.effective_stress[face]);
-    if (pressures) {
-      listed.pore_pressure.push_back(f.pore_pressure[face]);
-      listed.excess_pore_pressure.push_back(f.excess_pore_pressure[face]);
-    }
-  }
-  return listed;
-}
+namespace {
 
-Profile face_profile(const adaptive::Profile& p, const Material& material, bool pressures) {
-  const adaptive::Faces& f = p.faces;
-  const std::size_t faces = f.elevation.size();
+// A profile of the time and error estimate of p, room made for `rows` rows.
+Profile empty_profile(const adaptive::Profile& p, std::size_t rows, bool pressures) {
   Profile out;
   out.time = p.time;
   out.height_error = p.height_error;
   for (auto* column : {&out.elevation, &out.void_ratio, &out.solid_content,
                        &out.effective_stress}) {
-    column->reserve(faces);
+    column->reserve(rows);
   }
-  out.node.reserve(faces);
+  out.node.reserve(rows);
   if (pressures) {
-    out.pore_pressure.reserve(faces);
-    out.excess_pore_pressure.reserve(faces);
+    out.pore_pressure.reserve(rows);
+    out.excess_pore_pressure.reserve(rows);
   }
+  return out;
+}
+
+// The row of face `face`, labelled `label`.
+void add_face(Profile& out, const adaptive::Faces& f, std::size_t face, std::int32_t label,
+              const Material& material, bool pressures) {
+  const double e = f.void_ratio[face];
+  out.node.push_back(label);
+  out.elevation.push_back(f.elevation[face]);
+  out.void_ratio.push_back(e);
+  out.solid_content.push_back(material.GS / (material.GS + e));
+  out.effective_stress.push_back(f.effective_stress[face]);
+  if (pressures) {
+    out.pore_pressure.push_back(f.pore_pressure[face]);
+    out.excess_pore_pressure.push_back(f.excess_pore_pressure[face]);
+  }
+}
+
+}  // namespace
+
+Profile listed_profile(const adaptive::Profile& p, const Material& material, bool pressures) {
+  const auto cells = static_cast<std::int32_t>(p.void_ratio.size());
+  const std::int32_t rows = listed_rows(cells);
+  Profile listed = empty_profile(p, static_cast<std::size_t>(rows), pressures);
+  for (std::int32_t row = rows - 1; row >= 0; --row) {
+    const auto face = static_cast<std::size_t>(listed_face(row, rows, cells));
+    add_face(listed, p.faces, face, row + 1, material, pressures);
+  }
+  return listed;
+}
+
+Profile face_profile(const adaptive::Profile& p, const Material& material, bool pressures) {
+  const std::size_t faces = p.faces.elevation.size();
+  Profile out = empty_profile(p, faces, pressures);
   for (std::size_t face = faces; face-- > 0;) {
-    const double e = f.void_ratio[face];
-    out.node.push_back(static_cast<std::int32_t>(face + 1));
-    out.elevation.push_back(f.elevation[face]);
-    out.void_ratio.push_back(e);
-    out.solid_content.push_back(material.GS / (material.GS + e));
-    out.effective_stress.push_back(f.effective_stress[face]);
-    if (pressures) {
-      out.pore_pressure.push_back(f.pore_pressure[face]);
-      out.excess_pore_pressure.push_back(f.excess_pore_pressure[face]);
-    }
+    add_face(out, p.faces, face, static_cast<std::int32_t>(face + 1), material, pressures);
   }
   return out;
 }

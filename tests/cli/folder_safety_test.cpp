@@ -19,6 +19,7 @@
 
 #include "slurox/folder_lock.hpp"
 #include "tests/cli/program_folder.h"
+#include "tests/common/folder_contents.h"
 
 namespace {
 
@@ -37,26 +38,7 @@ std::string case_text(double H0) {
 constexpr const char* kSweep =
     "case = \"case.toml\"\n[vary]\n\"material.C\" = [1e-5, 2e-5, 3e-5]\n";
 
-// What a folder holds, entry by entry: a file's bytes, a link's target, or
-// what a folder holds, one level down.
-std::map<std::string, std::string> contents(const fs::path& folder) {
-  std::map<std::string, std::string> found;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_symlink()) {
-      found[name] = "link to " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_directory()) {
-      std::string inside = "folder:";
-      for (const auto& [inner, text] : contents(entry.path())) inside += " " + inner + "=" + text;
-      found[name] = inside;
-    } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      found[name] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-  }
-  return found;
-}
+using slurox::testing::folder_contents;
 
 class FolderSafety : public slurox::test::ProgramFolder {
  protected:
@@ -67,10 +49,10 @@ class FolderSafety : public slurox::test::ProgramFolder {
     for (const char* name : {"vd.out", "summary.json", "profiles.png"}) {
       std::ofstream(outside_ / name) << "outside " << name;
     }
-    outside_before_ = contents(outside_);
+    outside_before_ = folder_contents(outside_);
   }
 
-  void expect_outside_untouched() const { EXPECT_EQ(contents(outside_), outside_before_); }
+  void expect_outside_untouched() const { EXPECT_EQ(folder_contents(outside_), outside_before_); }
 
   const fs::path outside_ = dir_ / "outside";
   std::map<std::string, std::string> outside_before_;
@@ -150,13 +132,13 @@ TEST_F(FolderSafety, NoWriterWritesThroughALink) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir_ / "F");
     c.arrange(dir_);
-    const auto before = contents(dir_ / "F");
+    const auto before = folder_contents(dir_ / "F");
     EXPECT_EQ(slurox(c.command), c.status) << err_;
     expect_outside_untouched();
     if (c.status != 0) {
       EXPECT_NE(err_.find(c.said), std::string::npos) << err_;
       EXPECT_EQ(out_, "");
-      EXPECT_EQ(contents(dir_ / "F"), before);  // nothing written
+      EXPECT_EQ(folder_contents(dir_ / "F"), before);  // nothing written
       continue;
     }
     // The link gave way to a file, or a folder, of the command's own.
@@ -176,7 +158,7 @@ TEST_F(FolderSafety, AFolderHeldByAnotherRunIsRefused) {
   {
     const slurox::FolderLock held(dir_ / "F");
     ASSERT_TRUE(held.held()) << held.problem();
-    const auto before = contents(dir_ / "F");  // the holder's lock file among them
+    const auto before = folder_contents(dir_ / "F");  // the holder's lock file among them
     for (const char* command :
          {"run case.toml -o F -q", "run case.toml -o F -q --force", "sweep sweep.toml -o F -q",
           "sweep sweep.toml -o F --files --force -q"}) {
@@ -184,7 +166,7 @@ TEST_F(FolderSafety, AFolderHeldByAnotherRunIsRefused) {
       EXPECT_EQ(slurox(command), 2);
       EXPECT_NE(err_.find("another run is writing in the folder F"), std::string::npos) << err_;
       EXPECT_EQ(out_, "");
-      EXPECT_EQ(contents(dir_ / "F"), before);
+      EXPECT_EQ(folder_contents(dir_ / "F"), before);
     }
   }
   // A case folder held: that case is refused in its row, the others run.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "case/slurry_case.h"
+#include "common/folder_contents.h"
 #include "run/run_fixture.h"
 #include "slurox/slurox.hpp"
 
@@ -47,25 +48,7 @@ Case short_case(Scheme scheme) {
   return c;
 }
 
-// What a folder holds, entry by entry: a file's bytes, a link's target, or
-// "folder" (with what it holds, one level down).
-std::map<std::string, std::string> contents(const fs::path& folder) {
-  std::map<std::string, std::string> found;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_symlink()) {
-      found[name] = "link to " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_directory()) {
-      std::string inside = "folder:";
-      for (const auto& [inner, text] : contents(entry.path())) inside += " " + inner + "=" + text;
-      found[name] = inside;
-    } else {
-      found[name] = read_bytes(entry.path());
-    }
-  }
-  return found;
-}
+using slurox::testing::folder_contents;
 
 void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -124,7 +107,7 @@ class RunFolder : public ::testing::TestWithParam<Scheme> {
     for (const char* name : {"vd.out", "summary.json", "profiles.png", "input"}) {
       write(place_.outside / name, std::string("outside ") + name);
     }
-    outside_before_ = contents(place_.outside);
+    outside_before_ = folder_contents(place_.outside);
   }
 
   Result run_in(const RunOptions& base) const {
@@ -134,7 +117,7 @@ class RunFolder : public ::testing::TestWithParam<Scheme> {
   }
 
   void expect_outside_untouched() const {
-    EXPECT_EQ(contents(place_.outside), outside_before_);
+    EXPECT_EQ(folder_contents(place_.outside), outside_before_);
   }
 
   TemporaryDirectory root_;
@@ -149,7 +132,7 @@ TEST_P(RunFolder, NothingIsWrittenThroughALinkNorOverAnEarlierRunUnlessReplaced)
     fs::create_directories(place_.run);
     c.arrange(place_);
     const bool existed = fs::exists(place_.run);
-    const auto before = existed ? contents(place_.run) : std::map<std::string, std::string>{};
+    const auto before = existed ? folder_contents(place_.run) : std::map<std::string, std::string>{};
     RunOptions options;
     options.replace = c.replace;
     const Result r = run_in(options);
@@ -160,7 +143,9 @@ TEST_P(RunFolder, NothingIsWrittenThroughALinkNorOverAnEarlierRunUnlessReplaced)
       EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
       EXPECT_TRUE(r.history.empty());
       EXPECT_EQ(fs::exists(place_.run), existed);
-      if (existed) EXPECT_EQ(contents(place_.run), before);  // not a byte written
+      if (existed) {
+        EXPECT_EQ(folder_contents(place_.run), before);  // not a byte written
+      }
       continue;
     }
     // Every file of the run is a file of its own, written in full; the lock
@@ -188,7 +173,7 @@ TEST_P(RunFolder, AFolderHeldByAnotherRunIsRefusedAndTheHolderRunsInIt) {
     EXPECT_FALSE(second.held());
     EXPECT_NE(second.problem().find("another run is writing in the folder"), std::string::npos)
         << second.problem();
-    const auto before = contents(place_.run);
+    const auto before = folder_contents(place_.run);
     for (bool replace : {false, true}) {
       RunOptions options;
       options.replace = replace;
@@ -197,7 +182,7 @@ TEST_P(RunFolder, AFolderHeldByAnotherRunIsRefusedAndTheHolderRunsInIt) {
       EXPECT_NE(r.message.find("another run is writing in the folder " + place_.run.string()),
                 std::string::npos)
           << r.message;
-      EXPECT_EQ(contents(place_.run), before);
+      EXPECT_EQ(folder_contents(place_.run), before);
     }
     RunOptions options;
     options.lock = &held;
