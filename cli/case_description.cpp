@@ -153,7 +153,7 @@ void write_case_description(std::ostream& out, const Case& run_case) {
   out << "Bounds and numerics:\n";
   line.more("max_steps", std::to_string(in.max_steps));
   const Numerics& numerics = run_case.numerics;
-  line.more("scheme", numerics.scheme == Scheme::Legacy ? "legacy" : "adaptive");
+  line.more("scheme", std::string(scheme_word(numerics.scheme)));
   line.more("elements", std::to_string(numerics.elements) + " (adaptive scheme)");
   line.more("rtol, atol", number_text(numerics.rtol) + ", " + number_text(numerics.atol) +
                               " (adaptive scheme)");

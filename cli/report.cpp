@@ -57,6 +57,7 @@ void write_run_summary(std::ostream& out, const Result& result,
       out << "  " << note << "\n";
     }
   }
+  out << "  scheme                           " << scheme_word(s.scheme) << "\n";
   out << "  steps                            " << s.steps << "\n";
   out << "  results in                       " << directory.string() << "\n";
   out.precision(precision);

@@ -58,6 +58,7 @@ void write_summary_json(std::ostream& out, const Result& result, std::string_vie
       // run's: a script reading only the message learns it too.
       << "  \"message\": "
       << json_string(built ? with_water_balance_note(message, s) : std::string(message)) << ",\n"
+      << "  \"scheme\": " << json_string(scheme_word(s.scheme)) << ",\n"
       << "  \"final_time\": " << json_number(column(s.final_time)) << ",\n"
       << "  \"final_height\": " << json_number(column(s.final_height)) << ",\n"
       << "  \"steady_state_height\": "

@@ -35,6 +35,7 @@ py::dict summary_of(const Result& r) {
   d["ending"] = std::string(ending_word(s.ending));
   d["status"] = s.status;
   d["message"] = built ? with_water_balance_note(r.message, s) : r.message;  // as summary.json's
+  d["scheme"] = std::string(scheme_word(s.scheme));
   d["final_time"] = figure(built, s.final_time);
   d["final_height"] = figure(built, s.final_height);
   d["steady_state_height"] = figure(built, s.steady_state_height);

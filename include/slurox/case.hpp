@@ -141,6 +141,8 @@ struct ProfilePoint {
 };
 
 enum class Scheme { Legacy, Adaptive };
+// "legacy" or "adaptive", as the case file names it.
+SLUROX_CPP_API std::string_view scheme_word(Scheme scheme);
 
 struct Numerics {
   Scheme scheme = Scheme::Legacy;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "slurox/api.hpp"
+#include "slurox/case.hpp"
 #include "slurox/session.hpp"
 
 namespace slurox {
@@ -24,6 +25,9 @@ namespace slurox {
 struct Summary {
   RunEnding ending = RunEnding::Stopped;
   std::int32_t status = 0;    // 0 for an end of run, else the SLUROX_STATUS_* of the stop
+  // The scheme that ran: a case's [numerics] scheme; the legacy one for the
+  // run of RunInputs.
+  Scheme scheme = Scheme::Legacy;
   double final_time = 0.0;    // real time at the end
   double final_height = 0.0;  // top elevation at the end: the last row of "ts.out"
   // Top elevation of the steady state (the initial listing of "vd.out"); none

@@ -8,7 +8,7 @@ PROFILE_COLUMNS = ("time", "node", "elevation", "void_ratio", "solid_content",
                    "effective_stress", "pore_pressure", "excess_pore_pressure", "height_error")
 HISTORY_COLUMNS = ("time", "height", "top_outflow", "bottom_outflow", "step", "iterations",
                    "time_step", "base_excess_pore_pressure", "water_balance_error")
-SUMMARY_KEYS = ("ending", "status", "message", "final_time", "final_height",
+SUMMARY_KEYS = ("ending", "status", "message", "scheme", "final_time", "final_height",
                 "steady_state_height", "solids_height", "top_outflow", "bottom_outflow",
                 "water_balance_error", "steps", "solves")
 

@@ -123,7 +123,7 @@ void write_paths(CaseEntries& out, const Paths& p) {
 void write_numerics(CaseEntries& out, const Numerics& n) {
   if (n == Numerics{}) return;
   out.section("numerics");
-  out.word("scheme", n.scheme == Scheme::Legacy ? "legacy" : "adaptive");
+  out.word("scheme", std::string(scheme_word(n.scheme)));
   out.integer("elements", n.elements);
   out.number("rtol", n.rtol);
   out.number("atol", n.atol);

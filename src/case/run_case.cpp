@@ -18,7 +18,11 @@ Result run(const Case& c, const RunOptions& options) {
     problems = check_case(answered);
   }
   if (!problems.empty()) throw CaseError(std::move(problems));
-  if (c.numerics.scheme == Scheme::Adaptive) return case_file::run_adaptive(c, options);
+  if (c.numerics.scheme == Scheme::Adaptive) {
+    Result result = case_file::run_adaptive(c, options);
+    result.summary.scheme = Scheme::Adaptive;
+    return result;
+  }
   const case_file::CaseInputs inputs = case_file::inputs_of(c);
   if (options.answers || !c.paths.answers) return run_inputs(inputs.inputs, options);
   RunOptions with_answers = options;

@@ -19,4 +19,8 @@ std::string_view ending_word(RunEnding ending) {
   return "stopped";
 }
 
+std::string_view scheme_word(Scheme scheme) {
+  return scheme == Scheme::Adaptive ? "adaptive" : "legacy";
+}
+
 }  // namespace slurox

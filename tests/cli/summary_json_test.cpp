@@ -23,6 +23,7 @@ Result ended(RunEnding ending, double top) {
   Result result;
   Summary& s = result.summary;
   s.ending = ending;
+  s.scheme = Scheme::Adaptive;
   s.steps = 1884;
   s.solves = 11330;
   s.final_time = 0.1 + 0.2;
@@ -50,13 +51,14 @@ TEST(SummaryJson, TheFiguresByNameReadBackExactly) {
 
   std::vector<std::string> names;
   for (const auto& member : summary.items()) names.push_back(member.key());
-  EXPECT_EQ(names, (std::vector<std::string>{"ending", "status", "message", "final_time",
-                                             "final_height", "steady_state_height",
+  EXPECT_EQ(names, (std::vector<std::string>{"ending", "status", "message", "scheme",
+                                             "final_time", "final_height", "steady_state_height",
                                              "solids_height", "top_outflow", "bottom_outflow",
                                              "water_balance_error", "steps", "solves"}));
   EXPECT_EQ(summary["ending"], "steady_state");
   EXPECT_EQ(summary["status"], 0);
   EXPECT_EQ(summary["message"], "");
+  EXPECT_EQ(summary["scheme"], "adaptive");
   EXPECT_EQ(summary["final_time"].get<double>(), 0.1 + 0.2);
   EXPECT_EQ(summary["final_height"].get<double>(), 4.99940386312651);
   EXPECT_EQ(summary["steady_state_height"].get<double>(), 1.0 / 3.0);

@@ -317,6 +317,9 @@ TEST(AdaptiveRun, EvaporatingTopAgreesWithAConvergedLegacyRun) {
   const Result reference = run(legacy);
   ASSERT_EQ(r.summary.ending, RunEnding::LastOutputTime) << r.message;
   ASSERT_EQ(reference.summary.ending, RunEnding::LastOutputTime) << reference.message;
+  // Each says which scheme ran it.
+  EXPECT_EQ(r.summary.scheme, Scheme::Adaptive);
+  EXPECT_EQ(reference.summary.scheme, Scheme::Legacy);
   const double H0 = c.layer.H0;
   const double settlement = H0 - reference.summary.final_height;
   ASSERT_GT(settlement, 0.9);
