@@ -23,9 +23,10 @@
 //
 // Each figure is written as SVG (PLplot's svg device) and, on request, as PNG
 // (its pngcairo device, 1000 x 750 pixels), each file drawn by a stream of
-// its own. A PNG is not drawn by default: its pixels and their compression
-// cost several times what the rest of a small run costs, and loading the
-// cairo device more.
+// its own. A PNG is drawn only on request: the three of a small run cost
+// five times the rest of it (loading the cairo device and its fonts, drawing
+// the pixels, compressing them: bench/README.md), and PLplot's cairo device
+// has no lower compression level to offer.
 // Quantities are in the units of the run's case ("length", "time").
 //
 // PLplot keeps process-wide state; the drawing functions take a lock, so that
