@@ -7,8 +7,8 @@
 // settlement after every step from "history.csv" and the excess pore
 // pressures from "profiles.csv".
 //
-//   without -o        DIR/profiles.svg, DIR/height.svg, ... (and .png)
-//   -o NAME           NAME-profiles.svg, NAME-height.svg, ... (and .png)
+//   without -o        DIR/profiles.svg, DIR/height.svg, ... (and .png with --png)
+//   -o NAME           NAME-profiles.svg, NAME-height.svg, ... (and .png with --png)
 //   -o an existing directory: the default names inside it
 //
 // A figure is drawn over an earlier file of its name, never through a
