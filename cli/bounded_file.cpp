@@ -9,7 +9,9 @@ namespace slurox::cli {
 
 BoundedFile::BoundedFile(const std::filesystem::path& file, std::uintmax_t most_bytes)
     : most_bytes_(most_bytes) {
-  descriptor_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // O_NOFOLLOW: a symbolic link put in the place of the file after its
+  // writer cleared the folder is not written through (the open fails).
+  descriptor_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (descriptor_ < 0) return;
   const cookie_io_functions_t functions{nullptr, &BoundedFile::write, nullptr,
                                         &BoundedFile::close};

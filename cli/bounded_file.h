@@ -16,7 +16,8 @@ namespace slurox::cli {
 
 class BoundedFile {
  public:
-  // Creates (or empties) the file; stream() is null when it cannot.
+  // Creates (or empties) the file; stream() is null when it cannot, or when
+  // the file is a symbolic link.
   BoundedFile(const std::filesystem::path& file, std::uintmax_t most_bytes);
   ~BoundedFile();
   BoundedFile(const BoundedFile&) = delete;

@@ -1,14 +1,15 @@
 // slurox: runs a consolidation case described in a TOML case file.
 //
-//   slurox run CASE.toml [-o DIR] [--force] [--quiet]
+//   slurox run CASE.toml [-o DIR] [--force] [--quiet] [--png]
 //   slurox check CASE.toml
-//   slurox plot DIR [-o NAME] [--run N]
+//   slurox plot DIR [-o NAME] [--run N] [--force] [--png]
 //   slurox sweep SWEEP.toml [-j N] [-o DIR] [--files] [--force] [--quiet]
 //   slurox calibrate CASE.toml OBSERVATIONS.csv [--vary A1,B1,C,D] [-o DIR] [-j N]
 //                    [--samples N] [--force]
 //
 // A run writes its files, its console records (console.log), the CSV tables,
-// summary.json and the figures, all from the run's Result, into DIR. On a
+// summary.json and the figures (SVG; PNG too with --png), all from the run's
+// Result, into DIR. On a
 // terminal, stderr shows a progress line while it runs (none with --quiet);
 // the closing summary goes to stdout, problems to stderr.
 //
@@ -102,6 +103,7 @@ struct RunOptions {
   fs::path directory;
   bool force = false;
   bool quiet = false;
+  bool png = false;
 };
 
 int run_case_file(const fs::path& case_path, RunOptions options) {
@@ -114,6 +116,7 @@ int run_case_file(const fs::path& case_path, RunOptions options) {
                           : options.directory;
   request.replace = options.force;
   request.progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+  request.png = options.png;
   return slurox::cli::run_command(run_case, request, std::cout, std::cerr);
 }
 
@@ -131,12 +134,13 @@ int main(int argc, char** argv) {
   std::string output_dir;
   bool force = false;
   bool quiet = false;
+  bool png = false;
 
   CLI::App* run = app.add_subcommand(
       "run",
       "Run a case file: the result files, console.log (the run's console records), the CSV "
       "tables (profiles.csv, steady_state.csv, history.csv, timeseries.csv), summary.json and "
-      "the figures go to "
+      "the figures (SVG; PNG too with --png) go to "
       "the folder, a progress line to a terminal, a summary to stdout at the end");
   run->add_option("case", case_path, "The case file (TOML)")->required();
   run->add_option("-o,--output-dir", output_dir,
@@ -145,6 +149,9 @@ int main(int argc, char** argv) {
   run->add_flag("--force", force,
                 "Replace an earlier run in the folder (only the files a run writes are removed)");
   run->add_flag("-q,--quiet", quiet, "Show no progress line");
+  run->add_flag("--png", png,
+                "Draw the figures as PNG (1000 x 750 pixels) too, not only as SVG; a PNG "
+                "costs more than the rest of a small run");
 
   CLI::App* check = app.add_subcommand("check", "Check a case file without running it");
   check->add_option("case", case_path, "The case file (TOML)")->required();
@@ -158,18 +165,23 @@ int main(int argc, char** argv) {
       "log axis (after every step when the folder holds history.csv, the outputs marked; "
       "times 0 or less left out; with the height placed by the filling schedule of a staged "
       "run), the excess pore pressure profiles when the folder holds profiles.csv and, for a "
-      "desiccation run, the crust thickness and crack depth against time, each as SVG and PNG "
-      "(exit status 2 when the result files cannot be read, 1 when a figure cannot be drawn)");
+      "desiccation run, the crust thickness and crack depth against time, each as SVG (and PNG "
+      "with --png) (exit status 2 when the result files cannot be read or a figure's place "
+      "holds a symbolic link or a folder, 1 when a figure cannot be drawn)");
   plot->add_option("dir", plot_dir, "The run folder (holding vd.out and ts.out)")->required();
   plot->add_option("-o,--output", plot_request.output,
-                   "Name of the figures: NAME-profiles.svg, NAME-profiles.png, NAME-height.svg, "
-                   "NAME-height.png (and NAME-excess-pressure.svg, NAME-excess-pressure.png, "
-                   "NAME-crust.svg, NAME-crust.png); a folder NAME gets profiles.svg, "
-                   "profiles.png, height.svg, height.png (excess-pressure.svg, ..., crust.png) "
-                   "(default: those in DIR)");
+                   "Name of the figures: NAME-profiles.svg, NAME-height.svg (and "
+                   "NAME-excess-pressure.svg, NAME-crust.svg; with --png NAME-profiles.png and "
+                   "so on); a folder NAME gets profiles.svg, height.svg (excess-pressure.svg, "
+                   "crust.svg, the .png) (default: those in DIR)");
   plot->add_option("--run", plot_request.run,
                    "Which run to draw when the files hold several, from 1 (default: the last)")
       ->check(CLI::PositiveNumber);
+  plot->add_flag("--force", plot_request.replace,
+                 "Remove a symbolic link in the place of a figure (the link, never what it "
+                 "points to) and draw the figure there; without it such a link refuses the "
+                 "command");
+  plot->add_flag("--png", plot_request.png, "Draw the figures as PNG too, not only as SVG");
 
   slurox::cli::SweepRequest sweep_request;
   std::string sweep_path;
@@ -224,5 +236,5 @@ int main(int argc, char** argv) {
     return slurox::cli::plot_command(plot_request, std::cout, std::cerr);
   }
   slurox::cli::handle_interruptions();
-  return run_case_file(case_path, {output_dir, force, quiet});
+  return run_case_file(case_path, {output_dir, force, quiet, png});
 }

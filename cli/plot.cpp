@@ -708,21 +708,52 @@ FigureFiles figure_files(const fs::path& name) {
           file("crust.svg"),           file("crust.png")};
 }
 
-std::vector<fs::path> draw_figures(const FigureData& run, const FigureFiles& files) {
-  std::vector<fs::path> written;
-  const auto both = [&](void (*draw)(const FigureData&, const fs::path&, ImageFormat),
-                        const fs::path& svg, const fs::path& png) {
-    draw(run, svg, ImageFormat::Svg);
-    written.push_back(svg);
-    draw(run, png, ImageFormat::Png);
-    written.push_back(png);
+namespace {
+
+using DrawFigure = void (*)(const FigureData&, const fs::path&, ImageFormat);
+
+struct PlannedFigure {
+  DrawFigure draw;
+  fs::path file;
+  ImageFormat format;
+};
+
+// The files draw_figures writes, in the order it writes them: each figure
+// that has something to draw, as SVG and, when asked for, as PNG.
+std::vector<PlannedFigure> planned_figures(const FigureData& run, const FigureFiles& files,
+                                           FigureFormats formats) {
+  std::vector<PlannedFigure> planned;
+  const auto add = [&](DrawFigure draw, const fs::path& svg, const fs::path& png) {
+    planned.push_back({draw, svg, ImageFormat::Svg});
+    if (formats == FigureFormats::SvgAndPng) planned.push_back({draw, png, ImageFormat::Png});
   };
-  if (has_profile_points(run)) both(draw_profiles, files.profiles_svg, files.profiles_png);
-  if (has_height_points(run)) both(draw_height, files.height_svg, files.height_png);
+  if (has_profile_points(run)) add(draw_profiles, files.profiles_svg, files.profiles_png);
+  if (has_height_points(run)) add(draw_height, files.height_svg, files.height_png);
   if (has_excess_points(run)) {
-    both(draw_excess_pressure, files.excess_pressure_svg, files.excess_pressure_png);
+    add(draw_excess_pressure, files.excess_pressure_svg, files.excess_pressure_png);
   }
-  if (has_crust_points(run)) both(draw_crust, files.crust_svg, files.crust_png);
+  if (has_crust_points(run)) add(draw_crust, files.crust_svg, files.crust_png);
+  return planned;
+}
+
+}  // namespace
+
+std::vector<fs::path> figures_to_draw(const FigureData& run, const FigureFiles& files,
+                                      FigureFormats formats) {
+  std::vector<fs::path> paths;
+  for (const PlannedFigure& figure : planned_figures(run, files, formats)) {
+    paths.push_back(figure.file);
+  }
+  return paths;
+}
+
+std::vector<fs::path> draw_figures(const FigureData& run, const FigureFiles& files,
+                                   FigureFormats formats) {
+  std::vector<fs::path> written;
+  for (const PlannedFigure& figure : planned_figures(run, files, formats)) {
+    figure.draw(run, figure.file, figure.format);
+    written.push_back(figure.file);
+  }
   return written;
 }
 

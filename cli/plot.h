@@ -21,8 +21,12 @@
 //   crust     a desiccation run only: the crust thickness of "ts.out" and the
 //             crack depth of "tc.out" against time, on the same log axis.
 //
-// Each figure is written as SVG (PLplot's svg device) and PNG (its pngcairo
-// device, 1000 x 750 pixels), each file drawn by a stream of its own.
+// Each figure is written as SVG (PLplot's svg device) and, on request, as PNG
+// (its pngcairo device, 1000 x 750 pixels), each file drawn by a stream of
+// its own. A PNG is drawn only on request: the three of a small run cost
+// five times the rest of it (loading the cairo device and its fonts, drawing
+// the pixels, compressing them: bench/README.md), and PLplot's cairo device
+// has no lower compression level to offer.
 // Quantities are in the units of the run's case ("length", "time").
 //
 // PLplot keeps process-wide state; the drawing functions take a lock, so that
@@ -73,8 +77,17 @@ struct FigureFiles {
 };
 FigureFiles figure_files(const std::filesystem::path& name);
 
-// Draws, in both formats, each figure that has something to draw; returns
-// the files written.
-std::vector<std::filesystem::path> draw_figures(const FigureData& run, const FigureFiles& files);
+// The formats of the figures: SVG always, PNG when asked for (--png).
+enum class FigureFormats { Svg, SvgAndPng };
+
+// The files draw_figures would write: each figure that has something to draw,
+// in the formats asked for.
+std::vector<std::filesystem::path> figures_to_draw(const FigureData& run, const FigureFiles& files,
+                                                   FigureFormats formats);
+
+// Draws each figure that has something to draw, in the formats asked for;
+// returns the files written.
+std::vector<std::filesystem::path> draw_figures(const FigureData& run, const FigureFiles& files,
+                                                FigureFormats formats);
 
 }  // namespace slurox::cli

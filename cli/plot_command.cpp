@@ -1,21 +1,57 @@
 #include "cli/plot_command.h"
 
 #include <ostream>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "cli/plot.h"
 #include "cli/result_files.h"
+#include "platform/folder_files.h"
 
 namespace slurox::cli {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kPlotFailure = 1;
 constexpr int kBadUsage = 2;
+
+// The figures are drawn over earlier figures of the same names (drawn from
+// the same files, or to be replaced by the user's asking), but never through
+// a symbolic link: its target may be anybody's file.
+constexpr platform::FolderWriter kPlotWriter{
+    "slurox plot", "a symbolic link in the place of a figure",
+    "plot again with --force to remove the link (never what it points to) and draw the figure "
+    "there, or choose other names with -o"};
+
+// Makes the places of the figures ready: a folder there refuses the command;
+// a symbolic link refuses it too, or with replace is removed. Returns empty
+// when the figures can be drawn, else what is in the way (nothing removed).
+std::string prepare_figure_places(const std::vector<fs::path>& figures, bool replace) {
+  if (figures.empty()) return {};
+  // Every figure of one name (cli/plot.h) is in one folder.
+  const fs::path folder =
+      figures.front().has_parent_path() ? figures.front().parent_path() : fs::path(".");
+  std::vector<std::string> names;
+  std::vector<std::string> links;
+  for (const fs::path& figure : figures) {
+    names.push_back(figure.filename().string());
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(figure, error))) links.push_back(names.back());
+  }
+  // With replace set, folder_problem looks for folders in the way alone.
+  if (std::string problem = platform::folder_problem(folder, platform::name_views(names), true,
+                                                     kPlotWriter);
+      !problem.empty()) {
+    return problem;
+  }
+  return platform::clear_folder(folder, platform::name_views(links), replace, kPlotWriter);
+}
 
 }  // namespace
 
 int plot_command(const PlotRequest& request, std::ostream& out, std::ostream& err) {
-  namespace fs = std::filesystem;
   std::error_code error;
   if (!fs::is_directory(request.directory, error)) {
     err << "slurox: " << request.directory.string() << " is not a run folder\n";
@@ -36,11 +72,19 @@ int plot_command(const PlotRequest& request, std::ostream& out, std::ostream& er
     const RunRecords& run = runs[static_cast<std::size_t>(request.run == 0 ? count : request.run) - 1];
 
     const fs::path name = request.output.empty() ? request.directory : fs::path(request.output);
+    const FigureData figures = figure_data(run);
+    const FigureFiles files = figure_files(name);
+    const FigureFormats formats = request.png ? FigureFormats::SvgAndPng : FigureFormats::Svg;
+    if (const std::string problem =
+            prepare_figure_places(figures_to_draw(figures, files, formats), request.replace);
+        !problem.empty()) {
+      err << "slurox: " << problem << "\n";
+      return kBadUsage;
+    }
     if (!request.output.empty() && !fs::is_directory(name, error) && name.has_parent_path()) {
       fs::create_directories(name.parent_path(), error);
     }
-    const FigureData figures = figure_data(run);
-    const std::vector<fs::path> written = draw_figures(figures, figure_files(name));
+    const std::vector<fs::path> written = draw_figures(figures, files, formats);
     if (count > 1) {
       out << "run " << (request.run == 0 ? count : request.run) << " of " << count << " in "
           << request.directory.string() << "\n";

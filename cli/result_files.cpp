@@ -4,13 +4,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <ios>
 #include <limits>
 #include <system_error>
 #include <utility>
 #include <variant>
+
+#include "case/bounded_file.h"
 
 namespace slurox::cli {
 
@@ -378,20 +377,34 @@ double csv_number(Records& in, std::string_view field, std::string_view column) 
 
 namespace fs = std::filesystem;
 
+// No run's files come near this size; a larger one is no result file this
+// command can draw, and is not read into memory.
+constexpr std::uintmax_t kMostResultFileBytes = std::uintmax_t{4} << 30;
+
 // The text of a result file. A folder of that name says so: it is no file of
-// a run, whatever made it.
+// a run, whatever made it; nor is a FIFO, a device or a socket, refused
+// without waiting for a writer that may never come.
 std::string read_file(const fs::path& path) {
-  std::error_code error;
-  if (fs::is_directory(path, error)) {
-    throw ResultFileError(path.string(), 0, "is a folder, not a result file");
+  case_file::BoundedText read = case_file::read_bounded_file(path, kMostResultFileBytes);
+  switch (read.status) {
+    case case_file::FileRead::Read:
+      return std::move(read.text);
+    case case_file::FileRead::Folder:
+      throw ResultFileError(path.string(), 0, "is a folder, not a result file");
+    case case_file::FileRead::NotRegular:
+      throw ResultFileError(path.string(), 0,
+                            "is not a regular file (a FIFO, a device or a socket), not a "
+                            "result file");
+    case case_file::FileRead::TooLarge:
+      throw ResultFileError(path.string(), 0,
+                            "is larger than " + case_file::size_text(kMostResultFileBytes) +
+                                ", which no run writes");
+    case case_file::FileRead::CannotOpen:
+      throw ResultFileError(path.string(), 0, "cannot be read (is this a run folder?)");
+    case case_file::FileRead::Failed:
+      break;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw ResultFileError(path.string(), 0, "cannot be read (is this a run folder?)");
-  try {
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  } catch (const std::ios_base::failure& failure) {
-    throw ResultFileError(path.string(), 0, std::string("cannot be read: ") + failure.what());
-  }
+  throw ResultFileError(path.string(), 0, "cannot be read");
 }
 
 // The text of a file a folder need not hold; none when it is missing.

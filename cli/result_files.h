@@ -182,8 +182,10 @@ struct RunRecords {
 // profiles.csv, when it has the excess pore pressures, must be those of that
 // run. A run that stopped before its first output
 // (it left only the headings of "ts.out") is left out. Throws
-// ResultFileError when vd.out or ts.out is missing, when a file is a folder
-// or malformed, or when the files do not hold the same runs and outputs.
+// ResultFileError when vd.out or ts.out is missing, when a file is a folder,
+// no regular file (a FIFO or a device: found without waiting on it), larger
+// than 4 GiB or malformed, or when the files do not hold the same runs and
+// outputs.
 std::vector<RunRecords> read_run_folder(const std::filesystem::path& directory);
 
 }  // namespace slurox::cli

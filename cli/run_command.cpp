@@ -91,7 +91,8 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
   unless(write_schedule_file(directory, schedule), "schedule.csv");
   std::string figure_problem;
   try {
-    draw_figures(figure_data(result, schedule), figure_files(directory));
+    draw_figures(figure_data(result, schedule), figure_files(directory),
+                 request.png ? FigureFormats::SvgAndPng : FigureFormats::Svg);
   } catch (const PlotError& error) {
     figure_problem = error.what();
   }

@@ -1,9 +1,10 @@
 #pragma once
-// `slurox run CASE.toml [-o DIR] [--force] [--quiet]` once the case is read:
-// runs it through the library (slurox::run) with the system's files written
-// into the run folder and its console records into console.log, and writes
-// from the run's Result the CSV tables, summary.json and the figures; the
-// summary goes to `out`, problems (and the progress line) to `err`.
+// `slurox run CASE.toml [-o DIR] [--force] [--quiet] [--png]` once the case is
+// read: runs it through the library (slurox::run) with the system's files
+// written into the run folder and its console records into console.log, and
+// writes from the run's Result the CSV tables, summary.json and the figures
+// (SVG, and PNG with --png); the summary goes to `out`, problems (and the
+// progress line) to `err`.
 
 #include <filesystem>
 #include <iosfwd>
@@ -16,6 +17,7 @@ struct RunRequest {
   std::filesystem::path directory;  // the run folder, created when missing
   bool replace = false;             // --force: replace an earlier run in the folder
   bool progress = false;            // a progress line on `err` while the case runs
+  bool png = false;                 // --png: the figures as PNG too
 };
 
 // Returns the exit status: 0 for an end of run with every file written; the

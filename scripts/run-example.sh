@@ -27,13 +27,14 @@ cmake --build --preset default --target "${targets[@]}" -j "$(nproc)"
 out_dir=build/examples/$(basename "$case_file" .toml)
 mkdir -p "$out_dir"
 status=0
-# The program writes console.log itself, draws the figures and prints the
-# summary; --force replaces the example's earlier run.
-build/default/cli/slurox run "$case_file" --output-dir "$out_dir" --force || status=$?
+# The program writes console.log itself, draws the figures (as PNG too, for
+# a viewer of pictures) and prints the summary; --force replaces the
+# example's earlier run.
+build/default/cli/slurox run "$case_file" --output-dir "$out_dir" --force --png || status=$?
 # The crust figure of a desiccation run (tc.out holds crack records after its
 # two headings) is drawn from the folder's files.
 if [ "$(wc -l <"$out_dir/tc.out" 2>/dev/null || echo 0)" -gt 2 ]; then
-  build/default/cli/slurox plot "$out_dir" >/dev/null || [ "$status" -ne 0 ] || status=$?
+  build/default/cli/slurox plot "$out_dir" --png >/dev/null || [ "$status" -ne 0 ] || status=$?
 fi
 
 echo

@@ -271,9 +271,13 @@ TEST_F(CliRun, RunWritesTheResultFilesAndTables) {
   const fs::path out = dir_ / "out";
   for (const char* name : {"input", "vd.out", "ts.out", "tc.out", "heights.out", "voids.out",
                            "console.log", "profiles.csv", "history.csv", "timeseries.csv",
-                           "summary.json", "profiles.svg", "profiles.png", "height.svg",
-                           "height.png", "excess-pressure.svg", "excess-pressure.png"}) {
+                           "summary.json", "profiles.svg", "height.svg",
+                           "excess-pressure.svg"}) {
     EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
+  }
+  // PNGs only when asked for (tests/cli/plot_test.cpp).
+  for (const char* name : {"profiles.png", "height.png", "excess-pressure.png"}) {
+    EXPECT_FALSE(fs::exists(out / name)) << name;
   }
   EXPECT_FALSE(fs::exists(out / "schedule.csv"));  // not a staged run
   EXPECT_FALSE(fs::exists(out / "crust.svg"));     // nor a desiccation run

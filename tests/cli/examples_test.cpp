@@ -195,7 +195,7 @@ TEST(Examples, EachRunsToAnEndWithFiniteResults) {
     }
     // The figures of the run; no excess pore pressures where the run lists
     // no pore pressures (the desiccation path).
-    for (const char* figure : {"profiles.svg", "profiles.png", "height.svg", "height.png"}) {
+    for (const char* figure : {"profiles.svg", "height.svg"}) {
       EXPECT_TRUE(fs::is_regular_file(dir / name / figure)) << name << " " << figure;
     }
     EXPECT_EQ(fs::is_regular_file(dir / name / "excess-pressure.svg"), name != "drying_crust")

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,6 +66,13 @@ struct LinkCase {
   int status;
   const char* said;     // a part of stderr; for status 0, a file F must hold as its own
 };
+
+// A run's folder F, for `slurox plot` to draw into.
+void run_into_f(const fs::path& d) {
+  const std::string command = "cd '" + d.string() + "' && '" SLUROX_CLI_PATH
+                              "' run case.toml -o F -q > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
 
 // Each writer of the program with a link where it writes, without and with
 // --force.
@@ -125,6 +133,40 @@ const LinkCase kLinkCases[] = {
        fs::create_symlink(d / "outside" / "vd.out", d / "F" / "case-0000" / "console.log");
      },
      0, "case-0000/console.log"},
+    {"plot: a link to a file in the place of profiles.svg", "plot F",
+     [](const fs::path& d) {
+       run_into_f(d);
+       fs::remove(d / "F" / "profiles.svg");
+       fs::create_symlink(d / "outside" / "profiles.png", d / "F" / "profiles.svg");
+     },
+     2, "holds a symbolic link in the place of a figure (the symbolic link profiles.svg)"},
+    {"plot --force: a link to a file in the place of profiles.svg", "plot F --force",
+     [](const fs::path& d) {
+       run_into_f(d);
+       fs::remove(d / "F" / "profiles.svg");
+       fs::create_symlink(d / "outside" / "profiles.png", d / "F" / "profiles.svg");
+     },
+     0, "profiles.svg"},
+    {"plot -o --png: a link in the place of a named PNG", "plot F -o F/G --png",
+     [](const fs::path& d) {
+       run_into_f(d);
+       fs::create_symlink(d / "outside" / "vd.out", d / "F" / "G-height.png");
+     },
+     2, "(the symbolic link G-height.png); plot again with --force"},
+    {"plot -o --png --force: a link to a folder in the place of a named PNG",
+     "plot F -o F/G --png --force",
+     [](const fs::path& d) {
+       run_into_f(d);
+       fs::create_symlink(d / "outside", d / "F" / "G-height.png");
+     },
+     0, "G-height.png"},
+    {"plot --force: a folder in the place of height.svg", "plot F --force",
+     [](const fs::path& d) {
+       run_into_f(d);
+       fs::remove(d / "F" / "height.svg");
+       fs::create_directories(d / "F" / "height.svg");
+     },
+     2, "height.svg is a folder there, where slurox plot writes a file of that name"},
 };
 
 TEST_F(FolderSafety, NoWriterWritesThroughALink) {

@@ -1,12 +1,14 @@
 // `slurox plot` on folders that real runs wrote: the SVG holds one line per
-// listed output (and the steady state where the run has one), the PNG is a
-// PNG of the documented size, and every problem gives its message and status.
+// listed output (and the steady state where the run has one), the PNG (only
+// with --png) is a PNG of the documented size, and every problem gives its
+// message and status.
 // The figures `slurox run` draws right after its run: the settlement after
 // every step and the excess pore pressures, which `slurox plot` draws again
 // from the program's tables.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -249,7 +251,16 @@ class Plot : public ::testing::Test {
 
 TEST_F(Plot, DrawsOneLinePerOutputAndTheSteadyState) {
   run_slurry();
+  // SVG alone unless PNG is asked for.
   ASSERT_EQ(slurox_cli("plot '" + folder().string() + "'", out_, scratch_.path()), 0) << out_;
+  for (const char* name : {"profiles.svg", "height.svg"}) {
+    EXPECT_NE(out_.find((folder() / name).string()), std::string::npos) << name << "\n" << out_;
+  }
+  EXPECT_EQ(out_.find(".png"), std::string::npos) << out_;
+  EXPECT_FALSE(fs::exists(folder() / "profiles.png"));
+  EXPECT_FALSE(fs::exists(folder() / "height.png"));
+  ASSERT_EQ(slurox_cli("plot '" + folder().string() + "' --png", out_, scratch_.path()), 0)
+      << out_;
   for (const char* name : {"profiles.svg", "profiles.png", "height.svg", "height.png"}) {
     EXPECT_NE(out_.find((folder() / name).string()), std::string::npos) << name << "\n" << out_;
   }
@@ -295,7 +306,7 @@ TEST_F(Plot, AContinuedRunHasNoSteadyStateAndTheNameOptionPlacesTheFiles) {
   const std::size_t outputs = run_.arrays.columns();
 
   const fs::path name = scratch_.path() / "figures" / "case";
-  ASSERT_EQ(slurox_cli("plot '" + folder().string() + "' -o '" + name.string() + "'", out_,
+  ASSERT_EQ(slurox_cli("plot '" + folder().string() + "' -o '" + name.string() + "' --png", out_,
                        scratch_.path()),
             0)
       << out_;
@@ -326,7 +337,7 @@ TEST_F(Plot, ProblemsGiveAMessageAndAStatus) {
     std::string arguments;
     std::string environment;
     int status;
-    const char* message;
+    std::string message;
   };
   const fs::path empty = scratch_.path() / "empty";
   fs::create_directories(empty);
@@ -335,8 +346,9 @@ TEST_F(Plot, ProblemsGiveAMessageAndAStatus) {
       {"not a folder", "plot '" + (scratch_.path() / "nowhere").string() + "'", "", 2,
        "is not a run folder"},
       {"no result files", "plot '" + empty.string() + "'", "", 2, "vd.out: cannot be read"},
-      {"output under a file", dir + " -o '" + (folder() / "vd.out" / "x").string() + "'", "", 1,
-       "cannot write"},
+      // Refused before anything is drawn, as a folder that cannot be used is.
+      {"output under a file", dir + " -o '" + (folder() / "vd.out" / "x").string() + "'", "", 2,
+       "vd.out as a folder: it is a file"},
       {"no such run", dir + " --run 2", "", 2, "hold 1 run"},
       // A limit on the size of a file, as a full disk (the program ignores
       // the signal it raises): PLplot cannot tell, but the figure does not
@@ -354,9 +366,14 @@ TEST_F(Plot, ProblemsGiveAMessageAndAStatus) {
   for (const char* file : {"svg.so", "svg.driver_info"}) {
     fs::create_symlink(drivers / file, svg_only / file);
   }
-  cases.push_back({"no png device", dir, "PLPLOT_DRV_DIR='" + svg_only.string() + "'", 1,
+  cases.push_back({"no png device", dir + " --png", "PLPLOT_DRV_DIR='" + svg_only.string() + "'",
+                   1,
                    "PLplot has no \"pngcairo\" device on this machine (install "
                    "plplot-driver-cairo)"});
+  // Without PNG the machine lacks nothing.
+  cases.push_back({"no png device, none asked for", dir,
+                   "PLPLOT_DRV_DIR='" + svg_only.string() + "'", 0,
+                   (folder() / "height.svg").string()});
   for (const Case& c : cases) {
     EXPECT_EQ(slurox_cli(c.arguments, out_, scratch_.path(), c.environment), c.status) << c.name;
     EXPECT_NE(out_.find(c.message), std::string::npos) << c.name << ": " << out_;
@@ -366,6 +383,41 @@ TEST_F(Plot, ProblemsGiveAMessageAndAStatus) {
   EXPECT_EQ(slurox_cli(dir, out_, scratch_.path()), 2);
   EXPECT_NE(out_.find("vd.out:"), std::string::npos) << out_;
   EXPECT_NE(out_.find(": expected a time record with a number"), std::string::npos) << out_;
+}
+
+// A FIFO or a device in the place of a result file (a FIFO that no writer
+// opens blocks a reader for ever; /dev/zero never ends) refuses the command,
+// naming the file, before anything is drawn. Each command runs under
+// timeout(1), so that a reader that waits fails its case, not the whole
+// test program.
+TEST_F(Plot, AResultFileThatIsNoRegularFileIsRefused) {
+  run_slurry();
+  struct Case {
+    const char* file;
+    bool fifo;  // else a link to /dev/zero
+  };
+  const Case cases[] = {{"history.csv", true}, {"profiles.csv", true}, {"profiles.csv", false},
+                        {"vd.out", true},      {"tc.out", false},      {"schedule.csv", true}};
+  const fs::path copy = scratch_.path() / "copy";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.fifo ? " a FIFO" : " a link to /dev/zero"));
+    fs::remove_all(copy);
+    fs::copy(folder(), copy);
+    const fs::path file = copy / c.file;
+    fs::remove(file);
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else {
+      fs::create_symlink("/dev/zero", file);
+    }
+    EXPECT_EQ(slurox_cli("plot '" + copy.string() + "'", out_, scratch_.path(), "timeout 30"), 2)
+        << out_;
+    EXPECT_NE(out_.find("slurox: cannot read the results: " + file.string() +
+                        ": is not a regular file"),
+              std::string::npos)
+        << out_;
+    EXPECT_FALSE(fs::exists(copy / "profiles.svg"));
+  }
 }
 
 // The placed height of a pond filled 0-2000 at 1e-3, paused to 4000 and then
@@ -441,7 +493,8 @@ TEST_F(Plot, AStagedRunShowsTheHeightItsScheduleHasPlaced) {
 TEST_F(Plot, ADesiccationRunGetsACrustFigure) {
   const fs::path drying = scratch_.path() / "drying";
   drying_run().write(drying);
-  ASSERT_EQ(slurox_cli("plot '" + drying.string() + "'", out_, scratch_.path()), 0) << out_;
+  ASSERT_EQ(slurox_cli("plot '" + drying.string() + "' --png", out_, scratch_.path()), 0)
+      << out_;
   for (const char* name : {"crust.svg", "crust.png"}) {
     EXPECT_NE(out_.find((drying / name).string()), std::string::npos) << name << "\n" << out_;
   }
@@ -457,7 +510,7 @@ TEST_F(Plot, ADesiccationRunGetsACrustFigure) {
   EXPECT_EQ(height, static_cast<std::uint32_t>(slurox::cli::kPngHeight));
 
   const fs::path name = scratch_.path() / "figures" / "dry";
-  ASSERT_EQ(slurox_cli("plot '" + drying.string() + "' -o '" + name.string() + "'", out_,
+  ASSERT_EQ(slurox_cli("plot '" + drying.string() + "' -o '" + name.string() + "' --png", out_,
                        scratch_.path()),
             0)
       << out_;
@@ -496,7 +549,7 @@ TEST_F(Plot, ARunDrawsItsSettlementAndItsExcessPressures) {
          "GW = 9.81\n[layer]\nH0 = 1.0\nME = 0.5\n[boundaries]\ntop = \"surcharge\"\n"
          "bottom = \"impervious\"\n[time]\nmax_step = 1.0\noutput = [1.0, 5.0, 20.0]\n";
   ASSERT_EQ(slurox_cli("run '" + (scratch_.path() / "case.toml").string() + "' -o '" +
-                           folder.string() + "' --quiet",
+                           folder.string() + "' --quiet --png",
                        out_, scratch_.path()),
             0)
       << out_;
@@ -543,6 +596,7 @@ TEST_F(Plot, ARunDrawsItsSettlementAndItsExcessPressures) {
             0)
       << out_;
   expect_height(scratch_.path() / "again-height.svg");
+  EXPECT_FALSE(fs::exists(scratch_.path() / "again-height.png"));
   const auto run_lines = polylines(folder / "excess-pressure.svg");
   const auto plot_lines = polylines(scratch_.path() / "again-excess-pressure.svg");
   ASSERT_EQ(run_lines.size(), plot_lines.size());
