@@ -55,7 +55,7 @@ Profile listed_profile(const adaptive::Profile& p, const Material& material, boo
   const std::int32_t rows = listed_rows(cells);
   Profile listed;
   listed.time = p.time;
-  listed.height_error = p.height_error;
+  if (p.error_estimated) listed.height_error = p.height_error;
   for (auto* column : {&listed.elevation, &listed.void_ratio, &listed.solid_content,
                        &listed.effective_stress}) {
     column->reserve(static_cast<std::size_t>(rows));
@@ -82,7 +82,7 @@ Profile face_profile(const adaptive::Profile& p, const Material& material, bool 
   const std::size_t faces = f.elevation.size();
   Profile out;
   out.time = p.time;
-  out.height_error = p.height_error;
+  if (p.error_estimated) out.height_error = p.height_error;
   for (auto* column : {&out.elevation, &out.void_ratio, &out.solid_content,
                        &out.effective_stress}) {
     column->reserve(faces);
