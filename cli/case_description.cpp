@@ -157,6 +157,10 @@ void write_case_description(std::ostream& out, const Case& run_case) {
   line.more("elements", std::to_string(numerics.elements) + " (adaptive scheme)");
   line.more("rtol, atol", number_text(numerics.rtol) + ", " + number_text(numerics.atol) +
                               " (adaptive scheme)");
+  if (numerics.error_estimate) {
+    line.more("error_estimate", std::string(*numerics.error_estimate ? "true" : "false") +
+                                    " (adaptive scheme)");
+  }
   if (!case_inputs.console_answers.empty()) {
     out << "Console input of the run:\n";
     const std::string& answers = case_inputs.console_answers;

@@ -94,6 +94,10 @@ SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes
   }
   RunOptions options;
   options.observer = observer;
+  // A sweep's rows and files of a case hold no estimate of the error of the
+  // heights unless its case asks ([numerics] error_estimate = true): the
+  // estimate's second run would add about half the cost of each case.
+  options.error_estimate = false;
   std::ofstream console_log;
   std::optional<FolderLock> lock;
   if (folder) {

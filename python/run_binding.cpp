@@ -94,10 +94,12 @@ std::vector<std::string_view> python_run_files() {
 }
 
 Result run_case(const Case& c, std::optional<std::filesystem::path> directory,
-                py::object progress, const CancelFlag* cancel, double interval, bool replace) {
+                py::object progress, const CancelFlag* cancel, double interval, bool replace,
+                bool error_estimate) {
   PythonObserver observer(std::move(progress), cancel, interval);
   RunOptions options;
   options.observer = &observer;
+  options.error_estimate = error_estimate;
   // Held from before console.log is opened to the end of the run, released
   // however the call ends.
   std::optional<FolderLock> lock;
@@ -139,11 +141,13 @@ void bind_run(py::module_& m) {
   m.def("run", &run_case, py::arg("case"), py::arg("directory") = std::nullopt,
         py::arg("progress") = py::none(), py::arg("cancel") = nullptr,
         py::arg("interval") = 0.25, py::arg("replace") = false,
+        py::arg("error_estimate") = true,
         "Runs a case without the interpreter's lock; the system's files and console.log go "
         "to `directory` (which must exist) when one is given, holding its lock, and replace "
         "those of an earlier run there only with `replace` (else the run is refused, status "
         "2). `progress(time, height, steps)` is called from the running thread a few times a "
-        "second at most.");
+        "second at most. `error_estimate`: whether an adaptive run estimates the error of its "
+        "heights when the case's [numerics] error_estimate does not say.");
 }
 
 }  // namespace slurox::python

@@ -151,6 +151,10 @@ struct Numerics {
   std::int32_t elements = 500;
   double rtol = 1e-6;
   double atol = 1e-10;
+  // Whether the adaptive scheme estimates the error of its heights (a second
+  // run on half the cells, about half the cost of the first); none: as the
+  // caller's RunOptions::error_estimate says.
+  std::optional<bool> error_estimate;
   bool operator==(const Numerics&) const = default;
 };
 
@@ -243,9 +247,9 @@ SLUROX_CPP_API Case parse_case(std::string_view text, std::string_view name,
 // (file, line and column are empty): their text begins "[section] key".
 SLUROX_CPP_API std::vector<CaseProblem> check_case(const Case& c);
 
-// A value of a key of the case file: a number, an integer (a code, a count)
-// or a word ("pervious").
-using CaseValue = std::variant<double, std::int64_t, std::string>;
+// A value of a key of the case file: a number, an integer (a code, a count),
+// a word ("pervious") or a switch (true, false).
+using CaseValue = std::variant<double, std::int64_t, std::string, bool>;
 
 // One change of a case: a key of the case file, as "section.key", and its new
 // value. An entry of an array or of the filling schedule is named by its

@@ -63,6 +63,10 @@ struct RunOptions {
   // What a desiccation code above 2 reads from the console; without them such
   // a run is refused (status 2).
   std::optional<ConsoleAnswers> answers;
+  // Whether an adaptive run estimates the error of its heights when the case
+  // does not say ([numerics] error_estimate): on for a single run; a sweep and
+  // the model runs of a calibration, which read no estimate, turn it off.
+  bool error_estimate = true;
 };
 
 // Runs one case. inputs is only read: what the run rewrites is in

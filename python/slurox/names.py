@@ -22,7 +22,7 @@ _KEYS = {
     "paths": ("desiccation", "staged_filling", "rate_tolerance", "iteration_tolerance",
               "desiccation_answer"),
     "crust": ("A2", "B2", "a", "b", "c", "d", "ETA", "CV"),
-    "numerics": ("scheme", "elements", "rtol", "atol"),
+    "numerics": ("scheme", "elements", "rtol", "atol", "error_estimate"),
     "continuation": ("profile", "continue_from"),
 }
 # Each key of a case file belongs to one section only.

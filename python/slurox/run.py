@@ -8,7 +8,7 @@ from slurox.progress import ProgressLine
 from slurox.result import Result
 
 
-def run(case, directory=None, progress=False, replace=False):
+def run(case, directory=None, progress=False, replace=False, error_estimate=True):
     """Runs a case and returns its Result.
 
     The run goes on without the interpreter's lock: other threads run
@@ -20,6 +20,9 @@ def run(case, directory=None, progress=False, replace=False):
     them first (a link itself, never what it points to); a directory another
     run is writing in refuses it too. ``progress=True`` shows a progress line
     on stderr, on a terminal or in a notebook.
+    ``error_estimate`` says whether an adaptive run estimates the error of
+    its heights (a second run on half the cells, about half the cost of the
+    first) when the case's ``numerics.error_estimate`` does not say.
 
     A run that stops (refused input or directory, a numerical failure, the
     minimum void ratio) returns its Result with the status (2 for a refusal)
@@ -34,7 +37,8 @@ def run(case, directory=None, progress=False, replace=False):
         folder = os.fspath(directory)
         os.makedirs(folder, exist_ok=True)
     line = ProgressLine(case._data.start_time, case._data.last_output_time) if progress else None
-    data = _slurox.run(case._data, folder, line, replace=bool(replace))
+    data = _slurox.run(case._data, folder, line, replace=bool(replace),
+                       error_estimate=bool(error_estimate))
     result = Result(data, case)
     if line is not None:
         line.close(result.summary)

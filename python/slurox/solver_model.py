@@ -147,6 +147,10 @@ def _scheme_of(module, base, scheme):
     numerics = base.to_dict().get("numerics", {})
     adaptive = {"numerics.scheme": "adaptive",
                 "numerics.rtol": min(float(numerics.get("rtol", FIT_RTOL)), FIT_RTOL)}
+    # The fit reads the heights, never their estimated error: its second run on
+    # half the cells would add half the cost of every run.
+    if "error_estimate" not in numerics:
+        adaptive["numerics.error_estimate"] = False
     try:
         return "adaptive", base.replace(**adaptive)
     except _case_errors(module):

@@ -47,16 +47,16 @@ def _outcome(result, histories):
     return result.summary, (result.history if histories else None)
 
 
-def _run_case(case, histories, cancel):
-    data = _slurox.run(case._data, None, None, cancel)
+def _run_case(case, histories, cancel, error_estimate):
+    data = _slurox.run(case._data, None, None, cancel, error_estimate=error_estimate)
     return _outcome(Result(data, case), histories)
 
 
-def run_case_text(text, histories=False):
+def run_case_text(text, histories=False, error_estimate=False):
     """What a worker of a cluster runs: a case given as the text of its case
     file, its summary (and history) back."""
     case = Case.from_toml(text, "case")
-    return _outcome(run(case), histories)
+    return _outcome(run(case, error_estimate=error_estimate), histories)
 
 
 def _tasks(cases, changes):
@@ -159,11 +159,11 @@ def _collect(completed, futures, outcomes, line):
             line.case_done(outcomes[i][0]["status"])
 
 
-def _sweep_threads(tasks, workers, histories, line):
+def _sweep_threads(tasks, workers, histories, error_estimate, line):
     cancel = _slurox.CancelFlag()
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
         outcomes, futures = _submit_all(
-            tasks, lambda case: pool.submit(_run_case, case, histories, cancel), line)
+            tasks, lambda case: pool.submit(_run_case, case, histories, cancel, error_estimate), line)
         try:
             _collect(concurrent.futures.as_completed(futures), futures, outcomes, line)
         except BaseException:
@@ -176,11 +176,12 @@ def _sweep_threads(tasks, workers, histories, line):
     return outcomes
 
 
-def _sweep_dask(tasks, client, histories, line):
+def _sweep_dask(tasks, client, histories, error_estimate, line):
     import distributed
     outcomes, futures = _submit_all(
         tasks,
-        lambda case: client.submit(run_case_text, case.to_toml(), histories, pure=False),
+        lambda case: client.submit(run_case_text, case.to_toml(), histories, error_estimate,
+                                   pure=False),
         line)
     try:
         _collect(distributed.as_completed(list(futures)), futures, outcomes, line)
@@ -190,7 +191,8 @@ def _sweep_dask(tasks, client, histories, line):
     return outcomes
 
 
-def sweep(cases, changes=None, workers=None, client=None, progress=False, histories=False):
+def sweep(cases, changes=None, workers=None, client=None, progress=False, histories=False,
+          error_estimate=False):
     """Runs many cases, one row per case in the order given, and returns them
     as a pandas DataFrame.
 
@@ -215,14 +217,19 @@ def sweep(cases, changes=None, workers=None, client=None, progress=False, histor
     ``client``, a ``distributed.Client``, the cluster's workers run them
     instead (a case whose worker failed gives the ending "failed", status 1).
     ``progress=True`` shows the cases done on stderr.
+
+    The rows hold no estimate of the error of the heights, so the adaptive
+    runs make none (its second run on half the cells would add about half the
+    cost of each) unless a case says ``numerics.error_estimate = True`` or
+    ``error_estimate=True`` asks it of every case that does not say.
     """
     workers = thread_count(workers)
     tasks = _tasks(cases, changes)
     line = CountLine(len(tasks)) if progress else None
     if client is not None:
-        outcomes = _sweep_dask(tasks, client, histories, line)
+        outcomes = _sweep_dask(tasks, client, histories, error_estimate, line)
     else:
-        outcomes = _sweep_threads(tasks, workers, histories, line)
+        outcomes = _sweep_threads(tasks, workers, histories, error_estimate, line)
     if line:
         line.close()
     return _table(tasks, outcomes, histories)

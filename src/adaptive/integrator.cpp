@@ -7,6 +7,7 @@
 #include <sundials/sundials_linearsolver.h>
 #include <sunmatrix/sunmatrix_band.h>
 
+#include "adaptive/serial_vector_ops.h"
 #include "adaptive/tridiagonal_solver.h"
 
 #include <algorithm>
@@ -189,6 +190,8 @@ Integrator::Integrator(ColumnModel& model, double rtol, double atol, double mini
   if (SUNContext_Create(nullptr, &s.context) != 0) throw std::runtime_error("no SUNDIALS context");
   const auto n = static_cast<sunindextype>(model_.size());
   s.y = N_VNew_Serial(n, s.context);
+  // Before any clone: CVODE's own vectors are clones of y and take its table.
+  if (s.y != nullptr) use_fast_serial_ops(s.y);
   s.errors = N_VClone(s.y);
   s.matrix = SUNBandMatrix(n, 1, 1, s.context);
   s.cvode = CVodeCreate(CV_BDF, s.context);

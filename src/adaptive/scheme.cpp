@@ -600,11 +600,13 @@ Solution solve(const Case& c, const Options& options) {
     for (std::size_t k = 0; k < solution.outputs.size(); ++k) {
       solution.outputs[k].height_error +=
           std::fabs(solution.outputs[k].height - half.outputs[k].height) / 3.0;
+      solution.outputs[k].error_estimated = true;
     }
   }
   if (solution.steady_state && half.steady_state) {
     solution.steady_state->height_error =
         std::fabs(solution.steady_state->height - half.steady_state->height) / 3.0;
+    solution.steady_state->error_estimated = true;
   }
   return solution;
 }

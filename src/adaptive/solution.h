@@ -52,7 +52,11 @@ struct Faces {
 struct Profile {
   double time = 0.0;
   double height = 0.0;        // top elevation
-  double height_error = 0.0;  // estimated error of height (0 when not estimated)
+  // Estimated error of height: the integrator's temporal part as the run
+  // goes, the spatial part added once the second run on half the cells has
+  // reached this time (error_estimated), and 0 for a steady state without it.
+  double height_error = 0.0;
+  bool error_estimated = false;
   std::vector<double> elevation;
   std::vector<double> void_ratio;
   std::vector<double> solid_content;  // volume fraction of the solids, 1/(1 + e)

@@ -55,7 +55,7 @@ namespace {
 Profile empty_profile(const adaptive::Profile& p, std::size_t rows, bool pressures) {
   Profile out;
   out.time = p.time;
-  out.height_error = p.height_error;
+  if (p.error_estimated) out.height_error = p.height_error;
   for (auto* column : {&out.elevation, &out.void_ratio, &out.solid_content,
                        &out.effective_stress}) {
     column->reserve(rows);

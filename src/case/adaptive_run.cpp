@@ -22,8 +22,8 @@ namespace slurox::case_file {
 namespace {
 
 // Tells the caller's observer of the scheme's steps and outputs, in the
-// names of the Result. An output's height_error is left out: its estimate is
-// made once the run is over.
+// names of the Result. An output's height_error is left out (face_profile
+// gives none before the estimate): its estimate is made once the run is over.
 class ObserverBridge final : public adaptive::Watcher {
  public:
   ObserverBridge(Observer& observer, const Case& c) : observer_(observer), case_(c) {}
@@ -32,9 +32,8 @@ class ObserverBridge final : public adaptive::Watcher {
     return observer_.on_step(history_row(case_, row, ++steps_)) == Decision::Continue;
   }
   bool on_output(const adaptive::Profile& output) override {
-    Profile listed = face_profile(output, case_.material, true);
-    listed.height_error.reset();
-    return observer_.on_output(listed) == Decision::Continue;
+    return observer_.on_output(face_profile(output, case_.material, true)) ==
+           Decision::Continue;
   }
 
  private:
@@ -85,6 +84,7 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
                                c.numerics.rtol, " ATOL", c.numerics.atol});
 
   adaptive::Options scheme;
+  scheme.estimate_error = c.numerics.error_estimate.value_or(options.error_estimate);
   std::optional<ObserverBridge> bridge;
   if (options.observer != nullptr) {
     bridge.emplace(*options.observer, c);

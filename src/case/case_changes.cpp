@@ -59,6 +59,7 @@ std::optional<std::vector<KeyStep>> key_steps(std::string_view key) {
 std::string value_text(const CaseValue& value) {
   if (const auto* x = std::get_if<double>(&value)) return number_text(*x);
   if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
+  if (const auto* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
   return "\"" + std::get<std::string>(value) + "\"";
 }
 

@@ -127,6 +127,7 @@ void write_numerics(CaseEntries& out, const Numerics& n) {
   out.integer("elements", n.elements);
   out.number("rtol", n.rtol);
   out.number("atol", n.atol);
+  if (n.error_estimate) out.boolean("error_estimate", *n.error_estimate);
 }
 
 void write_profile(CaseEntries& out, const std::vector<ProfilePoint>& profile) {

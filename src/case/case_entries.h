@@ -22,6 +22,7 @@ class CaseEntries {
   virtual void number(std::string_view key, double x) = 0;
   virtual void integer(std::string_view key, std::int64_t n) = 0;
   virtual void word(std::string_view key, std::string_view w) = 0;
+  virtual void boolean(std::string_view key, bool b) = 0;
   // An array of numbers: the output times.
   virtual void numbers(std::string_view key, std::span<const double> xs) = 0;
   // An array of [elevation, void ratio] pairs: a continued column.

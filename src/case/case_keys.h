@@ -187,6 +187,19 @@ class Section {
     return number;
   }
 
+  // A switch, true or false; nothing when it is not there or not a switch.
+  std::optional<bool> boolean(const SwitchKey& key) {
+    const toml::node* node = lookup(key.name, false, "true or false", key.meaning);
+    if (!node) return std::nullopt;
+    if (!node->is_boolean()) {
+      problems_.at(node->source(), key_of(key.name), "", label_of(key.name),
+                   ": expected true or false (" + std::string(key.meaning) + "), found " +
+                       found(*node));
+      return std::nullopt;
+    }
+    return node->value<bool>();
+  }
+
   // A string key that takes one of the given words; returns its position.
   std::optional<std::size_t> word(std::string_view key, std::string_view meaning,
                                   std::initializer_list<std::string_view> words, Need need) {

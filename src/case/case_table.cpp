@@ -32,6 +32,7 @@ class TableEntries final : public CaseEntries {
   void word(std::string_view key, std::string_view w) override {
     current_->insert_or_assign(key, std::string(w));
   }
+  void boolean(std::string_view key, bool b) override { current_->insert_or_assign(key, b); }
   void numbers(std::string_view key, std::span<const double> xs) override {
     toml::array values;
     for (const double x : xs) values.push_back(x);

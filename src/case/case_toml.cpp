@@ -39,6 +39,7 @@ class TextEntries final : public case_file::CaseEntries {
   void word(std::string_view key, std::string_view w) override {
     line(key, "\"" + std::string(w) + "\"");
   }
+  void boolean(std::string_view key, bool b) override { line(key, b ? "true" : "false"); }
   void numbers(std::string_view key, std::span<const double> xs) override {
     std::string value = "[";
     for (std::size_t i = 0; i < xs.size(); ++i) value += (i ? ", " : "") + float_text(xs[i]);

@@ -81,6 +81,13 @@ struct IntegerKey {
   std::int32_t highest;
 };
 
+// A key that is true or false.
+struct SwitchKey {
+  std::string_view section;
+  std::string_view name;
+  std::string_view meaning;
+};
+
 namespace keys {
 
 inline constexpr NumberKey A1{"material", "A1",
@@ -162,6 +169,10 @@ inline constexpr NumberKey rtol{"numerics", "rtol",
 inline constexpr NumberKey atol{"numerics", "atol",
                                 "absolute tolerance of the adaptive time integration",
                                 Range::Positive};
+inline constexpr SwitchKey error_estimate{
+    "numerics", "error_estimate",
+    "whether the adaptive scheme estimates the error of its heights by a second run on half the "
+    "cells"};
 
 // The keys of a filling stage (section "filling").
 inline constexpr NumberKey begin{"filling", "begin", "time the stage begins", Range::Finite};

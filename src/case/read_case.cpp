@@ -11,7 +11,7 @@
 //                  desiccation code of 3 or more, staged_filling (superseded)
 //   [crust]        A2 B2 a b c d ETA CV                 (with desiccation)
 //   [[filling]]    { begin, end, rate } | { begin, end } | { at, height }
-//   [numerics]     scheme elements rtol atol
+//   [numerics]     scheme elements rtol atol error_estimate
 //   [continuation] profile = [[elevation, void ratio], ...] | continue_from = "DIR"
 //
 // docs/case-file.md documents every key. The reader judges the form of the
@@ -223,7 +223,8 @@ void read_numerics(Section s, Numerics& n) {
   }
   n.rtol = s.number(keys::rtol, Need::Optional, n.rtol);
   n.atol = s.number(keys::atol, Need::Optional, n.atol);
-  s.report_unknown({"scheme", "elements", "rtol", "atol"});
+  n.error_estimate = s.boolean(keys::error_estimate);
+  s.report_unknown({"scheme", "elements", "rtol", "atol", "error_estimate"});
 }
 
 // One stage of the schedule; its keys say which kind it is.

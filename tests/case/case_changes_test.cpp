@@ -71,6 +71,7 @@ void expect_same_case(const Case& a, const Case& b) {
   EXPECT_EQ(a.numerics.elements, b.numerics.elements);
   EXPECT_EQ(a.numerics.rtol, b.numerics.rtol);
   EXPECT_EQ(a.numerics.atol, b.numerics.atol);
+  EXPECT_EQ(a.numerics.error_estimate, b.numerics.error_estimate);
 }
 
 // Numbers whose decimal texts are not exact doubles, so that a table written
@@ -145,6 +146,8 @@ TEST(CaseWithChanges, EachChangeLandsOnItsKey) {
       {{"filling[2].end", 444.5}, [](Case& c) { c.filling[1].end = 444.5; }},
       {{"filling[3].rate", 0.02}, [](Case& c) { c.filling[2].rate = 0.02; }},
       {{"numerics.elements", std::int64_t{64}}, [](Case& c) { c.numerics.elements = 64; }},
+      {{"numerics.error_estimate", false}, [](Case& c) { c.numerics.error_estimate = false; }},
+      {{"numerics.error_estimate", true}, [](Case& c) { c.numerics.error_estimate = true; }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.change.key);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,6 +200,10 @@ TEST(CaseFile, EachKindOfBadInputIsNamedWithItsPlace) {
       {"output not ascending", with_line(18, "output = [10.0, 30.0, 30.0]"),
        "case.toml:18:23: [time] output, entry 3 = 30: output times must ascend, and this one "
        "is not after entry 2 = 30"},
+      {"switch mistyped", join({join(good_lines()), "[numerics]\nerror_estimate = \"yes\""}),
+       "case.toml:21:18: [numerics] error_estimate: expected true or false (whether the "
+       "adaptive scheme estimates the error of its heights by a second run on half the cells), "
+       "found a string"},
       {"missing section", edited({{12, ""}, {13, ""}, {14, ""}}),
        "case.toml: the section [boundaries] is missing"},
       {"not a section", edited({{1, "layer = 3\n[material]"}, {9, ""}, {10, ""}, {11, ""}}),
@@ -317,7 +322,9 @@ TEST(CaseFile, NewKeysGiveTheirValues) {
   lines.push_back("[[filling]]\nbegin = 0.0\nend = 20.0\nrate = 0.25");
   lines.push_back("[[filling]]\nbegin = 20.0\nend = 50.0");
   lines.push_back("[[filling]]\nat = 60\nheight = 1.5");
-  lines.push_back("[numerics]\nscheme = \"legacy\"\nelements = 64\nrtol = 1e-5\natol = 1e-9");
+  lines.push_back(
+      "[numerics]\nscheme = \"legacy\"\nelements = 64\nrtol = 1e-5\natol = 1e-9\n"
+      "error_estimate = false");
   const Case parsed = parse_case(join(lines), "case.toml");
   EXPECT_EQ(parsed.boundaries.bottom, BottomBoundary::Velocity);
   EXPECT_EQ(parsed.boundaries.bottom_velocity, -0.001);
@@ -337,6 +344,7 @@ TEST(CaseFile, NewKeysGiveTheirValues) {
   EXPECT_EQ(parsed.numerics.elements, 64);
   EXPECT_EQ(parsed.numerics.rtol, 1e-5);
   EXPECT_EQ(parsed.numerics.atol, 1e-9);
+  EXPECT_EQ(parsed.numerics.error_estimate, std::optional<bool>(false));
 
   lines = good_lines();
   lines[12] = "top = \"surcharge\"\nsurcharge = 12.5";

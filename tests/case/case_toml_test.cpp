@@ -77,6 +77,9 @@ TEST(CaseToml, EveryKindOfValueReadsBackToItsLastBit) {
   asking.paths.answers = ConsoleAnswers{1e-4, 2e-6, Desiccation::No};
   asking.numerics.elements = 64;
   asking.numerics.rtol = 1e-5;
+  asking.numerics.error_estimate = false;
+  Case estimating = test::slurry_case();
+  estimating.numerics.error_estimate = true;
 
   Case continued = test::slurry_case();
   continued.layer.H0 = 0.0;
@@ -91,6 +94,8 @@ TEST(CaseToml, EveryKindOfValueReadsBackToItsLastBit) {
   expect_round_trip(drying, "drying");
   expect_round_trip(asking, "asking");
   expect_round_trip(continued, "continued");
+  expect_round_trip(estimating, "estimating");
+  EXPECT_NE(case_toml(estimating).find("error_estimate = true"), std::string::npos);
 
   // The sign of a zero is a bit like any other.
   const Case read = parse_case(case_toml(staged), "staged");

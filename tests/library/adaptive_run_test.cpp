@@ -430,5 +430,47 @@ TEST(AdaptiveRun, PorePressuresOfANewSlurryCarryItsBuoyantWeight) {
   EXPECT_TRUE(r.steady_state->pore_pressure.empty());
 }
 
+// The error estimate is made as the case says, else as the caller's options
+// say (a single run's default: on); a run without it gives no height_error at
+// all, and the estimate changes nothing else of the Result.
+TEST(AdaptiveRun, MakesTheErrorEstimateAsTheCaseElseTheCallerAsks) {
+  Case c = short_slurry();
+  c.numerics.elements = 100;
+  c.times.output = {10.0, 100.0, 1000.0, 1.0e5};  // to the steady state
+  RunOptions quiet;
+  quiet.error_estimate = false;
+  struct Row {
+    std::optional<bool> in_case;
+    bool caller;
+    bool estimated;
+  };
+  const Row rows[] = {{std::nullopt, true, true},  {std::nullopt, false, false},
+                      {true, false, true},        {false, true, false}};
+  std::optional<Result> with;
+  std::optional<Result> without;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.in_case ? (*row.in_case ? "true" : "false") : "unset") +
+                 (row.caller ? ", caller on" : ", caller off"));
+    c.numerics.error_estimate = row.in_case;
+    const Result r = row.caller ? run(c) : run(c, quiet);
+    ASSERT_EQ(r.summary.status, 0) << r.message;
+    ASSERT_TRUE(r.steady_state.has_value());
+    for (const Profile& p : r.outputs) {
+      EXPECT_EQ(p.height_error.has_value(), row.estimated) << "t = " << p.time;
+    }
+    EXPECT_EQ(r.steady_state->height_error.has_value(), row.estimated);
+    (row.estimated ? with : without) = r;
+  }
+  // Past the first outputs (where the height is exact on any grid) the
+  // estimate is no zero, and the heights are those of the run without it.
+  ASSERT_TRUE(with && without);
+  EXPECT_GT(*with->outputs[3].height_error, 0.0);
+  ASSERT_EQ(with->outputs.size(), without->outputs.size());
+  for (std::size_t k = 0; k < with->outputs.size(); ++k) {
+    EXPECT_EQ(with->outputs[k].elevation, without->outputs[k].elevation) << k;
+  }
+  EXPECT_EQ(with->summary.steps, without->summary.steps);
+}
+
 }  // namespace
 }  // namespace slurox::test

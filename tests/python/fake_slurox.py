@@ -19,7 +19,7 @@ import settlement_models as models
 
 
 MAX_OUTPUT_TIMES = 4
-NUMERICS = ("scheme", "rtol")
+NUMERICS = ("scheme", "rtol", "error_estimate")
 numerics_run = []
 
 

@@ -422,7 +422,21 @@ def test_solver_model_runs_each_setting_to_the_observation_times():
     assert on_threads.case.to_dict()["time"]["output"] == [10.0, 100.0, 1000.0]
     assert "numerics" not in on_threads.case.to_dict()
     assert len(fake_slurox.numerics_run) == 6 * on_threads.runs
-    assert all(n == {"scheme": "adaptive", "rtol": 1e-9} for n in fake_slurox.numerics_run)
+    # The fit reads no estimate of the heights' error: its runs make none.
+    assert all(n == {"scheme": "adaptive", "rtol": 1e-9, "error_estimate": False}
+               for n in fake_slurox.numerics_run)
+
+
+@pytest.mark.parametrize("given, run_with", [(None, False), (True, True), (False, False)])
+def test_solver_model_runs_make_an_error_estimate_only_when_the_case_asks(given, run_with):
+    import fake_slurox
+
+    numerics = {} if given is None else {"numerics": {"error_estimate": given}}
+    model = SolverModel(fake_slurox.Case.from_dict({**case_with({}), **numerics}),
+                        api="fake_slurox")
+    fake_slurox.numerics_run.clear()
+    model.evaluate([{}], Observations.of([10.0]))
+    assert fake_slurox.numerics_run[0]["error_estimate"] is run_with
 
 
 @pytest.mark.parametrize("sections, scheme, rtol, diff_step, rcond", [

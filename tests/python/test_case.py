@@ -232,3 +232,22 @@ def test_evenly_spaced_output_times_go_through_a_dictionary_and_a_run(slurry):
     sections["numerics"]["scheme"] = "legacy"
     with pytest.raises(slurox.CaseError, match="the legacy scheme holds at most 50"):
         slurox.Case.from_dict(sections)
+
+
+def test_the_error_estimate_switch_goes_through_a_dictionary_and_a_run(slurry):
+    case = slurry.replace({"numerics.scheme": "adaptive", "numerics.elements": 50,
+                           "time.output": [10.0, 1000.0]})
+    assert "error_estimate" not in case.to_dict()["numerics"]
+    for value in (True, False):
+        switched = case.replace(error_estimate=value)
+        assert switched.to_dict()["numerics"]["error_estimate"] is value
+        assert slurox.Case.from_dict(switched.to_dict()) == switched
+        assert slurox.Case.from_toml(switched.to_toml()) == switched
+    with pytest.raises(slurox.CaseError, match="error_estimate: expected true or false"):
+        case.replace(error_estimate="yes")
+    # A single run makes the estimate unless the case or the caller says not.
+    assert slurox.run(case).profiles["height_error"].notna().all()
+    assert slurox.run(case, error_estimate=False).profiles["height_error"].isna().all()
+    assert slurox.run(case.replace(error_estimate=False)).profiles["height_error"].isna().all()
+    assert slurox.run(case.replace(error_estimate=True),
+                      error_estimate=False).profiles["height_error"].notna().all()

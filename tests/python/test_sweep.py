@@ -50,3 +50,26 @@ def test_workers_are_a_whole_number_of_at_least_one(base, workers):
     with pytest.raises(ValueError, match=r"workers must be a whole number of at least 1, or "
                                          r"None for one per core: "):
         slurox.sweep(base, GRID[:1], workers=workers)
+
+
+@pytest.mark.parametrize("case_says, caller, made", [
+    (None, None, False), (None, True, True), (True, None, True), (False, True, False)])
+def test_the_runs_of_a_sweep_make_an_error_estimate_only_when_asked(
+        base, monkeypatch, case_says, caller, made):
+    # The rows hold no estimate, so the runs are asked for none unless the case
+    # or the caller asks; what each run was asked shows in its profiles.
+    seen = []
+    run = slurox._slurox.run
+
+    def recording_run(*args, **kwargs):
+        data = run(*args, **kwargs)
+        seen.append(slurox.Result(data, base).profiles["height_error"].notna().all())
+        return data
+
+    monkeypatch.setattr(slurox._slurox, "run", recording_run)
+    case = base.replace({"numerics.scheme": "adaptive", "numerics.elements": 50,
+                         "numerics.error_estimate": case_says})
+    asked = {} if caller is None else {"error_estimate": caller}
+    table = slurox.sweep(case, [{"material.C": 1e-5}, {"material.C": 2e-5}], workers=2, **asked)
+    assert list(table["status"]) == [0, 0]
+    assert seen == [made, made]
