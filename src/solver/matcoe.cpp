@@ -148,8 +148,9 @@ void matcoe(const ColumnState& column, std::span<double> EMID, std::int32_t REFL
             const material::SoilConstants& soil, const material::CrustConstants& crust,
             const BoundaryConditions& boundary, const CoefficientRows& rows) {
   if (REFLAG != 1) {
-    // Every entry the arrays hold, beyond the column too.
-    std::ranges::copy(column.ERATIO.first(std::min(column.ERATIO.size(), EMID.size())), EMID.begin());
+    const auto wanted = static_cast<std::size_t>(std::max({column.NNODE, column.EMID_ENTRIES, 0}));
+    const std::size_t entries = std::min({wanted, column.ERATIO.size(), EMID.size()});
+    std::copy_n(column.ERATIO.begin(), static_cast<std::ptrdiff_t>(entries), EMID.begin());
   }
   if (column.NNODE < 3) return;
   Assembly(column, EMID, soil, crust, boundary.VT, rows).run();
