@@ -100,6 +100,16 @@ TEST(NodeStorage, IsSizedFromTheCaseAndGivesTheFilesOfTheFullCapacity) {
     const auto reached = static_cast<std::size_t>(run_control::nodes_reached(session));
     EXPECT_EQ(reached > base, r.refined) << reached << " nodes";
     EXPECT_GE(run_control::node_storage(session), reached);
+    if (!r.refined) continue;
+    // Storage grown during the run gives the files of storage of full
+    // capacity from its start.
+    CaseRun full;
+    run_control::grow_node_storage(full.session(), capacity);
+    RunInputs same = r.in;
+    full.run(same);
+    for (const char* name : kRunFiles) EXPECT_TRUE(run.file(name) == full.file(name)) << name;
+    EXPECT_TRUE(run.console() == full.console());
+    EXPECT_EQ(run.arrays.RVOID, full.arrays.RVOID);
   }
 
   // All in one session, small cases first and last: the arrays grow and are
@@ -107,14 +117,15 @@ TEST(NodeStorage, IsSizedFromTheCaseAndGivesTheFilesOfTheFullCapacity) {
   CaseRun sized;
   CaseRun full;
   run_control::grow_node_storage(full.session(), capacity);
-  for (std::size_t k : {0U, 2U, 3U, 7U, 1U, 4U, 0U, 6U, 5U, 2U}) {
+  for (std::size_t k : {0U, 7U, 3U, 6U, 1U, 2U, 4U, 0U, 5U, 2U}) {
     RunInputs a = runs[k].in;
     RunInputs b = runs[k].in;
     sized.run(a);
     full.run(b);
   }
-  // The continued profile's 900 nodes hold every refinement of the others.
-  EXPECT_EQ(run_control::node_storage(sized.session()), 900U);
+  // The base refined past the set-up's nodes, run second, doubles the
+  // storage, which then holds every other case.
+  EXPECT_EQ(run_control::node_storage(sized.session()), 2 * base);
   for (const char* name : kRunFiles) EXPECT_TRUE(sized.file(name) == full.file(name)) << name;
   EXPECT_TRUE(sized.console() == full.console());
   EXPECT_EQ(sized.arrays.RVOID, full.arrays.RVOID);
