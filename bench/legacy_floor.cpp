@@ -1,6 +1,7 @@
 // The compute floor of a legacy iteration (bench/README.md): per node, the two
 // powers an element needs (the slope (e/A1)^(1/B1 - 1) and the conductivity
-// eps^D, through the scheme's own power: binary powering for the integral
+// eps^D, through the scheme's own power with its exponent fixed, as the
+// assembly forms them: binary powering for the integral
 // exponents of the default constants, the C library's pow with
 // --non-integral) and the Thomas solve of the tridiagonal system they make,
 // nothing else. Its time per node-iteration,
@@ -26,12 +27,12 @@ volatile double g_conductivity_exponent = 4.0;
 
 double one_iteration(std::vector<double>& e, std::vector<double>& a, std::vector<double>& b,
                      std::vector<double>& c, std::vector<double>& r, std::vector<double>& x) {
-  const double slope_exponent = g_inverse_slope_exponent;
-  const double D = g_conductivity_exponent;
+  const slurox::material::PowerOf slope_power(g_inverse_slope_exponent);
+  const slurox::material::PowerOf conductivity_power(g_conductivity_exponent);
   const std::size_t n = e.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const double slope = slurox::material::real_power(e[i] / 5.0, slope_exponent);
-    const double k = slurox::material::real_power(e[i] / 7.92, D);
+    const double slope = slope_power(e[i] / 5.0);
+    const double k = conductivity_power(e[i] / 7.92);
     a[i] = -k * slope;
     c[i] = -k * slope;
     b[i] = 1.0 + 2.0 * k * slope;
