@@ -172,7 +172,8 @@ void initialise_node_entries(RunContext& run, std::size_t first) {
   from(col.ACOEF, 0.0);
   from(col.ECRUST, 0.0);
   from(col.ZSS, kNoSteadyElevation);
-  const auto beyond = static_cast<std::ptrdiff_t>(std::max(first, static_cast<std::size_t>(col.NNODE)));
+  const auto column = static_cast<std::size_t>(col.NNODE);
+  const auto beyond = static_cast<std::ptrdiff_t>(std::max(first, column));
   std::fill(col.ZNODE.begin() + beyond, col.ZNODE.end(), 0.0);
   std::fill(col.DXI.begin() + beyond, col.DXI.end(), 0.0);
   std::fill(col.ERATIO.begin() + beyond, col.ERATIO.end(), 0.0);

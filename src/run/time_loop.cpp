@@ -267,8 +267,8 @@ class TimeLoop {
     XSOL_ = OneBased(std::span<double>(col_.XSOL));
   }
 
-  // The nodes that added nodes wrote ERATIO up to the new count, and a later
-  // step may have fewer nodes; see assemble.
+  // The routines that add nodes write ERATIO up to the new count, and a later
+  // step may have fewer nodes (see assemble).
   void note_nodes_reached() { loop_.nodes_reached = std::max(loop_.nodes_reached, N()); }
 
   // ---- copies of the column --------------------------------------------------
@@ -493,10 +493,10 @@ class TimeLoop {
     // The first iteration sets EMID from ERATIO. A step taken again after a
     // halving keeps the mid-step EMID, and a staged one places its filling
     // again first: its column can then reach nodes the mid-step did not
-    // set, whose EMID is what ERATIO held there at the first iteration. Up
-    // to the most nodes of the run EMID takes ERATIO; past them both hold
-    // the set-up's zeros, so EMID is ERATIO over the whole capacity, as a
-    // copy of every entry would leave it.
+    // set, whose EMID is what ERATIO held there at the first iteration. So
+    // EMID takes ERATIO up to the most nodes of the run; past them both
+    // still hold the set-up's zeros, and EMID is what a copy of every entry
+    // would leave.
     note_nodes_reached();
     state.EMID_ENTRIES = loop_.nodes_reached;
     const solver::CoefficientRows rows{col_.ACOEF, col_.BCOEF, col_.CCOEF, col_.RCOEF};

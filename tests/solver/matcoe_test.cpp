@@ -188,7 +188,8 @@ TEST(Matcoe, ReflagSetsTheEvaluationPointAndShortColumnsWriteNoRow) {
     col.state.HREF = 1.0;
     col.state.EMID_ENTRIES = c.EMID_ENTRIES;
     col.assemble(c.REFLAG, unread_crust(), kNaN);
-    const auto set = c.REFLAG == 1 ? 0 : static_cast<std::size_t>(std::max(c.NNODE, c.EMID_ENTRIES));
+    const auto set =
+        c.REFLAG == 1 ? 0 : static_cast<std::size_t>(std::max(c.NNODE, c.EMID_ENTRIES));
     for (std::size_t k = 0; k < col.EMID.size(); ++k) {
       const double expected = k < set ? col.ERATIO[k] : supplied[k];
       if (col.EMID[k] != expected) {
