@@ -37,7 +37,10 @@ SLUROX_API void matcoe_(const int32_t* ICRACK, const double* ERATIO, double* EMI
                                      .HREF = *HREF, .ERATIO = nodes(ERATIO),
                                      .EOLD = nodes(EOLD), .DXI = nodes(DXI),
                                      .DXIC = nodes(DXIC), .ZNODE = nodes(ZNODE),
-                                     .ECRUST = nodes(ECRUST), .SIGT = nodes(SIGT)};
+                                     .ECRUST = nodes(ECRUST), .SIGT = nodes(SIGT),
+                                     // A caller of the routine has its EMID set over the whole
+                                     // capacity, as it always was, whatever it reads later.
+                                     .EMID_ENTRIES = static_cast<int32_t>(kCapacity)};
     const slurox::material::SoilConstants soil{
         .A1 = *A1, .B1 = *B1, .D = *D, .GS = *GS, .GW = *GW, .E0 = *E0, .K0 = *K0};
     const slurox::material::CrustConstants crust{

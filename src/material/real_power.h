@@ -14,9 +14,10 @@ namespace slurox::material {
 // gives an exponent of -6, D = 4) take this branch, so the order of the
 // multiplications shows in the last digits of the results. Every other y goes
 // to the C library's pow, whose special values are the ones the laws expect.
+inline constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+
 inline double real_power(double x, double y) {
   if (y == 0.0 || x == 1.0) return 1.0;
-  constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
   const double magnitude = std::fabs(y);
   if (magnitude < kExactIntegers && std::trunc(y) == y) {
     if (x == 0.0) return y > 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
@@ -32,5 +33,39 @@ inline double real_power(double x, double y) {
   }
   return std::pow(x, y);
 }
+
+// real_power with its exponent fixed, for a loop that raises many bases to
+// one exponent: what real_power decides from the exponent alone is decided
+// once, and every power is the one real_power gives, to the last bit (the
+// same branch, the same operations in the same order).
+class PowerOf {
+ public:
+  explicit PowerOf(double y)
+      : y_(y), one_(y == 0.0), integral_(std::fabs(y) < kExactIntegers && std::trunc(y) == y),
+        positive_(y > 0.0), negative_(y < 0.0),
+        bits_(integral_ ? static_cast<std::uint64_t>(std::fabs(y)) : 0U) {}
+
+  double operator()(double x) const {
+    if (one_ || x == 1.0) return 1.0;
+    if (integral_) {
+      if (x == 0.0) return positive_ ? 0.0 : std::numeric_limits<double>::infinity();
+      auto bits = bits_;
+      double result = 1.0;
+      double base = x;
+      while (bits != 0) {
+        if ((bits & 1U) != 0) result *= base;
+        bits >>= 1U;
+        if (bits != 0) base *= base;
+      }
+      return negative_ ? 1.0 / result : result;
+    }
+    return std::pow(x, y_);
+  }
+
+ private:
+  double y_;
+  bool one_, integral_, positive_, negative_;
+  std::uint64_t bits_;
+};
 
 }  // namespace slurox::material

@@ -231,9 +231,13 @@ void put_free_real(RecordBuffer& record, double x) {
   record.field(kWidth, out.view());
 }
 
+// A stream without a buffer keeps nothing: its records are not formed.
+bool discards(const std::ostream& out) { return out.rdbuf() == nullptr; }
+
 }  // namespace
 
 void write_record(std::ostream& out, const FieldList& layout, std::span<const Value> values) {
+  if (discards(out)) return;
   const auto fields = layout.fields();
   bool has_numeric = false;
   for (const Field& f : fields) has_numeric = has_numeric || f.numeric();
@@ -256,6 +260,7 @@ void write_record(std::ostream& out, const FieldList& layout, std::span<const Va
 }
 
 void write_free(std::ostream& out, std::span<const FreeItem> items) {
+  if (discards(out)) return;
   RecordBuffer record(out);
   record.append(" ");
   bool after_number = false;

@@ -17,7 +17,9 @@
 // after a number gets one blank; integers are I12; reals take 24 columns with
 // 15 significant digits. Records are never wrapped.
 //
-// Every record ends with CR LF on every platform. Nothing here allocates.
+// Every record ends with CR LF on every platform. Nothing here allocates. A
+// stream without a buffer (a run without a console) keeps nothing, so its
+// records are not even formed.
 
 #include <array>
 #include <cstddef>

@@ -35,7 +35,9 @@ Result run_inputs(const RunInputs& given, const RunOptions& options) {
   // lies between.
   run_control::BoundedConsole bounded(options.console != nullptr ? options.console->rdbuf()
                                                                  : nullptr);
-  std::ostream console(&bounded);
+  // Without a console the records go to a stream without a buffer, which
+  // skips forming them: a sweep's or a script's run spends nothing on them.
+  std::ostream console(options.console != nullptr ? &bounded : nullptr);
   std::istringstream console_input(console_text(options.answers));
   Result result;
   {

@@ -95,6 +95,9 @@ struct LoopState {
   solver::RefinementReport refinement;
   std::int32_t NLIST = 0;
   std::int32_t steps = 0, solves = 0;
+  // The most nodes the column has had in this run: past them ERATIO and EMID
+  // still hold the zeros of the set-up.
+  std::int32_t nodes_reached = 0;
 };
 
 // The result files and the echo file, opened by name in the session's

@@ -72,6 +72,10 @@ std::size_t node_storage(Session& session) {
   return Session::Internals::state(session).column.ZNODE.size();
 }
 
+std::int32_t nodes_reached(Session& session) {
+  return Session::Internals::state(session).loop.nodes_reached;
+}
+
 RunResult run_session(Session& session, RunInputs& inputs, const ResultArrays& arrays,
                       RunObserver* observer, RunListener* listener) {
   auto& s = Session::Internals::state(session);

@@ -53,6 +53,9 @@ void grow_node_storage(Session& session, std::size_t nodes);
 // The nodes the session's arrays hold now.
 std::size_t node_storage(Session& session);
 
+// The most nodes the column of the session's last run had.
+std::int32_t nodes_reached(Session& session);
+
 // Session::run with a listener told of the run's steps, listings and end.
 RunResult run_session(Session& session, RunInputs& inputs, const ResultArrays& arrays,
                       RunObserver* observer, RunListener* listener);

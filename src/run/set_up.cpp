@@ -27,13 +27,12 @@ using output::write_free;
 // value of 1e-20, which keeps the end test of the loop from firing.
 constexpr double kNoSteadyElevation = 9.999999682655225e-21;
 
-// The nodes a run can need. A flux boundary (a top or a bottom code 1) may be
-// refined, by as many nodes as the void ratio there comes close to ME: such a
-// run may need the node capacity. Any other run keeps the nodes of its set-up:
-// the base grid (and the elevation above its top that the uniform layout
-// writes) and the given pairs of a continued run.
+// The nodes a run starts with: the base grid (and the elevation above its
+// top that the uniform layout writes) and the given pairs of a continued run.
+// A run whose flux boundary (a top or a bottom code 1) is refined, by as many
+// nodes as the void ratio there comes close to ME, grows its storage before
+// each refinement that needs more (grow_node_storage_in_run).
 std::size_t nodes_needed(const RunParameters& p) {
-  if (p.boundary.top_code == 1 || p.boundary.bottom_code == 1) return kNodeCapacityEntries;
   std::size_t nodes = static_cast<std::size_t>(kBaseNodes) + 1;
   if (p.continue_code == 1) nodes = std::max(nodes, static_cast<std::size_t>(p.ND));
   return nodes;
@@ -152,25 +151,35 @@ void normalise_times(RunContext& run, double first_step) {
   }
 }
 
-void initialise_node_arrays(RunContext& run) {
+// The starting values of the node arrays from entry `first` on: those of
+// the whole arrays at the set-up, and of the entries that storage grown
+// during the run adds, so that a run finds past its column what storage of
+// that size from the set-up would hold.
+void initialise_node_entries(RunContext& run, std::size_t first) {
   auto& col = run.column;
   const double E0 = run.params.soil.E0;
-  std::fill(col.SIGT.begin(), col.SIGT.end(), 0.0);
-  std::fill(col.EMID.begin(), col.EMID.end(), 0.0);
-  std::fill(col.EVOID.begin(), col.EVOID.end(), E0);
-  std::fill(col.RCOEF.begin(), col.RCOEF.end(), 0.0);
-  std::fill(col.ESS.begin(), col.ESS.end(), E0);
-  std::fill(col.XSOL.begin(), col.XSOL.end(), 1.0);
-  std::fill(col.CCOEF.begin(), col.CCOEF.end(), 0.0);
-  std::fill(col.BCOEF.begin(), col.BCOEF.end(), 0.0);
-  std::fill(col.ACOEF.begin(), col.ACOEF.end(), 0.0);
-  std::fill(col.ECRUST.begin(), col.ECRUST.end(), 0.0);
-  std::fill(col.ZSS.begin(), col.ZSS.end(), kNoSteadyElevation);
-  const auto beyond = static_cast<std::ptrdiff_t>(col.NNODE);
+  const auto from = [first](NodeArray& array, double value) {
+    std::fill(array.begin() + static_cast<std::ptrdiff_t>(first), array.end(), value);
+  };
+  from(col.SIGT, 0.0);
+  from(col.EMID, 0.0);
+  from(col.EVOID, E0);
+  from(col.RCOEF, 0.0);
+  from(col.ESS, E0);
+  from(col.XSOL, 1.0);
+  from(col.CCOEF, 0.0);
+  from(col.BCOEF, 0.0);
+  from(col.ACOEF, 0.0);
+  from(col.ECRUST, 0.0);
+  from(col.ZSS, kNoSteadyElevation);
+  const auto column = static_cast<std::size_t>(col.NNODE);
+  const auto beyond = static_cast<std::ptrdiff_t>(std::max(first, column));
   std::fill(col.ZNODE.begin() + beyond, col.ZNODE.end(), 0.0);
   std::fill(col.DXI.begin() + beyond, col.DXI.end(), 0.0);
   std::fill(col.ERATIO.begin() + beyond, col.ERATIO.end(), 0.0);
 }
+
+void initialise_node_arrays(RunContext& run) { initialise_node_entries(run, 0); }
 
 // Every scalar the loop starts from. NQUIET, ZTOPPREV and DTLAST are set
 // here too, so that a run does not depend on an earlier run of the session.
@@ -270,6 +279,13 @@ double first_output_candidate(const RunParameters& p) {
 }
 
 }  // namespace
+
+void grow_node_storage_in_run(RunContext& run, std::size_t nodes) {
+  const std::size_t held = run.column.ZNODE.size();
+  if (nodes <= held) return;
+  grow_node_storage(run, nodes);
+  initialise_node_entries(run, held);
+}
 
 void set_up(RunContext& run) {
   auto& p = run.params;

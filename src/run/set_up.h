@@ -11,4 +11,10 @@ namespace slurox::run_control {
 
 void set_up(RunContext& run);
 
+// Grows the node storage of a run under way to hold `nodes` nodes (nothing
+// when it does already); the new entries take the values the set-up gives
+// entries past the column. Called where a step starts, never within its
+// iterations: every view of the node arrays is to be taken again after it.
+void grow_node_storage_in_run(RunContext& run, std::size_t nodes);
+
 }  // namespace slurox::run_control

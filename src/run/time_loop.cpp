@@ -81,6 +81,7 @@
 #include "run/filling_schedule.h"
 #include "run/finite_checks.h"
 #include "run/run_end.h"
+#include "run/set_up.h"
 #include "run/step_bounds.h"
 #include "solver/bouncon.h"
 #include "solver/boundary_conditions.h"
@@ -135,6 +136,8 @@ class TimeLoop {
         EPREV_(std::span<double>(col_.EPREV)),
         EMID_(std::span<double>(col_.EMID)),
         XSOL_(std::span<double>(col_.XSOL)) {}
+  TimeLoop(const TimeLoop&) = delete;
+  TimeLoop& operator=(const TimeLoop&) = delete;
 
   RunEnding march() {
     before_first_step();
@@ -180,6 +183,7 @@ class TimeLoop {
 
   // ---- before the first step -----------------------------------------------
   void before_first_step() {
+    loop_.nodes_reached = N();
     loop_.WBASE = base_stress_of_column();
     arm_self_weight_switches();
     refine_boundaries();
@@ -229,10 +233,43 @@ class TimeLoop {
   }
 
   void refine_boundaries() {
+    make_room_for_refinement();
     loop_.refinement = solver::boundmod(p_.boundary, soil_, col_.HREF, p_.ME, col_.NNODE,
                                         col_.ZNODE, col_.ERATIO, col_.DXI, col_.SIGEFF,
                                         run_.console);
+    note_nodes_reached();
   }
+
+  // A refinement the storage cannot hold makes it grow first (see
+  // storage_for_refinement). This is the one place storage grows in a run:
+  // before the first step and where a step starts (or, staged, starts
+  // again), never within its iterations. A refinement past the capacity is
+  // left to boundmod, which refuses it with the column as it came.
+  void make_room_for_refinement() {
+    const std::size_t held = col_.ZNODE.size();
+    const std::int32_t needed =
+        solver::refined_node_count(p_.boundary, soil_, col_.HREF, p_.ME, col_.NNODE, col_.ZNODE,
+                                   col_.ERATIO, col_.DXI);
+    const std::size_t nodes = storage_for_refinement(held, static_cast<std::size_t>(needed));
+    if (nodes == held) return;
+    grow_node_storage_in_run(run_, nodes);
+    view_node_arrays();
+  }
+
+  void view_node_arrays() {
+    ZNODE_ = OneBased(std::span<double>(col_.ZNODE));
+    ERATIO_ = OneBased(std::span<double>(col_.ERATIO));
+    EVOID_ = OneBased(std::span<double>(col_.EVOID));
+    DXI_ = OneBased(std::span<double>(col_.DXI));
+    EOLD_ = OneBased(std::span<double>(col_.EOLD));
+    EPREV_ = OneBased(std::span<double>(col_.EPREV));
+    EMID_ = OneBased(std::span<double>(col_.EMID));
+    XSOL_ = OneBased(std::span<double>(col_.XSOL));
+  }
+
+  // The routines that add nodes write ERATIO up to the new count, and a later
+  // step may have fewer nodes (see assemble).
+  void note_nodes_reached() { loop_.nodes_reached = std::max(loop_.nodes_reached, N()); }
 
   // ---- copies of the column --------------------------------------------------
   void save(SavedColumn& copy) const {
@@ -368,11 +405,13 @@ class TimeLoop {
     if (!staged()) return;
     if (!p_.legacy_rules) {
       fill_by_schedule(run_);
+      note_nodes_reached();
       return;
     }
     solver::step(N(), loop_.ISTAGEFLAG, loop_.TBFN, loop_.TEFN, col_.ZNODE, loop_.DT,
                  col_.ERATIO, p_.FRH, soil_.E0, soil_.K0, loop_.TIME, col_.ZBOT, col_.DXI,
                  loop_.ISTAGE, col_.HREF, loop_.DTLAST, loop_.DTMAX, p_.NS, run_.scratch.step);
+    note_nodes_reached();
     col_.HMAX = std::max(col_.HMAX, ZNODE_(N()));
   }
 
@@ -451,6 +490,15 @@ class TimeLoop {
                                     col_.ZBOT,  col_.HMAX,    loop_.WBASE, col_.ERATIO,
                                     col_.EOLD,  col_.DXI,     col_.DXIC,  col_.ZNODE,
                                     col_.ECRUST, col_.SIGT,   col_.SIGEFF};
+    // The first iteration sets EMID from ERATIO. A step taken again after a
+    // halving keeps the mid-step EMID, and a staged one places its filling
+    // again first: its column can then reach nodes the mid-step did not
+    // set, whose EMID is what ERATIO held there at the first iteration. So
+    // EMID takes ERATIO up to the most nodes of the run; past them both
+    // still hold the set-up's zeros, and EMID is what a copy of every entry
+    // would leave.
+    note_nodes_reached();
+    state.EMID_ENTRIES = loop_.nodes_reached;
     const solver::CoefficientRows rows{col_.ACOEF, col_.BCOEF, col_.CCOEF, col_.RCOEF};
     solver::matcoe(state, col_.EMID, loop_.REFLAG, soil_, p_.crust, p_.boundary, rows);
     if (p_.is_staged() && p_.without_desiccation()) {

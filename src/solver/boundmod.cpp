@@ -45,6 +45,11 @@ struct Column {
   OneBased<double> z, e, dxi, sig;
 };
 
+// What the two tests read: the void ratios and the thicknesses.
+struct TestedColumn {
+  OneBased<const double> e, dxi;
+};
+
 // The elevations of the two end elements as the column came: every
 // elevation is placed from them once the nodes are in their new places.
 struct EndElevations {
@@ -116,7 +121,7 @@ struct BottomSplit {
 // The bottom test, under the velocity VB, reads node 2, the node above the
 // boundary node.
 SideTest bottom_test(const BoundaryConditions& bc, const material::SoilConstants& soil,
-                     double HREF, double ME, const Column& col) {
+                     double HREF, double ME, const TestedColumn& col) {
   if (bc.bottom_code != 1) return {};
   return side_test(col.dxi(1), flux_threshold(col.e(2), bc.VB, soil, HREF, ME));
 }
@@ -127,7 +132,7 @@ SideTest bottom_test(const BoundaryConditions& bc, const material::SoilConstants
 // top part of the bottom split. The threshold takes the opposite sign, so
 // that it is positive where the void ratio falls toward the surface.
 SideTest top_test(const BoundaryConditions& bc, const material::SoilConstants& soil, double HREF,
-                  double ME, const Column& col, std::int32_t N, const SideTest& bottom,
+                  double ME, const TestedColumn& col, std::int32_t N, const SideTest& bottom,
                   const BottomSplit& split, const EndElevations& ends) {
   if (bc.top_code != 1) return {};
   const double e_top = col.e(N);
@@ -211,7 +216,44 @@ void write_node_counts(std::ostream& console, const RefinementReport& report,
   output::write_free(console, {kTotalNodes, NNODE});
 }
 
+// Both tests, decided on the column as it came.
+struct Refinement {
+  SideTest bottom, top;
+  BottomSplit split{0, 0.0, 0.0};
+  std::int32_t nodes() const { return bottom.added + top.added; }
+};
+
+Refinement plan(const BoundaryConditions& bc, const material::SoilConstants& soil, double HREF,
+                double ME, std::int32_t N, const TestedColumn& col, const EndElevations& ends) {
+  Refinement r;
+  r.bottom = bottom_test(bc, soil, HREF, ME, col);
+  r.split = BottomSplit{r.bottom.added, col.e(1), col.e(2)};
+  r.top = top_test(bc, soil, HREF, ME, col, N, r.bottom, r.split, ends);
+  return r;
+}
+
+void require_column(std::int32_t N) {
+  if (N < 2) throw std::invalid_argument("boundmod: a column needs at least two nodes");
+}
+
 }  // namespace
+
+std::int32_t refined_node_count(const BoundaryConditions& bc,
+                                const material::SoilConstants& soil, double HREF, double ME,
+                                std::int32_t NNODE, std::span<const double> ZNODE,
+                                std::span<const double> ERATIO, std::span<const double> DXI) {
+  const std::int32_t N = NNODE;
+  if (N > kNodeCapacity) return N;  // boundmod fails it before reading anything
+  require_column(N);
+  for (std::span<const double> array : {ZNODE, ERATIO, DXI}) {
+    if (array.size() < static_cast<std::size_t>(N)) {
+      throw std::invalid_argument("refined_node_count: node arrays shorter than the column");
+    }
+  }
+  const OneBased z(ZNODE);
+  const EndElevations ends{z(1), z(2), z(N - 1), z(N)};
+  return N + plan(bc, soil, HREF, ME, N, {OneBased(ERATIO), OneBased(DXI)}, ends).nodes();
+}
 
 RefinementReport boundmod(const BoundaryConditions& bc, const material::SoilConstants& soil,
                           double HREF, double ME, std::int32_t& NNODE,
@@ -222,16 +264,19 @@ RefinementReport boundmod(const BoundaryConditions& bc, const material::SoilCons
   // Refinement only adds nodes: a column already past the capacity fails
   // whatever the tests give, so it fails before anything past the arrays is read.
   if (N > kNodeCapacity) capacity_failure(console);
-  if (N < 2) throw std::invalid_argument("boundmod: a column needs at least two nodes");
+  require_column(N);
   require_room(N, {ZNODE, ERATIO, DXI, SIGEFF});
   const Column col{OneBased(ZNODE), OneBased(ERATIO), OneBased(DXI), OneBased(SIGEFF)};
   const EndElevations ends{col.z(1), col.z(2), col.z(N - 1), col.z(N)};
 
   // Both tests are decided before any array is changed, so that a refinement
   // past the capacity leaves the column as it came.
-  const SideTest bottom = bottom_test(bc, soil, HREF, ME, col);
-  const BottomSplit split{bottom.added, col.e(1), col.e(2)};
-  const SideTest top = top_test(bc, soil, HREF, ME, col, N, bottom, split, ends);
+  const TestedColumn tested{OneBased(std::span<const double>(ERATIO)),
+                            OneBased(std::span<const double>(DXI))};
+  const Refinement r = plan(bc, soil, HREF, ME, N, tested, ends);
+  const SideTest& bottom = r.bottom;
+  const SideTest& top = r.top;
+  const BottomSplit& split = r.split;
   const std::int32_t nb = bottom.added;
   const std::int32_t nt = top.added;
   const std::int32_t Nb = N + nb;

@@ -27,12 +27,21 @@ struct RefinementReport {
 // and rewritten, SIGEFF is written for every node. The bottom is refined only
 // for bottom code 1 (velocity VB), the top only for top code 1 (velocity VT);
 // the soil constants used are E0 GS D K0 A1 B1 GW, the boundary values VT VB LT
-// WADD. The four spans hold at least the nodes of the refined column (a
-// caller that may refine gives them the node capacity) and NNODE >= 2.
+// WADD. The four spans hold at least the nodes of the refined column (see
+// refined_node_count) and NNODE >= 2.
 //
 // A column that would hold more than kNodeCapacity nodes writes the two
 // capacity messages to the console and throws RunStop (NumericalFailure);
 // NNODE and every array are then as they were on entry.
+// The nodes the column holds after boundmod with the same arguments: NNODE
+// and those its tests add, possibly past kNodeCapacity (which boundmod
+// refuses); a column already past the capacity gives NNODE. Nothing is
+// changed, nothing written: a caller makes room for the refinement before it.
+std::int32_t refined_node_count(const BoundaryConditions& bc,
+                                const material::SoilConstants& soil, double HREF, double ME,
+                                std::int32_t NNODE, std::span<const double> ZNODE,
+                                std::span<const double> ERATIO, std::span<const double> DXI);
+
 RefinementReport boundmod(const BoundaryConditions& bc, const material::SoilConstants& soil,
                           double HREF, double ME, std::int32_t& NNODE,
                           std::span<double> ZNODE, std::span<double> ERATIO,

@@ -4,6 +4,7 @@
 
 #include "base/one_based.h"
 #include "material/constitutive.h"
+#include "material/real_power.h"
 
 namespace slurox::solver {
 
@@ -35,7 +36,8 @@ class Assembly {
         EOLD_(column.EOLD), DXI_(column.DXI), DXIC_(column.DXIC), ZNODE_(column.ZNODE),
         ECRUST_(column.ECRUST), SIGT_(column.SIGT), ACOEF_(rows.ACOEF), BCOEF_(rows.BCOEF),
         CCOEF_(rows.CCOEF), RCOEF_(rows.RCOEF),
-        storage_factor_((soil.E0 / (soil.E0 + 1.0)) / column.DT) {}
+        storage_factor_((soil.E0 / (soil.E0 + 1.0)) / column.DT),
+        slope_power_(1.0 / soil.B1 - 1.0), conductivity_power_(soil.D) {}
 
   void run() {
     const std::int32_t N = column_.NNODE;
@@ -63,8 +65,9 @@ class Assembly {
   ElementFlux soil_element(std::int32_t e) const {
     const double E0 = soil_.E0;
     const double eps = (EMID_(e) + EMID_(e + 1)) * 0.5;
-    const double S = mat::ev(eps, E0, soil_.A1, soil_.B1);
-    const double conductivity = mat::real_power(eps, soil_.D);  // eps^D, shared by F and G
+    // ev(eps, E0, A1, B1), with its power's exponent 1/B1 - 1 decided once.
+    const double S = slope_power_(eps * E0 / soil_.A1) / soil_.B1 / soil_.A1;
+    const double conductivity = conductivity_power_(eps);  // eps^D, shared by F and G
     return {mat::f_of_conductivity(soil_.GS, eps, conductivity, E0),
             mat::g_of_conductivity(eps, conductivity, E0, soil_.GW, column_.HREF, S) / DXI_(e)};
   }
@@ -140,6 +143,9 @@ class Assembly {
   OneBased<const double> EMID_, EOLD_, DXI_, DXIC_, ZNODE_, ECRUST_, SIGT_;
   OneBased<double> ACOEF_, BCOEF_, CCOEF_, RCOEF_;
   double storage_factor_;  // E0/(E0 + 1), then divided by DT
+  // The two powers of a soil element, their exponents fixed for the pass.
+  mat::PowerOf slope_power_;
+  mat::PowerOf conductivity_power_;
 };
 
 }  // namespace
@@ -148,8 +154,9 @@ void matcoe(const ColumnState& column, std::span<double> EMID, std::int32_t REFL
             const material::SoilConstants& soil, const material::CrustConstants& crust,
             const BoundaryConditions& boundary, const CoefficientRows& rows) {
   if (REFLAG != 1) {
-    // Every entry the arrays hold, beyond the column too.
-    std::ranges::copy(column.ERATIO.first(std::min(column.ERATIO.size(), EMID.size())), EMID.begin());
+    const auto wanted = static_cast<std::size_t>(std::max({column.NNODE, column.EMID_ENTRIES, 0}));
+    const std::size_t entries = std::min({wanted, column.ERATIO.size(), EMID.size()});
+    std::copy_n(column.ERATIO.begin(), static_cast<std::ptrdiff_t>(entries), EMID.begin());
   }
   if (column.NNODE < 3) return;
   Assembly(column, EMID, soil, crust, boundary.VT, rows).run();

@@ -42,11 +42,14 @@ struct ColumnState {
   std::span<const double> ECRUST = {};  // crust void ratio
   std::span<const double> SIGT = {};    // total vertical stress
   std::span<const double> SIGEFF = {};  // effective stress under hydrostatic pore pressure
+  // Entries of EMID that a REFLAG other than 1 sets from ERATIO: NNODE when
+  // smaller (or 0), at most what the arrays hold.
+  std::int32_t EMID_ENTRIES = 0;
 };
 
 // Writes rows 2..NNODE-1 of the four arrays and nothing else. A REFLAG other
-// than 1 first sets EMID to ERATIO over the whole node capacity; with REFLAG 1
-// EMID is used as given. Reads VT of the boundary conditions (the crack-wall
+// than 1 first sets EMID to ERATIO over max(NNODE, EMID_ENTRIES) entries; with
+// REFLAG 1 EMID is used as given. Reads VT of the boundary conditions (the crack-wall
 // loss). Nothing is checked: zero thicknesses or step, or crust constants with
 // no finite crust functions (all zero), leave IEEE infinities or NaN in the rows.
 void matcoe(const ColumnState& column, std::span<double> EMID, std::int32_t REFLAG,

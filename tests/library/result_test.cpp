@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,26 @@ TEST(InMemoryRun, GivesTheNumbersOfARunWithFilesBitForBitAndTouchesNoFile) {
       EXPECT_TRUE(std::filesystem::exists(both.files() / name)) << name;
     }
     EXPECT_GE(written.outputs.size(), 2U);
+  }
+}
+
+// A run without a console forms none of its records; its Result, the
+// message of a stop included, is that of the same run with a console.
+TEST(InMemoryRun, WithoutAConsoleGivesTheResultOfARunWithOne) {
+  const GivenProfile given(4.0, 6.0, 41);
+  for (const NamedCase& c : cases(given)) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream console;
+    RunOptions with_console;
+    with_console.answers = c.answers;
+    with_console.console = &console;
+    RunOptions without = with_console;
+    without.console = nullptr;
+    const Result shown = run_inputs(c.in, with_console);
+    const Result unseen = run_inputs(c.in, without);
+    EXPECT_EQ(shown.summary.ending, c.ending);
+    expect_same_result(shown, unseen);
+    EXPECT_FALSE(console.str().empty());
   }
 }
 

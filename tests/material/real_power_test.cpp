@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -54,6 +55,25 @@ TEST(RealPower, IntegralExponentUsesBinaryPoweringOrder) {
     EXPECT_EQ(real_power(x, -6.0), 1.0 / (x2 * x4)) << x;
     // 5 = 101b: r = x * x^4
     EXPECT_EQ(real_power(x, 5.0), x * x4) << x;
+  }
+}
+
+// A power with its exponent fixed is real_power to the last bit, over the
+// exponents of every branch (zero, integral of either sign, the 2^53 limit,
+// non-integral, NaN) and the bases of the special values.
+TEST(RealPower, FixedExponentGivesTheSameBits) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double exponents[] = {0.0,  -0.0, 4.0, -6.0, 1.0, -1.0, 9007199254740992.0,
+                              1e300, 4.3, -6.5555555555555554, 0.5, -0.5, kInf, -kInf, kNaN};
+  const double bases[] = {0.0, -0.0, 1.0, -1.0, 0.63, 1.7, -2.5, 1e-300, 1e300, kInf, -kInf, kNaN};
+  for (const double y : exponents) {
+    const slurox::material::PowerOf power(y);
+    for (const double x : bases) {
+      const double expected = real_power(x, y);
+      const double got = power(x);
+      EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << x << "^" << y << ": " << got
+                                                             << " against " << expected;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -159,12 +160,20 @@ TEST(Matcoe, RowsAreTheBalanceOfEachNodeInFluxForm) {
 struct ReflagCase {
   std::int32_t REFLAG;
   std::int32_t NNODE;
+  std::int32_t EMID_ENTRIES = 0;
 };
 
 TEST(Matcoe, ReflagSetsTheEvaluationPointAndShortColumnsWriteNoRow) {
-  const ReflagCase cases[] = {{0, 2}, {-1, 3}, {2, 5}, {1, 2}, {1, 3}, {1, 1}};
+  // EMID_ENTRIES: a caller that reads EMID beyond the column asks for more
+  // entries (the exported routine for the whole capacity); fewer than NNODE
+  // still set the column.
+  const ReflagCase cases[] = {{0, 2},  {-1, 3},          {2, 5},
+                              {0, 5, 3}, {0, 5, 40},    {0, 4, kNodeCapacity},
+                              {1, 2},  {1, 3},           {1, 1},
+                              {1, 5, kNodeCapacity}};
   for (const ReflagCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "REFLAG " << c.REFLAG << " N " << c.NNODE);
+    SCOPED_TRACE(testing::Message() << "REFLAG " << c.REFLAG << " N " << c.NNODE << " entries "
+                                    << c.EMID_ENTRIES);
     Column col;
     for (int i = 1; i <= kNodeCapacity; ++i) {
       Column::at(col.ERATIO, i) = 0.5 + 1e-5 * i;
@@ -177,11 +186,16 @@ TEST(Matcoe, ReflagSetsTheEvaluationPointAndShortColumnsWriteNoRow) {
     col.state.ICRACK = c.NNODE + 1;
     col.state.DT = 0.01;
     col.state.HREF = 1.0;
+    col.state.EMID_ENTRIES = c.EMID_ENTRIES;
     col.assemble(c.REFLAG, unread_crust(), kNaN);
-    if (c.REFLAG == 1) {
-      EXPECT_EQ(col.EMID, supplied);
-    } else {
-      EXPECT_EQ(col.EMID, col.ERATIO);  // all 20000 entries, far beyond N
+    const auto set =
+        c.REFLAG == 1 ? 0 : static_cast<std::size_t>(std::max(c.NNODE, c.EMID_ENTRIES));
+    for (std::size_t k = 0; k < col.EMID.size(); ++k) {
+      const double expected = k < set ? col.ERATIO[k] : supplied[k];
+      if (col.EMID[k] != expected) {
+        ADD_FAILURE() << "EMID entry " << k + 1 << " is " << col.EMID[k] << ", not " << expected;
+        break;
+      }
     }
     for (int J = 1; J <= 6; ++J) {
       const bool interior = J >= 2 && J <= c.NNODE - 1;
