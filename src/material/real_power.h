@@ -16,19 +16,24 @@ namespace slurox::material {
 // to the C library's pow, whose special values are the ones the laws expect.
 inline constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
 
+// x to the power `bits` by binary powering from the lowest bit up.
+inline double binary_power(double x, std::uint64_t bits) {
+  double result = 1.0;
+  double base = x;
+  while (bits != 0) {
+    if ((bits & 1U) != 0) result *= base;
+    bits >>= 1U;
+    if (bits != 0) base *= base;
+  }
+  return result;
+}
+
 inline double real_power(double x, double y) {
   if (y == 0.0 || x == 1.0) return 1.0;
   const double magnitude = std::fabs(y);
   if (magnitude < kExactIntegers && std::trunc(y) == y) {
     if (x == 0.0) return y > 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
-    auto bits = static_cast<std::uint64_t>(magnitude);
-    double result = 1.0;
-    double base = x;
-    while (bits != 0) {
-      if ((bits & 1U) != 0) result *= base;
-      bits >>= 1U;
-      if (bits != 0) base *= base;
-    }
+    const double result = binary_power(x, static_cast<std::uint64_t>(magnitude));
     return y < 0.0 ? 1.0 / result : result;
   }
   return std::pow(x, y);
@@ -49,14 +54,7 @@ class PowerOf {
     if (one_ || x == 1.0) return 1.0;
     if (integral_) {
       if (x == 0.0) return positive_ ? 0.0 : std::numeric_limits<double>::infinity();
-      auto bits = bits_;
-      double result = 1.0;
-      double base = x;
-      while (bits != 0) {
-        if ((bits & 1U) != 0) result *= base;
-        bits >>= 1U;
-        if (bits != 0) base *= base;
-      }
+      const double result = binary_power(x, bits_);
       return negative_ ? 1.0 / result : result;
     }
     return std::pow(x, y_);
