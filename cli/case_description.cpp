@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "case/case_inputs.h"
+#include "dispatch/case_inputs.h"
 #include "cli/number_text.h"
 
 namespace slurox::cli {

@@ -2,7 +2,7 @@
 // Numbers in the program's own texts (messages, CSV tables): the shortest
 // text that reads back as the same double, as the case's problems show them.
 
-#include "case/number_text.h"
+#include "model/number_text.h"
 
 namespace slurox::cli {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "case/bounded_file.h"
+#include "case_file/bounded_file.h"
 
 namespace slurox::cli {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "case/case_inputs.h"
+#include "dispatch/case_inputs.h"
 #include "cli/console_tail.h"
 #include "cli/csv_export.h"
 #include "cli/figure_data.h"

@@ -11,10 +11,10 @@
 
 #include <toml++/toml.h>
 
-#include "case/bounded_file.h"
-#include "case/case_keys.h"
-#include "case/case_problems.h"
-#include "case/case_table.h"
+#include "case_file/bounded_file.h"
+#include "case_file/case_keys.h"
+#include "model/case_problems.h"
+#include "case_file/case_table.h"
 #include "cli/number_text.h"
 #include "cli/sweep_random.h"
 #include "cli/sweep_vary.h"

@@ -12,7 +12,7 @@
 
 #include <toml++/toml.h>
 
-#include "case/case_keys.h"
+#include "case_file/case_keys.h"
 #include "cli/sweep_random.h"
 #include "slurox/case.hpp"
 

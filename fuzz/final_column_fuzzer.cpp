@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "case/continuation.h"
+#include "case_file/continuation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "case/case_inputs.h"
+#include "dispatch/case_inputs.h"
 #include "slurox/case.hpp"
 #include "slurox/session.hpp"
 #include "slurry_case.h"

@@ -3,7 +3,7 @@
 // the stage table, the crust, the bounds), the profile views stay on their
 // vectors when the inputs move, and what the run asks its console is answered.
 
-#include "case/case_inputs.h"
+#include "dispatch/case_inputs.h"
 
 #include <gtest/gtest.h>
 

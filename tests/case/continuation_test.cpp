@@ -2,7 +2,7 @@
 // end of its echo file, a continued run that starts from it, and the earlier
 // runs that cannot be continued, each with its reason.
 
-#include "case/continuation.h"
+#include "case_file/continuation.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "case/case_inputs.h"
+#include "dispatch/case_inputs.h"
 #include "slurox/case.hpp"
 #include "slurox/session.hpp"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "case/case_entries.h"
-#include "case/case_table.h"
+#include "case_file/case_entries.h"
+#include "case_file/case_table.h"
 
 namespace slurox::case_file {
 

@@ -31,12 +31,12 @@
 
 #include <toml++/toml.h>
 
-#include "case/bounded_file.h"
-#include "case/case_keys.h"
-#include "case/case_table.h"
-#include "case/continuation.h"
-#include "case/key_rules.h"
-#include "case/number_text.h"
+#include "case_file/bounded_file.h"
+#include "case_file/case_keys.h"
+#include "case_file/case_table.h"
+#include "case_file/continuation.h"
+#include "model/key_rules.h"
+#include "model/number_text.h"
 #include "slurox/case.hpp"
 #include "slurox/slurox.h"
 

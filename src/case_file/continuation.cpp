@@ -1,4 +1,4 @@
-#include "case/continuation.h"
+#include "case_file/continuation.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "case/bounded_file.h"
+#include "case_file/bounded_file.h"
 
 namespace slurox::case_file {
 namespace {

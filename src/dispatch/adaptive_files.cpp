@@ -1,4 +1,4 @@
-#include "case/adaptive_files.h"
+#include "dispatch/adaptive_files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "case/adaptive_result.h"
+#include "dispatch/adaptive_result.h"
 #include "output/conpro.h"
 #include "output/listing.h"
 #include "output/record_writer.h"

@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "case/case_problems.h"
-#include "case/case_table.h"
-#include "case/number_text.h"
+#include "model/case_problems.h"
+#include "case_file/case_table.h"
+#include "model/number_text.h"
 #include "slurox/case.hpp"
 
 namespace slurox {

@@ -25,9 +25,9 @@
 
 #include <toml++/toml.h>
 
-#include "case/case_problems.h"
-#include "case/key_rules.h"
-#include "case/number_text.h"
+#include "model/case_problems.h"
+#include "model/key_rules.h"
+#include "model/number_text.h"
 
 namespace slurox::case_file {
 

@@ -1,4 +1,4 @@
-#include "case/case_problems.h"
+#include "model/case_problems.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "case/bounded_file.h"
+#include "case_file/bounded_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "adaptive/scheme.h"
-#include "case/case_problems.h"
-#include "case/key_rules.h"
-#include "case/number_text.h"
+#include "model/case_problems.h"
+#include "model/key_rules.h"
+#include "model/number_text.h"
 #include "material/constitutive.h"
 #include "material/real_power.h"
 #include "slurox/case.hpp"

@@ -2,8 +2,8 @@
 // run is refused before anything is written, then run by the scheme it names:
 // the legacy scheme on the inputs it maps to, or the adaptive scheme.
 
-#include "case/adaptive_run.h"
-#include "case/case_inputs.h"
+#include "dispatch/adaptive_run.h"
+#include "dispatch/case_inputs.h"
 #include "slurox/case.hpp"
 #include "slurox/run_options.hpp"
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "base/number_text.h"
-#include "case/case_entries.h"
+#include "case_file/case_entries.h"
 #include "slurox/case.hpp"
 
 namespace slurox {

@@ -1,13 +1,13 @@
 // The entries of the case file of a case, in the order of the case file.
 
-#include "case/case_entries.h"
+#include "case_file/case_entries.h"
 
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "case/key_rules.h"
+#include "model/key_rules.h"
 
 namespace slurox::case_file {
 

@@ -1,9 +1,9 @@
-#include "case/case_inputs.h"
+#include "dispatch/case_inputs.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "case/number_text.h"
+#include "model/number_text.h"
 
 namespace slurox::case_file {
 namespace {

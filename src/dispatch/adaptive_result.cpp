@@ -1,4 +1,4 @@
-#include "case/adaptive_result.h"
+#include "dispatch/adaptive_result.h"
 
 #include <algorithm>
 #include <cstddef>

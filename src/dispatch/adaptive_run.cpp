@@ -1,4 +1,4 @@
-#include "case/adaptive_run.h"
+#include "dispatch/adaptive_run.h"
 
 #include <cstdint>
 #include <optional>
@@ -8,9 +8,9 @@
 
 #include "adaptive/scheme.h"
 #include "base/number_text.h"
-#include "case/adaptive_files.h"
-#include "case/adaptive_result.h"
-#include "case/case_inputs.h"
+#include "dispatch/adaptive_files.h"
+#include "dispatch/adaptive_result.h"
+#include "dispatch/case_inputs.h"
 #include "output/record_writer.h"
 #include "run/dialogue.h"
 #include "run/run_folder.h"
