@@ -12,8 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <ostream>
-#include <streambuf>
 #include <vector>
 
 #include "base/one_based.h"
@@ -29,12 +27,6 @@ namespace {
 namespace mat = slurox::material;
 namespace solver = slurox::solver;
 using slurox::kNodeCapacity;
-
-// The console of the boundary rows; nothing is written in these cases.
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-};
 
 // A consolidating column: impervious base, zero surcharge at the top (the
 // typical run), void ratios falling from the surface to the base.
@@ -52,8 +44,6 @@ struct Column {
         XSOL = Array(kNodeCapacity);
   solver::TridagScratch scratch;
   double EBOTBC = 0.0, ETOPBC = 0.0;
-  NullBuffer null_buffer;
-  std::ostream console{&null_buffer};
 
   Column(std::int32_t N, double B1, double D) {
     soil.A1 = 5.0;
@@ -90,7 +80,7 @@ struct Column {
   void iterate(std::int32_t REFLAG) {
     const solver::CoefficientRows rows{ACOEF, BCOEF, CCOEF, RCOEF};
     solver::matcoe(state, EMID, REFLAG, soil, crust, bc, rows);
-    solver::bouncon(bc, state, EMID, soil, crust, rows, EBOTBC, ETOPBC, console);
+    solver::bouncon(bc, state, EMID, soil, crust, rows, EBOTBC, ETOPBC);
     solver::tridag(ACOEF, BCOEF, CCOEF, RCOEF, XSOL, state.NNODE, bc.top_code, bc.bottom_code,
                    scratch);
   }

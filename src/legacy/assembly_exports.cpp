@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <span>
 
+#include "base/boundary_codes.h"
 #include "legacy/guard.h"
 #include "legacy/process_streams.h"
 #include "slurox/slurox.h"
@@ -58,7 +59,8 @@ SLUROX_API void tridag_(const double* A, const double* B, const double* C, const
     thread_local slurox::solver::TridagScratch scratch;
     // A prescribed bottom means the rows were handed over from node 2: one
     // entry of the caller's arrays lies before them.
-    const std::size_t rows = *bottom_code >= 2 ? kCapacity - 1 : kCapacity;
+    const std::size_t rows =
+        slurox::prescribes_bottom_void_ratio(*bottom_code) ? kCapacity - 1 : kCapacity;
     slurox::solver::tridag({A, rows}, {B, rows}, {C, rows}, {R, rows}, nodes(U), *N, *top_code,
                            *bottom_code, scratch);
   });
@@ -97,8 +99,7 @@ SLUROX_API void bouncon_(const int32_t* top_code, const int32_t* bottom_code, do
     const slurox::material::CrustConstants crust{
         .A2 = *A2, .B2 = *B2, .a = *a, .b = *b, .c = *c};
     const solver::CoefficientRows rows{nodes(ACOEF), nodes(BCOEF), nodes(CCOEF), nodes(RCOEF)};
-    solver::bouncon(boundary, column, nodes(EMID), soil, crust, rows, *EBOTBC, *ETOPBC,
-                    slurox::legacy::console());
+    solver::bouncon(boundary, column, nodes(EMID), soil, crust, rows, *EBOTBC, *ETOPBC);
   });
 }
 

@@ -202,7 +202,7 @@ void stop_unless_finite(RunContext& run, const std::array<double, 8>& figures) {
       "CRACK VOLUME",             "FLUID VOLUME", "SIDE-WALL LOSS", "RATE OF THE CRACK RECORD"};
   for (std::size_t k = 0; k < figures.size(); ++k) {
     if (auto fault = not_finite(kNames[k], 0, figures[k])) {
-      stop_not_finite(run.console, *fault, run.loop.TIME * run.column.HREF / run.params.soil.K0);
+      throw not_finite_stop(*fault, run.loop.TIME * run.column.HREF / run.params.soil.K0);
     }
   }
 }

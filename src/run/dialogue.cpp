@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "base/boundary_codes.h"
 #include "base/one_based.h"
 #include "output/free_reader.h"
 #include "output/record_writer.h"
@@ -114,7 +115,7 @@ class Dialogue {
         console_in_(streams.console_in) {}
 
   RunParameters run() {
-    p_.legacy_rules = in_.legacy_rules;
+    p_.rules = Rules::of(in_.legacy_rules);
     compression_constants();
     desiccation();
     soil_and_height();
@@ -295,17 +296,18 @@ class Dialogue {
     say({"\t1= EVAPORATION RATE (UNIT IN VELOCITY)"});
     say({"\t2= SURCHARGE (UNIT IN STRESS)"});
     write_record(echo_, kTopCodeRecord, {in_.top_code});
-    if (in_.top_code < 1 || in_.top_code > 3) {
+    if (!is_top_code(in_.top_code)) {
       refuse({"INVALID TOP BOUNDARY CONDITION (MUST BE 1=EVAPORATION, 2 OR 3=SURCHARGE), CODE =",
               in_.top_code},
              "top code not 1, 2 or 3");
     }
-    if (p_.is_staged() && in_.top_code == 1) {
+    if (p_.is_staged() && is_velocity_top(in_.top_code)) {
       refuse({kEvaporationInStages}, "evaporating top in staged filling");
     }
     solver::BoundaryConditions& bc = p_.boundary;
-    if (in_.top_code == 2) in_.top_code = 3;  // a head of water at the top is a surcharge
-    if (in_.top_code >= 3) {
+    // A head of water at the top is a surcharge.
+    if (is_head_top(in_.top_code)) in_.top_code = kSurchargeTop;
+    if (is_surcharge_top(in_.top_code)) {
       say({"SPECIFY THE SURCHARGE LOADING, LT=?"});
       bc.LT = in_.LT;
       bc.VT = 0.0;
@@ -330,23 +332,23 @@ class Dialogue {
     say({"    3= PERVIOUS BOUNDARY"});
     say({"    4= VELOCITY (NON-ZERO VELOCITY)"});
     write_record(echo_, kBottomCodeRecord, {in_.bottom_code});
-    if (in_.bottom_code < 1 || in_.bottom_code > 4) {
+    if (!is_bottom_code(in_.bottom_code)) {
       refuse({"INVALID BOTTOM BOUNDARY CONDITION (MUST BE 1 TO 4), CODE =", in_.bottom_code},
              "bottom code not 1 to 4");
     }
     solver::BoundaryConditions& bc = p_.boundary;
     bc.WADD = 0.0;
-    bc.water_table =
-        in_.legacy_rules ? solver::WaterTable::Legacy : solver::WaterTable::CurrentTop;
-    if (in_.bottom_code == 1 || in_.bottom_code == 3) {
+    bc.water_table = p_.rules.water_at_current_top ? solver::WaterTable::CurrentTop
+                                                   : solver::WaterTable::Legacy;
+    if (is_velocity_bottom(in_.bottom_code) || is_pervious_bottom(in_.bottom_code)) {
       bc.HB = 0.0;
       bc.VB = 0.0;
       bc.bottom_code = in_.bottom_code;
       return;
     }
-    if (in_.bottom_code == 4) {
+    if (in_.bottom_code == kNonZeroVelocityBottom) {
       say({"SPECIFY THE VELOCITY AT BOTTOM, VB=?"});
-      in_.bottom_code = 1;  // a bottom with a given velocity is a flow bottom
+      in_.bottom_code = kVelocityBottom;  // a bottom with a given velocity is a flow bottom
       bc.HB = 0.0;
       bc.VB = in_.VB;
     } else {

@@ -6,9 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "output/record_writer.h"
-#include "slurox/run_stop.hpp"
-
 namespace slurox::run_control {
 
 std::optional<NotFinite> first_not_finite(std::string_view figure, std::span<const double> nodes,
@@ -47,26 +44,23 @@ std::optional<NotFinite> listing_not_finite(const output::ListedColumn& listed) 
   return not_finite("HEIGHT", 0, listed.top);
 }
 
-void stop_not_finite(std::ostream& console, const NotFinite& fault, double time) {
+solver::RoutineStop not_finite_stop(const NotFinite& fault, double time) {
   const char* kind = std::isnan(fault.value) ? "NOT A NUMBER" : "INFINITE";
-  if (fault.node > 0) {
-    output::write_free(console, {" THE ", fault.figure, " IS ", kind, " AT NODE ", fault.node,
-                                 "AT TIME ", time});
-  } else {
-    output::write_free(console, {" THE ", fault.figure, " IS ", kind, " AT TIME ", time});
-  }
-  output::write_free(console, {" PROGRAM STOPS FOR A NUMERICAL FAILURE!"});
-
   std::string what = "the " + std::string(fault.figure) + " is " + kind;
   for (char& c : what) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   char where[96];
+  constexpr const char* kStopsLine = " PROGRAM STOPS FOR A NUMERICAL FAILURE!";
   if (fault.node > 0) {
     std::snprintf(where, sizeof where, " at node %d at time %.6g", static_cast<int>(fault.node),
                   time);
-  } else {
-    std::snprintf(where, sizeof where, " at time %.6g", time);
+    return solver::numerical_failure(
+        what + where,
+        {{" THE ", fault.figure, " IS ", kind, " AT NODE ", fault.node, "AT TIME ", time},
+         {kStopsLine}});
   }
-  throw RunStop(StopKind::NumericalFailure, what + where);
+  std::snprintf(where, sizeof where, " at time %.6g", time);
+  return solver::numerical_failure(
+      what + where, {{" THE ", fault.figure, " IS ", kind, " AT TIME ", time}, {kStopsLine}});
 }
 
 }  // namespace slurox::run_control

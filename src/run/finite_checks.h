@@ -10,12 +10,12 @@
 // node and at which time.
 
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string_view>
 
 #include "output/listing.h"
+#include "solver/routine_stop.h"
 
 namespace slurox::run_control {
 
@@ -45,9 +45,9 @@ std::optional<NotFinite> column_not_finite(std::span<const double> ERATIO,
 // and crust factor, then the average dry density and the height.
 std::optional<NotFinite> listing_not_finite(const output::ListedColumn& listed);
 
-// Writes the two console lines of the stop (which figure, where, at which
-// real time; then that the program stops) and throws RunStop
-// (NumericalFailure) whose description says the same.
-[[noreturn]] void stop_not_finite(std::ostream& console, const NotFinite& fault, double time);
+// The stop of a figure that is not finite, a numerical failure for the run to
+// throw: its two console lines (which figure, where, at which real time; then
+// that the program stops) and a description that says the same.
+solver::RoutineStop not_finite_stop(const NotFinite& fault, double time);
 
 }  // namespace slurox::run_control

@@ -8,7 +8,7 @@
 #include "run/crust.h"
 #include "run/finite_checks.h"
 #include "run/postpro.h"
-#include "slurox/run_stop.hpp"
+#include "solver/routine_stop.h"
 
 namespace slurox::run_control {
 
@@ -24,8 +24,9 @@ void write_summary(RunContext& run) {
   const auto& loop = run.loop;
   const double HREF = run.column.HREF;
   write_free(run.files.ts, {"THE TOTAL HEIGHT OF SOIL SOLID IS ", stated_solids_height(run)});
-  const bool top_switched = p.legacy_rules ? loop.TDESIC != 0.0 : loop.top_switched;
-  const bool bottom_switched = p.legacy_rules ? loop.TSWEND != 0.0 : loop.bottom_switched;
+  const bool by_flag = p.rules.switch_at_time_zero_reported;
+  const bool top_switched = by_flag ? loop.top_switched : loop.TDESIC != 0.0;
+  const bool bottom_switched = by_flag ? loop.bottom_switched : loop.TSWEND != 0.0;
   if (top_switched) {
     write_free(run.files.ts,
                {" THE DESSICATION PROCESS START AT : ", loop.TDESIC * HREF / p.soil.K0});
@@ -49,7 +50,7 @@ void write_final_column(RunContext& run) {
 double stated_solids_height(const RunContext& run) {
   const auto& col = run.column;
   const double E0 = run.params.soil.E0;
-  if (run.params.legacy_rules) return col.HREF / (1.0 + E0);
+  if (!run.params.rules.solids_of_column) return col.HREF / (1.0 + E0);
   double solids = 0.0;
   for (std::int32_t i = 0; i + 1 < col.NNODE; ++i) {
     solids += col.HREF * col.DXI[static_cast<std::size_t>(i)] / (1.0 + E0);
@@ -91,7 +92,7 @@ void write_results(RunContext& run) {
   const output::ListedColumn listed =
       prepare_listing(run.listing, p.soil, in, col.EVOID, loop.NLIST);
   if (auto fault = listing_not_finite(listed)) {
-    stop_not_finite(run.console, *fault, loop.TIME * col.HREF / p.soil.K0);
+    throw not_finite_stop(*fault, loop.TIME * col.HREF / p.soil.K0);
   }
   output::write_listing(listed, sinks, run.listing.counters, host);
   run.listed_time = loop.TIME;
@@ -117,12 +118,13 @@ void end_of_cancelled_run(RunContext& run) {
 void stop_at_minimum_void_ratio(RunContext& run, std::int32_t node) {
   write_results(run);
   write_final_column(run);
-  write_free(run.console, {" REACH THE MINIMUM VOID RATIO AT NODE ", node});
-  write_free(run.console, {" PROGRAM STOPS FOR REACHING MINIMUM VOID RATIO!"});
   write_summary(run);
-  throw RunStop(StopKind::MinimumVoidRatio,
-                "node " + std::to_string(node) + " reached the minimum void ratio ME at time " +
-                    number_text(run.loop.TIME * run.column.HREF / run.params.soil.K0));
+  throw solver::RoutineStop(
+      StopKind::MinimumVoidRatio,
+      "node " + std::to_string(node) + " reached the minimum void ratio ME at time " +
+          number_text(run.loop.TIME * run.column.HREF / run.params.soil.K0),
+      {{" REACH THE MINIMUM VOID RATIO AT NODE ", node},
+       {" PROGRAM STOPS FOR REACHING MINIMUM VOID RATIO!"}});
 }
 
 }  // namespace slurox::run_control

@@ -24,7 +24,8 @@ void end_of_run(RunContext& run);
 void end_of_cancelled_run(RunContext& run);
 
 // A node reached the minimum void ratio: the same records as the normal end,
-// the two console lines naming the node, then the stop.
+// then the stop (RoutineStop, MinimumVoidRatio) with the two console lines
+// naming the node.
 [[noreturn]] void stop_at_minimum_void_ratio(RunContext& run, std::int32_t node);
 
 }  // namespace slurox::run_control

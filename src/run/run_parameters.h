@@ -10,6 +10,7 @@
 
 #include "base/path_codes.h"
 #include "material/soil_constants.h"
+#include "run/rules.h"
 #include "solver/boundary_conditions.h"
 
 namespace slurox::run_control {
@@ -28,8 +29,8 @@ struct RunParameters {
   solver::BoundaryConditions boundary;
 
   // The rules of the legacy entry (its files stay as they are), or the
-  // corrected ones that real boundary values and stages need.
-  bool legacy_rules = true;
+  // corrected ones that real boundary values and stages need (run/rules.h).
+  Rules rules = Rules::legacy();
 
   double ME = 0.0;
   double ERROR = kDefaultTolerance;   // rate tolerance of the time loop

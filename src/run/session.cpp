@@ -12,6 +12,7 @@
 #include "run/set_up.h"
 #include "run/time_loop.h"
 #include "slurox/run_stop.hpp"
+#include "solver/routine_stop.h"
 
 namespace slurox {
 
@@ -29,6 +30,13 @@ std::string unwritten_files(const run_control::SessionFiles& files) {
     if (file->is_open() && file->fail()) names += (names.empty() ? "" : ", ") + std::string(name);
   }
   return names.empty() ? names : "cannot write " + names;
+}
+
+void record_stop(RunResult& result, StopKind kind, const char* why) {
+  result.status = static_cast<std::int32_t>(kind);
+  result.message = why;
+  result.ending =
+      kind == StopKind::MinimumVoidRatio ? RunEnding::MinimumVoidRatio : RunEnding::Stopped;
 }
 
 }  // namespace
@@ -100,11 +108,14 @@ RunResult run_session(Session& session, RunInputs& inputs, const ResultArrays& a
     } else {
       end_of_run(context);
     }
+  } catch (const solver::RoutineStop& stop) {
+    // The routine that met the stop wrote nothing of it, and nothing has been
+    // written since: its records go to the console here, where it met it.
+    stop.write_to(s.console);
+    record_stop(result, stop.kind(), stop.what());
   } catch (const RunStop& stop) {
-    result.status = stop.status();
-    result.message = stop.what();
-    const bool minimum_void = stop.kind() == StopKind::MinimumVoidRatio;
-    result.ending = minimum_void ? RunEnding::MinimumVoidRatio : RunEnding::Stopped;
+    // A refusal of the dialogue or the set-up, its console line written.
+    record_stop(result, stop.kind(), stop.what());
   }
   session.flush();
   result.write_error = unwritten_files(s.files);

@@ -238,7 +238,7 @@ void compute_steady_state(RunContext& run) {
   auto& p = run.params;
   std::ostringstream records;
   try {
-    if (!p.legacy_rules) {
+    if (p.rules.steady_state_by_nodes) {
       // A staged run tends to the steady state of the column its whole schedule
       // places: each step places exactly its share, so that column is known now,
       // and the run may end by the steady state only once it is all in place.
@@ -264,7 +264,7 @@ void compute_steady_state(RunContext& run) {
   if (run.loop.ISTEADY == 1) {
     auto fault = first_not_finite("STEADY-STATE VOID RATIO", col.ESS, col.NNODE);
     if (!fault) fault = first_not_finite("STEADY-STATE ELEVATION", col.ZSS, col.NNODE);
-    if (fault) stop_not_finite(run.console, *fault, p.starting_time);
+    if (fault) throw not_finite_stop(*fault, p.starting_time);
   }
   run.files.vd << records.str();
 }
@@ -321,7 +321,7 @@ void set_up(RunContext& run) {
     if (p.H0 == 0.0) {
       p.H0 = first_step * 0.05000000074505806 * p.FRH[0];
       run.inputs.H0 = p.H0;
-      starts_ahead_of_schedule = !p.legacy_rules;
+      starts_ahead_of_schedule = p.rules.empty_start_within_schedule;
     }
   }
 
@@ -335,7 +335,7 @@ void set_up(RunContext& run) {
   }
   // A column that is not finite is no column: the run reports none.
   if (auto fault = column_not_finite(col.ERATIO, col.ZNODE, col.NNODE)) {
-    stop_not_finite(run.console, *fault, p.starting_time);
+    throw not_finite_stop(*fault, p.starting_time);
   }
   run.column_built = true;
 

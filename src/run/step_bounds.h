@@ -21,7 +21,8 @@
 //                    back again, near a base being refined).
 
 #include <cstdint>
-#include <iosfwd>
+
+#include "solver/routine_stop.h"
 
 namespace slurox::run_control {
 
@@ -48,13 +49,14 @@ inline constexpr double kSlowStepFraction = 1e-3;
 bool is_not_advancing(double advanced, double remaining, std::int32_t steps_left,
                       double largest_step);
 
-// Each writes its console line naming the bound and the real time reached,
-// then the line that the program stops, and throws RunStop (NumericalFailure).
-[[noreturn]] void stop_at_step_bound(std::ostream& console, std::int32_t max_steps, double time);
-[[noreturn]] void stop_after_halvings(std::ostream& console, std::int32_t halvings, double time);
-[[noreturn]] void stop_for_step_too_small(std::ostream& console, double step, double time);
+// The stop of each bound, a numerical failure for the loop to throw: its
+// console line naming the bound and the real time reached, then the line that
+// the program stops.
+solver::RoutineStop step_bound_reached(std::int32_t max_steps, double time);
+solver::RoutineStop halvings_exhausted(std::int32_t halvings, double time);
+solver::RoutineStop step_too_small(double step, double time);
 // The window's times and the last output time are real times.
-[[noreturn]] void stop_not_advancing(std::ostream& console, double window_start, double time,
-                                     double last_output_time, std::int32_t max_steps);
+solver::RoutineStop not_advancing(double window_start, double time, double last_output_time,
+                                  std::int32_t max_steps);
 
 }  // namespace slurox::run_control

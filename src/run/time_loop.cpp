@@ -74,6 +74,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/boundary_codes.h"
 #include "base/one_based.h"
 #include "material/constitutive.h"
 #include "output/record_writer.h"
@@ -214,13 +215,13 @@ class TimeLoop {
   // goes back to its flux once self-weight consolidation no longer dominates.
   void arm_self_weight_switches() {
     if (!p_.without_desiccation()) return;
-    if (top_code() == 1 && p_.boundary.VT != 0.0) {
+    if (is_velocity_top(top_code()) && p_.boundary.VT != 0.0) {
       loop_.ITOPSW = 1;
-      set_top_code(3);
+      set_top_code(kSurchargeTop);
     }
-    if (bottom_code() == 1 && p_.boundary.VB != 0.0) {
+    if (is_velocity_bottom(bottom_code()) && p_.boundary.VB != 0.0) {
       loop_.IBOTSW = 1;
-      set_bottom_code(3);
+      set_bottom_code(kPerviousBottom);
     }
   }
 
@@ -228,7 +229,7 @@ class TimeLoop {
   // before anything of it is listed.
   void check_starting_column() {
     if (auto fault = column_not_finite(col_.ERATIO, col_.ZNODE, N())) {
-      stop_not_finite(run_.console, *fault, real_time(loop_.TSTART));
+      throw not_finite_stop(*fault, real_time(loop_.TSTART));
     }
   }
 
@@ -297,7 +298,7 @@ class TimeLoop {
   // interval or the run).
   StepEnd take_step() {
     if (loop_.steps >= run_.inputs.max_steps) {
-      stop_at_step_bound(run_.console, run_.inputs.max_steps, real_time(loop_.TIME));
+      throw step_bound_reached(run_.inputs.max_steps, real_time(loop_.TIME));
     }
     if (loop_.steps > 0 && loop_.steps % kProgressWindow == 0) check_progress();
     start_step();
@@ -326,7 +327,7 @@ class TimeLoop {
     const double remaining = last_output_time() - loop_.TIME;
     const std::int32_t steps_left = run_.inputs.max_steps - loop_.steps;
     if (is_not_advancing(advanced, remaining, steps_left, loop_.DTMAX)) {
-      stop_not_advancing(run_.console, real_time(window_start_), real_time(loop_.TIME),
+      throw not_advancing(real_time(window_start_), real_time(loop_.TIME),
                          real_time(last_output_time()), run_.inputs.max_steps);
     }
     window_start_ = loop_.TIME;
@@ -362,7 +363,9 @@ class TimeLoop {
       // step of zero (or less) that still moves the time, whose coefficients
       // are no numbers. The corrected rules then take the step from its
       // start to the output time exactly.
-      if (!p_.legacy_rules && !(loop_.DT > 0.0)) loop_.DT = target - loop_.TSTEP;
+      if (p_.rules.step_to_output_time_from_start && !(loop_.DT > 0.0)) {
+        loop_.DT = target - loop_.TSTEP;
+      }
       loop_.TIME = target;
     }
     if (loop_.TIME == last_accepted_.TIME) stop_unless_the_step_can_grow();
@@ -403,7 +406,7 @@ class TimeLoop {
   // What the stages give the step, which may shorten it.
   void place_filling() {
     if (!staged()) return;
-    if (!p_.legacy_rules) {
+    if (p_.rules.filling_as_scheduled) {
       fill_by_schedule(run_);
       note_nodes_reached();
       return;
@@ -423,7 +426,7 @@ class TimeLoop {
     const double time = loop_.TIME;
     if (loop_.DT != 0.0 && time + loop_.DTMAX != time) return;
     const double step = loop_.DT == 0.0 ? 0.0 : loop_.DTMAX;
-    stop_for_step_too_small(run_.console, real_time(step), real_time(time));
+    throw step_too_small(real_time(step), real_time(time));
   }
 
   // Node elevations from the bottom up and the total stress at the base, the
@@ -468,7 +471,7 @@ class TimeLoop {
   }
 
   bool not_finite_iterate(const NotFinite& fault) {
-    if (p_.legacy_rules) stop_in_step(fault);
+    if (!p_.rules.failed_iterate_halves_step) stop_in_step(fault);
     return false;
   }
 
@@ -506,7 +509,7 @@ class TimeLoop {
       state.WBASE = loop_.WBASE;  // the boundary rows read the base stress of the mid-step
     }
     solver::bouncon(p_.boundary, state, col_.EMID, soil_, p_.crust, rows, loop_.EBOTBC,
-                    loop_.ETOPBC, run_.console);
+                    loop_.ETOPBC);
     return boundary_values_finite();
   }
 
@@ -538,12 +541,12 @@ class TimeLoop {
 
   // The prescribed void ratios the boundary rows give the end nodes.
   bool boundary_values_finite() {
-    if (top_code() >= 2) {
+    if (prescribes_top_void_ratio(top_code())) {
       if (auto fault = not_finite("VOID RATIO AT THE TOP BOUNDARY", N(), loop_.ETOPBC)) {
         return not_finite_iterate(*fault);
       }
     }
-    if (bottom_code() >= 2) {
+    if (prescribes_bottom_void_ratio(bottom_code())) {
       if (auto fault = not_finite("VOID RATIO AT THE BOTTOM BOUNDARY", 1, loop_.EBOTBC)) {
         return not_finite_iterate(*fault);
       }
@@ -554,7 +557,7 @@ class TimeLoop {
   // A prescribed bottom leaves node 1 out of the solve: the rows then start
   // at node 2.
   void solve() {
-    const std::size_t first = bottom_code() >= 2 ? 1 : 0;
+    const std::size_t first = prescribes_bottom_void_ratio(bottom_code()) ? 1 : 0;
     const auto from = [first](NodeArray& a) { return std::span<const double>(a).subspan(first); };
     solver::tridag(from(col_.ACOEF), from(col_.BCOEF), from(col_.CCOEF), from(col_.RCOEF),
                    col_.XSOL, N(), top_code(), bottom_code(), run_.scratch.tridag);
@@ -583,16 +586,16 @@ class TimeLoop {
       if ((square / loop_.DT) * soil_.K0 / col_.HREF > p_.ERROR) ++loop_.NFAST;
       ERATIO_(node) = value;
     };
-    if (bottom_code() <= 1) {
+    if (solves_bottom_node(bottom_code())) {
       for (std::int32_t i = 1; i <= N() - 1; ++i) take(i, XSOL_(i));
-      if (top_code() <= 1) {
+      if (solves_top_node(top_code())) {
         const double change = EOLD_(N()) - XSOL_(N());
         loop_.SUMDE += change * change;
         ERATIO_(N()) = XSOL_(N());
       } else {
         ERATIO_(N()) = loop_.ETOPBC;
       }
-    } else if (top_code() <= 1) {
+    } else if (solves_top_node(top_code())) {
       ERATIO_(1) = loop_.EBOTBC;
       for (std::int32_t i = N(); i >= 2; --i) take(i, XSOL_(i - 1));
     } else {
@@ -657,7 +660,7 @@ class TimeLoop {
     if (++halvings_ >= kHalvingLimit) {
       const double end = real_time(loop_.TIME);
       back_to_last_accepted_state();
-      stop_after_halvings(run_.console, halvings_, end);
+      throw halvings_exhausted(halvings_, end);
     }
     loop_.TIME = loop_.TIME - loop_.DT;
     restart_halved_step();
@@ -668,10 +671,10 @@ class TimeLoop {
   // from its refined column.
   void restart_halved_step() {
     if (p_.is_staged()) {
-      if (p_.legacy_rules) {
-        undo_stage_advance();
-      } else {
+      if (p_.rules.filling_as_scheduled) {
         return_to_stage_of_step_start(loop_);
+      } else {
+        undo_stage_advance();
       }
       restore_step_start();
       if (!desiccation()) fill_and_refine();  // material is placed again with the shorter step
@@ -724,12 +727,13 @@ class TimeLoop {
   bool boundary_velocities_hold() {
     loop_.VBOT = velocity_across(1);
     loop_.VTOP = velocity_across(N() - 1);
-    const SelfWeightSwitch top{loop_.ITOPSW, p_.boundary.VT, loop_.VTOP, " AT TOP!",
-                               &TimeLoop::set_top_code, loop_.TDESIC, loop_.top_switched};
+    const SelfWeightSwitch top{loop_.ITOPSW,           p_.boundary.VT, loop_.VTOP,
+                               " AT TOP!",              &TimeLoop::set_top_code,
+                               kVelocityTop,            loop_.TDESIC,   loop_.top_switched};
     if (!switch_holds(top)) return false;
-    const SelfWeightSwitch bottom{loop_.IBOTSW, p_.boundary.VB, loop_.VBOT, " AT BOTTOM!",
-                                  &TimeLoop::set_bottom_code, loop_.TSWEND,
-                                  loop_.bottom_switched};
+    const SelfWeightSwitch bottom{loop_.IBOTSW,         p_.boundary.VB, loop_.VBOT,
+                                  " AT BOTTOM!",         &TimeLoop::set_bottom_code,
+                                  kVelocityBottom,       loop_.TSWEND,   loop_.bottom_switched};
     if (!switch_holds(bottom)) return false;
     integrate_outflows();
     return true;
@@ -743,6 +747,7 @@ class TimeLoop {
     double velocity;  // of the drained boundary in this step
     std::string_view where;
     void (TimeLoop::*set_code)(std::int32_t);
+    std::int32_t flux_code;  // the velocity code the boundary goes back to
     double& switched_at;  // TDESIC or TSWEND
     bool& switched;
   };
@@ -755,7 +760,7 @@ class TimeLoop {
       write_free(run_.console, {"SELF-WEIGHT CONSOLIDATION DOMINATES ", sw.where});
       return true;
     }
-    (this->*sw.set_code)(1);
+    (this->*sw.set_code)(sw.flux_code);
     go_back_to_step_start_for_switch();
     sw.armed = 0;
     sw.switched_at = loop_.TIME - loop_.DT;
@@ -766,8 +771,8 @@ class TimeLoop {
   // A boundary under a flux moves water at its flux; the outflows grow by
   // the mean of the step's start and end velocities over the step.
   void integrate_outflows() {
-    if (top_code() == 1 && loop_.ITOPSW == 0) loop_.VTOP = p_.boundary.VT;
-    if (bottom_code() == 1) loop_.VBOT = p_.boundary.VB;
+    if (is_velocity_top(top_code()) && loop_.ITOPSW == 0) loop_.VTOP = p_.boundary.VT;
+    if (is_velocity_bottom(bottom_code())) loop_.VBOT = p_.boundary.VB;
     loop_.QTOP += (loop_.VTOP + loop_.VTOP_START) / 2.0 * loop_.DT * col_.HREF / soil_.K0;
     loop_.QBOT += (loop_.VBOT + loop_.VBOT_START) / 2.0 * loop_.DT * col_.HREF / soil_.K0;
     check_flows();
@@ -799,7 +804,7 @@ class TimeLoop {
   [[noreturn]] void stop_in_step(const NotFinite& fault) {
     const double time = real_time(loop_.TIME);
     back_to_last_accepted_state();
-    stop_not_finite(run_.console, fault, time);
+    throw not_finite_stop(fault, time);
   }
 
   void go_back_to_step_start_for_switch() {
@@ -825,7 +830,9 @@ class TimeLoop {
   // The elevations of the accepted column (and the crust's bookkeeping).
   void place_accepted_nodes() {
     if (desiccation()) {
-      if (top_code() == 1 && bottom_code() == 1) crust_evaporation(run_);
+      if (is_velocity_top(top_code()) && is_velocity_bottom(bottom_code())) {
+        crust_evaporation(run_);
+      }
       crust_accepted_geometry(run_);
     } else {
       ZNODE_(1) = col_.ZBOT;
@@ -907,7 +914,9 @@ class TimeLoop {
 
   // With the corrected rules a staged run ends by quiet steps or by its
   // steady state only once its schedule is done.
-  bool may_end_early() const { return !staged() || p_.legacy_rules || schedule_is_done(run_); }
+  bool may_end_early() const {
+    return !staged() || !p_.rules.staged_run_ends_after_schedule || schedule_is_done(run_);
+  }
 
   // A staged run reaches its steady state only once its last stage has begun;
   // without a stage, once it has begun at all.

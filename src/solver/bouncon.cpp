@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include "base/boundary_codes.h"
 #include "base/one_based.h"
 #include "material/constitutive.h"
 #include "material/real_power.h"
-#include "output/record_writer.h"
-#include "slurox/run_stop.hpp"
+#include "solver/routine_stop.h"
 
 namespace slurox::solver {
 
@@ -26,46 +26,46 @@ class BoundaryRows {
         RCOEF_(rows.RCOEF) {}
 
   void top(double& ETOPBC) {
-    if (bc_.top_code <= 1) {
+    if (solves_top_node(bc_.top_code)) {
       top_flux();
       return;
     }
-    if (bc_.top_code == 2) {
+    if (is_head_top(bc_.top_code)) {
       // Water standing at or above the soil surface: zero effective stress.
       const double ZTOP = ZNODE_(N_);
       if (bc_.HT / ZTOP == 1.0 || bc_.HT > ZTOP) ETOPBC = 1.0;
-    } else {
+    } else {  // a surcharge: a top code 3 or above
       ETOPBC = soil_.A1 * mat::real_power(soil_.Z1 + bc_.LT, soil_.B1) / soil_.E0;
     }
     eliminate_top(ETOPBC);
   }
 
-  void bottom(double& EBOTBC, std::ostream& console) {
-    if (bc_.bottom_code <= 1) {
+  void bottom(double& EBOTBC) {
+    if (solves_bottom_node(bc_.bottom_code)) {
       bottom_flux();
       return;
     }
     const double GW = soil_.GW;
     double sigma = 0.0;
-    if (bc_.bottom_code == 2) {
-      if (bc_.top_code == 2) {
+    if (is_head_bottom(bc_.bottom_code)) {
+      if (is_head_top(bc_.top_code)) {
         sigma = (bc_.HT - bc_.HB) * GW + (SIGEFF_(1) + soil_.Z1);
       } else if (bc_.water_table == WaterTable::CurrentTop) {
         // The water stands at the drained top: the head above the base is
         // the column's height, and the base drains against HB.
         const double above_head = (ZNODE_(N_) - column_.ZBOT) - bc_.HB;
-        if (above_head * GW + SIGEFF_(1) <= 0.0) unstable_base(console);
+        if (above_head * GW + SIGEFF_(1) <= 0.0) unstable_base();
         sigma = above_head * GW + (SIGEFF_(1) + soil_.Z1);
       } else {
         // The current surface decides whether the base keeps a positive
         // effective stress; the stress itself takes the highest surface reached.
         if (((ZNODE_(N_) + column_.ZBOT) - bc_.HB) * GW + SIGEFF_(1) <= 0.0) {
-          unstable_base(console);
+          unstable_base();
         }
         sigma = ((column_.ZBOT + column_.HMAX) - bc_.HB) * GW + (SIGEFF_(1) + soil_.Z1);
       }
     } else if (bc_.water_table == WaterTable::CurrentTop) {
-      // Pervious base: hydrostatic pore pressure under the water standing at
+      // Pervious base (a code 3 or above): hydrostatic pore pressure under the water standing at
       // the soil surface, the column's height above the base.
       sigma = (column_.WBASE - (ZNODE_(N_) - column_.ZBOT) * GW) + soil_.Z1;
     } else {
@@ -78,10 +78,10 @@ class BoundaryRows {
   }
 
  private:
-  [[noreturn]] static void unstable_base(std::ostream& console) {
-    output::write_free(
-        console, {"MATERIAL INSTABILITY DUE TO HIGH PRESSURE                    AT BOTTOM"});
-    throw RunStop(StopKind::NumericalFailure, "material instability at the base");
+  [[noreturn]] static void unstable_base() {
+    throw numerical_failure(
+        "material instability at the base",
+        {{"MATERIAL INSTABILITY DUE TO HIGH PRESSURE                    AT BOTTOM"}});
   }
 
   // x(N) - x(N-1) = dxi m: the gradient across the top element that gives
@@ -165,10 +165,10 @@ class BoundaryRows {
 void bouncon(const BoundaryConditions& boundary, const ColumnState& column,
              std::span<const double> EMID, const material::SoilConstants& soil,
              const material::CrustConstants& crust, const CoefficientRows& rows,
-             double& EBOTBC, double& ETOPBC, std::ostream& console) {
+             double& EBOTBC, double& ETOPBC) {
   BoundaryRows boundary_rows(boundary, column, EMID, soil, crust, rows);
   boundary_rows.top(ETOPBC);
-  boundary_rows.bottom(EBOTBC, console);
+  boundary_rows.bottom(EBOTBC);
 }
 
 }  // namespace slurox::solver

@@ -6,8 +6,6 @@
 // the neighbouring row while the node's own row is cleared. The top is treated
 // first, then the bottom.
 
-#include <iosfwd>
-
 #include "material/soil_constants.h"
 #include "solver/boundary_conditions.h"
 #include "solver/matcoe.h"
@@ -20,11 +18,11 @@ namespace slurox::solver {
 // ZNODE(N), ECRUST, SIGT and SIGEFF(1). ETOPBC is kept as given when the top
 // carries a head of water below the soil surface. Nothing is checked but the
 // stability of a base under a pressure head: when its effective stress would
-// not be positive, the message goes to the console and RunStop
-// (NumericalFailure) is thrown with the rows partly written.
+// not be positive, a numerical failure (RoutineStop) is thrown, with its
+// console message, and the rows partly written.
 void bouncon(const BoundaryConditions& boundary, const ColumnState& column,
              std::span<const double> EMID, const material::SoilConstants& soil,
              const material::CrustConstants& crust, const CoefficientRows& rows,
-             double& EBOTBC, double& ETOPBC, std::ostream& console);
+             double& EBOTBC, double& ETOPBC);
 
 }  // namespace slurox::solver

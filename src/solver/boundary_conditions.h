@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "base/boundary_codes.h"
+
 namespace slurox::solver {
 
 // How the water over a drained base is reckoned.
@@ -38,7 +40,7 @@ struct BoundaryConditions {
 // A base under a pressure head with the water at the current top takes the
 // void ratio of its stress, also when that is above where the step began.
 inline bool base_follows_its_stress(const BoundaryConditions& bc) {
-  return bc.bottom_code == 2 && bc.water_table == WaterTable::CurrentTop;
+  return is_head_bottom(bc.bottom_code) && bc.water_table == WaterTable::CurrentTop;
 }
 
 }  // namespace slurox::solver

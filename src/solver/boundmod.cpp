@@ -5,10 +5,11 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/boundary_codes.h"
 #include "base/one_based.h"
 #include "material/constitutive.h"
 #include "output/record_writer.h"
-#include "slurox/run_stop.hpp"
+#include "solver/routine_stop.h"
 
 namespace slurox::solver {
 
@@ -26,10 +27,9 @@ constexpr std::string_view kTotalNodes = "TOTAL NUMBER OF NODES\t    = ";
 static_assert(kAddedAtTop.size() == 35 && kAddedAtBottom.size() == 35 &&
               kTotalNodes.size() == 28);
 
-[[noreturn]] void capacity_failure(std::ostream& console) {
-  output::write_free(console, {kTooManyNodes});
-  output::write_free(console, {kAdjust});
-  throw RunStop(StopKind::NumericalFailure, "boundary refinement exceeds the node capacity");
+[[noreturn]] void capacity_failure() {
+  throw numerical_failure("boundary refinement exceeds the node capacity",
+                          {{kTooManyNodes}, {kAdjust}});
 }
 
 void require_room(std::int32_t nodes, std::initializer_list<std::span<double>> arrays) {
@@ -122,7 +122,7 @@ struct BottomSplit {
 // boundary node.
 SideTest bottom_test(const BoundaryConditions& bc, const material::SoilConstants& soil,
                      double HREF, double ME, const TestedColumn& col) {
-  if (bc.bottom_code != 1) return {};
+  if (!is_velocity_bottom(bc.bottom_code)) return {};
   return side_test(col.dxi(1), flux_threshold(col.e(2), bc.VB, soil, HREF, ME));
 }
 
@@ -134,7 +134,7 @@ SideTest bottom_test(const BoundaryConditions& bc, const material::SoilConstants
 SideTest top_test(const BoundaryConditions& bc, const material::SoilConstants& soil, double HREF,
                   double ME, const TestedColumn& col, std::int32_t N, const SideTest& bottom,
                   const BottomSplit& split, const EndElevations& ends) {
-  if (bc.top_code != 1) return {};
+  if (!is_velocity_top(bc.top_code)) return {};
   const double e_top = col.e(N);
   double dxi_top = col.dxi(N - 1);
   if (N == 2 && bottom.fired) {
@@ -263,7 +263,7 @@ RefinementReport boundmod(const BoundaryConditions& bc, const material::SoilCons
   const std::int32_t N = NNODE;
   // Refinement only adds nodes: a column already past the capacity fails
   // whatever the tests give, so it fails before anything past the arrays is read.
-  if (N > kNodeCapacity) capacity_failure(console);
+  if (N > kNodeCapacity) capacity_failure();
   require_column(N);
   require_room(N, {ZNODE, ERATIO, DXI, SIGEFF});
   const Column col{OneBased(ZNODE), OneBased(ERATIO), OneBased(DXI), OneBased(SIGEFF)};
@@ -281,7 +281,7 @@ RefinementReport boundmod(const BoundaryConditions& bc, const material::SoilCons
   const std::int32_t nt = top.added;
   const std::int32_t Nb = N + nb;
   // One test covers both sides: nt >= 0, so a bottom past the capacity fails here too.
-  if (Nb + nt > kNodeCapacity) capacity_failure(console);
+  if (Nb + nt > kNodeCapacity) capacity_failure();
   require_room(Nb + nt, {ZNODE, ERATIO, DXI, SIGEFF});
 
   RefinementReport report;

@@ -30,8 +30,8 @@ struct RefinementReport {
 // WADD. The four spans hold at least the nodes of the refined column (see
 // refined_node_count) and NNODE >= 2.
 //
-// A column that would hold more than kNodeCapacity nodes writes the two
-// capacity messages to the console and throws RunStop (NumericalFailure);
+// A column that would hold more than kNodeCapacity nodes throws a numerical
+// failure (RoutineStop) with the two capacity messages for the console;
 // NNODE and every array are then as they were on entry.
 // The nodes the column holds after boundmod with the same arguments: NNODE
 // and those its tests add, possibly past kNodeCapacity (which boundmod

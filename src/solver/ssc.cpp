@@ -5,10 +5,11 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/boundary_codes.h"
 #include "base/path_codes.h"
 #include "material/real_power.h"
 #include "output/record_writer.h"
-#include "slurox/run_stop.hpp"
+#include "solver/routine_stop.h"
 
 namespace slurox::solver {
 
@@ -44,9 +45,9 @@ constexpr std::string_view kTooManyRestarts =
 static_assert(kSscMaxSweeps == 100000 && kSscMaxVelocityRestarts == 1000,
               "the console lines name the bounds");
 
-[[noreturn]] void stop(std::ostream& console, std::string_view line, const char* what) {
-  write_free(console, {line});
-  throw RunStop(StopKind::NumericalFailure, what);
+// The steady state cannot be formed: the stop, with its console line.
+[[noreturn]] void stop(std::string_view line, const char* what) {
+  throw numerical_failure(what, {{line}});
 }
 
 // Values every path shares, fixed at set-up.
@@ -118,14 +119,14 @@ void set_up(const Steady& s, const SscColumn& column, const material::SoilConsta
 // The base must carry a positive effective stress under the water above it
 // (equality fails too).
 void stability_test(const Steady& s, const SscColumn& column, const material::SoilConstants& soil,
-                    const BoundaryConditions& bc, std::ostream& console) {
-  if (bc.top_code != 2) {
+                    const BoundaryConditions& bc) {
+  if (!is_head_top(bc.top_code)) {
     if ((column.H0 + column.ZBOT - bc.HB) * soil.GW + s.SIGEFF(1) <= 0.0) {
-      stop(console, kUnstableBase, "unstable base");
+      stop(kUnstableBase, "unstable base");
     }
-  } else if (bc.bottom_code == 2) {
+  } else if (is_head_bottom(bc.bottom_code)) {
     if ((bc.HT - bc.HB) * soil.GW + s.SIGEFF(1) <= 0.0) {
-      stop(console, kUnstableBaseUnderHead, "unstable base");
+      stop(kUnstableBaseUnderHead, "unstable base");
     }
   }
 }
@@ -139,14 +140,14 @@ void hydrostatic_path(const Steady& s, const material::SoilConstants& soil) {
 
 // The velocity VT + VB is prescribed. The top node keeps E0 x ERATIO(N).
 void flux_path(const Steady& s, const material::SoilConstants& soil, const BoundaryConditions& bc,
-               double ME, double ZBOT, std::ostream& console) {
+               double ME, double ZBOT) {
   const double V = bc.VT + bc.VB;
   const double E0 = soil.E0;
   s.ZSS(1) = ZBOT;
   int sweeps = 0;
   int count = 0;
   do {
-    if (sweeps == kSscMaxSweeps) stop(console, kTooManySweeps, "no steady state");
+    if (sweeps == kSscMaxSweeps) stop(kTooManySweeps, "no steady state");
     ++sweeps;
     for (int i = s.N - 1; i >= 1; --i) {
       const double em = s.em(i);
@@ -187,7 +188,7 @@ bool head_sweep(const Steady& s, const material::SoilConstants& soil, double LT,
 // The velocity is found so that the head lost through the column equals the
 // head available. No floor on the void ratio.
 void head_path(const Steady& s, const SscColumn& column, const material::SoilConstants& soil,
-               BoundaryConditions& bc, std::ostream& console, std::ostream& vd_out) {
+               BoundaryConditions& bc, std::ostream& vd_out) {
   static constexpr output::FieldList kVelocityRecord{"('STEADY STATE VELOCITY = ',G14.6)"};
   static constexpr output::FieldList kHeadLossRecord{"('STEADY STATE HEAD LOSS = ',F10.6)"};
 
@@ -204,11 +205,11 @@ void head_path(const Steady& s, const SscColumn& column, const material::SoilCon
   int sweeps = 0;
   int restarts = 0;
   for (;;) {
-    if (sweeps == kSscMaxSweeps) stop(console, kTooManySweeps, "no steady state");
+    if (sweeps == kSscMaxSweeps) stop(kTooManySweeps, "no steady state");
     ++sweeps;
     while (!head_sweep(s, soil, bc.LT, column.HREF, V, HLOSS)) {
       if (restarts == kSscMaxVelocityRestarts) {
-        stop(console, kTooManyRestarts, "no steady state");
+        stop(kTooManyRestarts, "no steady state");
       }
       ++restarts;
       V = kRestartFactor * V;
@@ -249,7 +250,7 @@ void ssc(const SscColumn& column, const material::SoilConstants& soil, BoundaryC
   const int N = column.NNODE;
   const OneBased ZSS(result.ZSS);
 
-  if (bc.top_code != 1) {
+  if (!is_velocity_top(bc.top_code)) {
     const double dsi = static_cast<double>(1.0f / static_cast<float>(N - 1));
     const double dl = dsi * column.HREF;
     const Steady s{OneBased(result.ESS),
@@ -265,14 +266,15 @@ void ssc(const SscColumn& column, const material::SoilConstants& soil, BoundaryC
     ISTEADY = 1;
     ZSS(1) = column.ZBOT;
     set_up(s, column, soil, bc);
-    stability_test(s, column, soil, bc, console);
+    stability_test(s, column, soil, bc);
 
     if (has_desiccation(desiccation_code)) {
       // The heights at E0 of the current column stand for the steady state.
-    } else if (bc.top_code == 3 && bc.bottom_code == 1 && bc.VB != 0.0) {
-      flux_path(s, soil, bc, ME, column.ZBOT, console);
-    } else if (bc.top_code == 3 && bc.bottom_code == 2) {
-      head_path(s, column, soil, bc, console, vd_out);
+    } else if (is_surcharge_top(bc.top_code) && is_velocity_bottom(bc.bottom_code) &&
+               bc.VB != 0.0) {
+      flux_path(s, soil, bc, ME, column.ZBOT);
+    } else if (is_surcharge_top(bc.top_code) && is_head_bottom(bc.bottom_code)) {
+      head_path(s, column, soil, bc, vd_out);
     } else {
       hydrostatic_path(s, soil);
     }

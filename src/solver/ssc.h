@@ -62,8 +62,8 @@ struct SscScratch {
 // its sweep with a hundredth of the velocity while some stress is not
 // positive; neither need ever end (in a soil no heavier than water without
 // surcharge, flow up through the column leaves the top without a positive
-// stress at any velocity). These bounds end them, with a console line and a
-// numerical-failure stop.
+// stress at any velocity). These bounds end them with a numerical-failure
+// stop whose console line names the bound.
 // Whole sweeps, top to base, of the flux or the head path.
 inline constexpr int kSscMaxSweeps = 100000;
 // Head-path sweeps cut short by a stress that is not positive.
@@ -76,8 +76,9 @@ inline constexpr int kSscMaxVelocityRestarts = 1000;
 // column at E0. ME is the floor of the void ratio on the flux path.
 //
 // Writes the "STEADY STATE HEIGHT" line to console, and on the head path the
-// velocity and head-loss records to vd_out. Throws RunStop (NumericalFailure)
-// after its console message when the base is unstable or a bound is reached.
+// velocity and head-loss records to vd_out. Throws a numerical failure
+// (RoutineStop) with its console line when the base is unstable or a bound is
+// reached.
 // Throws std::invalid_argument when NNODE or an array does not fit.
 void ssc(const SscColumn& column, const material::SoilConstants& soil, BoundaryConditions& bc,
          std::int32_t desiccation_code, double ME, const SscResult& result,

@@ -5,9 +5,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/boundary_codes.h"
 #include "material/real_power.h"
 #include "output/record_writer.h"
-#include "slurox/run_stop.hpp"
+#include "solver/routine_stop.h"
 
 namespace slurox::solver {
 
@@ -29,9 +30,9 @@ constexpr std::string_view kNotFound = "STEADY STATE NOT FOUND";
 constexpr int kNodeIterations = 100;
 constexpr int kBracketDoublings = 200;
 
-[[noreturn]] void stop(std::ostream& console, std::string_view line, const char* what) {
-  write_free(console, {line});
-  throw RunStop(StopKind::NumericalFailure, what);
+// The steady state cannot be formed: the stop, with its console line.
+[[noreturn]] void stop(std::string_view line, const char* what) {
+  throw numerical_failure(what, {{line}});
 }
 
 enum class SweepEnd : std::uint8_t { Done, Lifted, NotFound };
@@ -157,7 +158,7 @@ class SteadySweep {
 // The stress a base under a pressure head carries in the current column: its
 // buoyant weight and LT, less the pore pressure above hydrostatic.
 void stability_test(const SteadyColumn& column, const material::SoilConstants& soil,
-                    const BoundaryConditions& bc, std::ostream& console) {
+                    const BoundaryConditions& bc) {
   const OneBased ERATIO(column.ERATIO);
   const OneBased ZNODE(column.ZNODE);
   const int N = column.NNODE;
@@ -168,7 +169,7 @@ void stability_test(const SteadyColumn& column, const material::SoilConstants& s
   }
   stress = stress + bc.WADD;
   const double above_head = (ZNODE(N) - column.ZBOT) - bc.HB;
-  if (above_head * soil.GW + stress <= 0.0) stop(console, kUnstableBase, "unstable base");
+  if (above_head * soil.GW + stress <= 0.0) stop(kUnstableBase, "unstable base");
 }
 
 // The flow of a base under a pressure head: the downward velocity w whose
@@ -178,18 +179,18 @@ void stability_test(const SteadyColumn& column, const material::SoilConstants& s
 // linear estimate, narrows it by regula falsi (Illinois), and stops when the
 // head would lift the column before the balance is met.
 SteadyFlow head_flow(const SteadySweep& sweep, const SteadyColumn& column,
-                     const BoundaryConditions& bc, std::ostream& console) {
+                     const BoundaryConditions& bc) {
   int sweeps = 0;
   const auto balance = [&](double w, SweepResult& r) {
-    if (++sweeps > kSteadyMaxSweeps) stop(console, kNotFound, "no steady state");
+    if (++sweeps > kSteadyMaxSweeps) stop(kNotFound, "no steady state");
     r = sweep.run(w);
-    if (r.end == SweepEnd::NotFound) stop(console, kNotFound, "no steady state");
+    if (r.end == SweepEnd::NotFound) stop(kNotFound, "no steady state");
     return (r.top - column.ZBOT) - bc.HB - r.head_loss;
   };
   SweepResult r;
   const double F0 = balance(0.0, r);
   if (r.end == SweepEnd::Lifted) {
-    stop(console, kHeadLiftsColumn, "the pressure head lifts the column");
+    stop(kHeadLiftsColumn, "the pressure head lifts the column");
   }
   const double tolerance = kHeadBalanceTolerance * (r.top - column.ZBOT);
   if (std::fabs(F0) <= tolerance) return {0.0, r.head_loss};
@@ -205,7 +206,7 @@ SteadyFlow head_flow(const SteadySweep& sweep, const SteadyColumn& column,
       lifted_at = b;
       b = 0.5 * (a + b);
       if (std::fabs(b - a) <= 1e-15 * std::fabs(a + b)) {
-        stop(console, kHeadLiftsColumn, "the pressure head lifts the column");
+        stop(kHeadLiftsColumn, "the pressure head lifts the column");
       }
       continue;
     }
@@ -220,7 +221,7 @@ SteadyFlow head_flow(const SteadySweep& sweep, const SteadyColumn& column,
   for (;;) {
     const double w = b - Fb * (b - a) / (Fb - Fa);
     const double Fw = balance(w, r);
-    if (r.end == SweepEnd::Lifted) stop(console, kNotFound, "no steady state");
+    if (r.end == SweepEnd::Lifted) stop(kNotFound, "no steady state");
     if (std::fabs(Fw) <= tolerance) return {w, r.head_loss};
     if ((Fw > 0.0) == (Fb > 0.0)) {
       Fa = 0.5 * Fa;
@@ -247,24 +248,24 @@ SteadyFlow steady_seepage(const SteadyColumn& column, const material::SoilConsta
   }
   const OneBased ZSS_(ZSS);
   SteadyFlow flow;
-  if (bc.top_code != 1) {
+  if (!is_velocity_top(bc.top_code)) {
     ISTEADY = 1;
     const double dl = column.height_at_E0 / (N - 1);
     const SteadySweep sweep(soil, bc, N, dl, column.ZBOT, OneBased(ESS), ZSS_,
                             OneBased(std::span<double>(scratch.sigma)));
-    if (bc.bottom_code == 2) {
-      stability_test(column, soil, bc, console);
-      flow = head_flow(sweep, column, bc, console);
+    if (is_head_bottom(bc.bottom_code)) {
+      stability_test(column, soil, bc);
+      flow = head_flow(sweep, column, bc);
       static constexpr output::FieldList kVelocityRecord{"('STEADY STATE VELOCITY = ',G14.6)"};
       static constexpr output::FieldList kHeadLossRecord{"('STEADY STATE HEAD LOSS = ',F10.6)"};
       write_record(vd_out, kVelocityRecord, {flow.velocity});
       write_record(vd_out, kHeadLossRecord, {flow.head_loss});
     } else {
       // A flux base lets VB through (upward positive); the others none.
-      flow.velocity = bc.bottom_code <= 1 ? -(bc.VT + bc.VB) : 0.0;
+      flow.velocity = solves_bottom_node(bc.bottom_code) ? -(bc.VT + bc.VB) : 0.0;
       const SweepResult r = sweep.run(flow.velocity);
-      if (r.end == SweepEnd::Lifted) stop(console, kNoStress, "no effective stress in the column");
-      if (r.end == SweepEnd::NotFound) stop(console, kNotFound, "no steady state");
+      if (r.end == SweepEnd::Lifted) stop(kNoStress, "no effective stress in the column");
+      if (r.end == SweepEnd::NotFound) stop(kNotFound, "no steady state");
       flow.head_loss = r.head_loss;
     }
   }

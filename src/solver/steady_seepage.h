@@ -67,7 +67,7 @@ inline constexpr int kSteadyMaxSweeps = 400;
 // velocity and head-loss records to vd_out. With top code 1 only the console
 // line is written, with ZSS(NNODE) as it was given, and ISTEADY is untouched.
 //
-// Stops with RunStop (NumericalFailure) after a console message when the base
+// Throws a numerical failure (RoutineStop) with its console line when the base
 // of the current column would carry no effective stress under its pressure
 // head, when the flow of the steady state would leave some node without
 // effective stress (the seepage would lift the column), or when a node's

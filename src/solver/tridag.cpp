@@ -1,11 +1,13 @@
 #include "solver/tridag.h"
 
+#include "base/boundary_codes.h"
+
 namespace slurox::solver {
 
 std::int32_t tridag_rows(std::int32_t NNODE, std::int32_t top_code, std::int32_t bottom_code) {
   std::int32_t n = NNODE;
-  if (bottom_code >= 2) n -= 1;
-  if (top_code >= 2) n -= 1;
+  if (prescribes_bottom_void_ratio(bottom_code)) n -= 1;
+  if (prescribes_top_void_ratio(top_code)) n -= 1;
   return n;
 }
 

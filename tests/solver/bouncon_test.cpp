@@ -16,6 +16,7 @@
 #include "material/constitutive.h"
 #include "material/real_power.h"
 #include "slurox/run_stop.hpp"
+#include "solver/routine_stop.h"
 #include "solver/tridag.h"
 
 namespace {
@@ -43,7 +44,6 @@ struct Rig {
         C = Array(kNodeCapacity, kNaN), R = Array(kNodeCapacity, kNaN);
   double EBOTBC = -1.0;
   double ETOPBC = 0.37;  // the value of an earlier call
-  std::ostringstream console;
 
   Rig() {
     soil.E0 = soil.A1 * mat::real_power(soil.Z1, soil.B1);
@@ -78,8 +78,7 @@ struct Rig {
     column.ECRUST = ECRUST;
     column.SIGT = SIGT;
     column.SIGEFF = SIGEFF;
-    slurox::solver::bouncon(bc, column, EMID, soil, crust, {A, B, C, R}, EBOTBC, ETOPBC,
-                            console);
+    slurox::solver::bouncon(bc, column, EMID, soil, crust, {A, B, C, R}, EBOTBC, ETOPBC);
   }
   // The relative fluid velocity across element e that x(e+1) - x(e) = rise gives.
   double velocity(int e, double rise) {
@@ -249,7 +248,6 @@ TEST(Bouncon, PrescribedBottomValueIsCappedAndEliminatedIntoTheRowAbove) {
       EXPECT_EQ(*entry, 0.0);
     }
     EXPECT_EQ(Rig::at(rig.C, 2), -0.6);
-    EXPECT_TRUE(rig.console.str().empty());
   }
 }
 
@@ -283,13 +281,13 @@ TEST(Bouncon, BaseUnderPressureHeadStopsWhenItsEffectiveStressIsNotPositive) {
     bool stopped = false;
     try {
       rig.run();
-    } catch (const slurox::RunStop& stop) {
+    } catch (const slurox::solver::RoutineStop& stop) {
       stopped = true;
       EXPECT_EQ(stop.kind(), slurox::StopKind::NumericalFailure);
       EXPECT_EQ(stop.status(), 3);
+      EXPECT_EQ(stop.console_records(), message);
     }
     EXPECT_EQ(stopped, c.stops);
-    EXPECT_EQ(rig.console.str(), c.stops ? message : std::string());
   }
 }
 

@@ -15,11 +15,12 @@
 #include "base/one_based.h"
 #include "material/constitutive.h"
 #include "slurox/run_stop.hpp"
+#include "solver/routine_stop.h"
 
 namespace {
 
 namespace mat = slurox::material;
-using slurox::RunStop;
+using slurox::solver::RoutineStop;
 using slurox::StopKind;
 using slurox::solver::boundmod;
 using slurox::kNodeCapacity;
@@ -436,11 +437,12 @@ TEST_F(Boundmod, NodeCapacity) {
     try {
       run();
       ADD_FAILURE() << "no stop";
-    } catch (const RunStop& stop) {
+    } catch (const RoutineStop& stop) {
       EXPECT_EQ(stop.kind(), StopKind::NumericalFailure);
       EXPECT_EQ(stop.status(), 3);
+      EXPECT_EQ(stop.console_records(), capacity_lines());
     }
-    EXPECT_EQ(console.str(), capacity_lines());
+    EXPECT_EQ(console.str(), "");
     EXPECT_EQ(NNODE, c.N);
     EXPECT_TRUE(same_bits(ZNODE, z_old));
     EXPECT_TRUE(same_bits(ERATIO, e_old));

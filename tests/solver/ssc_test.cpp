@@ -23,12 +23,13 @@
 #include "output/record_writer.h"
 #include "slurox/run_stop.hpp"
 #include "solver/boundary_conditions.h"
+#include "solver/routine_stop.h"
 
 namespace {
 
 namespace mat = slurox::material;
 namespace out = slurox::output;
-using slurox::RunStop;
+using slurox::solver::RoutineStop;
 using slurox::StopKind;
 using slurox::solver::BoundaryConditions;
 using slurox::kNodeCapacity;
@@ -107,16 +108,18 @@ struct Ssc {
         vd_out);
   }
 
-  // Runs and expects a numerical-failure stop after this console line alone.
+  // Runs and expects a numerical-failure stop that carries this console line
+  // alone, with nothing written.
   void run_to_stop(const std::string& line) {
     try {
       run();
       ADD_FAILURE() << "no stop";
-    } catch (const RunStop& stop) {
+    } catch (const RoutineStop& stop) {
       EXPECT_EQ(stop.kind(), StopKind::NumericalFailure);
       EXPECT_EQ(stop.status(), 3);
+      EXPECT_EQ(stop.console_records(), " " + line + "\r\n");
     }
-    EXPECT_EQ(console.str(), " " + line + "\r\n");
+    EXPECT_EQ(console.str(), "");
     EXPECT_EQ(vd_out.str(), "");
   }
 
