@@ -7,7 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "host_call.h"
 
 namespace {
 
@@ -85,6 +88,20 @@ TEST(AssemblyExportsDeathTest, UnstableBaseEndsTheProcessAsANumericalFailure) {
   s.HB = 2.5;
   s.SIGEFF[0] = 9.81 * 0.5;
   EXPECT_EXIT(s.bouncon(), testing::ExitedWithCode(SLUROX_STATUS_NUMERICAL_FAILURE), "");
+}
+
+// The stop's line is the host's console, and the last thing on it, when the
+// process ends.
+TEST(AssemblyExportsDeathTest, UnstableBaseWritesItsLineOnTheConsoleFirst) {
+  Arguments s;
+  s.bottom_code = 2;
+  s.HB = 2.5;
+  s.SIGEFF[0] = 9.81 * 0.5;
+  const slurox::test::ChildEnd end = slurox::test::run_in_child([&s] { s.bouncon(); });
+  EXPECT_EQ(end.status, SLUROX_STATUS_NUMERICAL_FAILURE);
+  EXPECT_EQ(end.console, " MATERIAL INSTABILITY DUE TO HIGH PRESSURE" + std::string(20, ' ') +
+                             "AT BOTTOM\r\n");
+  EXPECT_EQ(end.errors, "");
 }
 
 }  // namespace

@@ -52,6 +52,52 @@ struct HostCall {
 // What a child ends with when the body returns: not a status of a stop.
 inline constexpr int kReturned = 99;
 
+// How a child that ran a body ended: its exit status and what it wrote on its
+// standard output (the console of the exported routines) and standard error.
+struct ChildEnd {
+  int status = -1;
+  std::string console;
+  std::string errors;
+};
+
+// Runs body in a child process whose standard output and error go to files
+// of a temporary directory, for a body that may end the process.
+template <class Body>
+ChildEnd run_in_child(Body body) {
+  std::string name = (std::filesystem::temp_directory_path() / "slurox_child_XXXXXX").string();
+  if (mkdtemp(name.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp failed";
+    return {};
+  }
+  const std::filesystem::path directory = name;
+  const std::string out = (directory / "stdout").string(), err = (directory / "stderr").string();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (std::freopen(out.c_str(), "w", stdout) == nullptr ||
+        std::freopen(err.c_str(), "w", stderr) == nullptr) {
+      _exit(98);
+    }
+    body();
+    std::fflush(nullptr);
+    _exit(kReturned);
+  }
+  ChildEnd end;
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  end.status = WEXITSTATUS(status);
+  const auto read = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  end.console = read(out);
+  end.errors = read(err);
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
+  return end;
+}
+
 // A directory of its own for each test, and children that work in it.
 class ChildProcessTest : public ::testing::Test {
  protected:

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host_call.h"
+
 namespace {
 
 constexpr std::size_t kNodes = SLUROX_NODE_CAPACITY;
@@ -67,6 +69,20 @@ TEST(MeshExportsDeathTest, BoundmodPastTheCapacityEndsTheProcess) {
         column.call();
       },
       testing::ExitedWithCode(SLUROX_STATUS_NUMERICAL_FAILURE), "");
+}
+
+// The two capacity lines are the host's console when the process ends.
+TEST(MeshExportsDeathTest, BoundmodPastTheCapacityWritesItsLinesOnTheConsoleFirst) {
+  const slurox::test::ChildEnd end = slurox::test::run_in_child([] {
+    Refinement column(20000.5);
+    column.call();
+  });
+  EXPECT_EQ(end.status, SLUROX_STATUS_NUMERICAL_FAILURE);
+  EXPECT_EQ(end.console, " INAPPROPRIATE COMBINATION OF BOUNDARY CONDITIONS" + std::string(13, ' ') +
+                             "AND MATERIAL PROPERTIES!\r\n PLEASE ADJUST THE BOUNDARY CONDITION "
+                             "OR MODIFY THE" +
+                             std::string(11, ' ') + "MATRIAL PROPERTIES!\r\n");
+  EXPECT_EQ(end.errors, "");
 }
 
 TEST(MeshExports, NodintForwardsEveryArgument) {

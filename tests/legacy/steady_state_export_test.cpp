@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "host_call.h"
+
 namespace {
 
 // A column of 501 nodes at the void ratio E0 (ERATIO = 1), 10 high above
@@ -100,6 +102,18 @@ TEST_F(SteadyStateExportDeathTest, UnstableBaseEndsTheProcessAsANumericalFailure
   HB = H0 + ZBOT;
   // Nothing on standard error: a stop of the run, not an internal failure.
   EXPECT_EXIT(call(), ::testing::ExitedWithCode(SLUROX_STATUS_NUMERICAL_FAILURE), "^$");
+}
+
+// The stop's line is the whole console when the process ends: the steady
+// height is never written.
+TEST_F(SteadyStateExportDeathTest, UnstableBaseWritesItsLineOnTheConsoleFirst) {
+  GS = 1.0;
+  HB = H0 + ZBOT;
+  const slurox::test::ChildEnd end = slurox::test::run_in_child([this] { call(); });
+  EXPECT_EQ(end.status, SLUROX_STATUS_NUMERICAL_FAILURE);
+  EXPECT_EQ(end.console, " MATERIAL INSTABILITY DUE TO HIGH PRESSURE" + std::string(19, ' ') +
+                             "AT BOTTOM\r\n");
+  EXPECT_EQ(end.errors, "");
 }
 
 }  // namespace
