@@ -45,9 +45,9 @@ SLUROX_API void boundmod_(int32_t* ITOPREF, int32_t* IBOTREF, int32_t* NADDBOT,
     soil.A1 = *A1;
     soil.B1 = *B1;
     soil.GW = *GW;
-    const slurox::solver::RefinementReport report =
-        slurox::solver::boundmod(bc, soil, *HREF, *ME, *NNODE, nodes(ZNODE), nodes(ERATIO),
-                                 nodes(DXI), nodes(SIGEFF), slurox::legacy::console());
+    const slurox::solver::RefinementReport report = slurox::solver::boundmod(
+        bc, soil, *HREF, *ME, *NNODE, nodes(ZNODE), nodes(ERATIO), nodes(DXI), nodes(SIGEFF));
+    slurox::solver::write_node_counts(slurox::legacy::console(), report, *NNODE);
     *ITOPREF = report.ITOPREF;
     *IBOTREF = report.IBOTREF;
     *NADDBOT = report.NADDBOT;

@@ -9,6 +9,7 @@
 #include "slurox/slurox.h"
 #include "solver/boundary_conditions.h"
 #include "solver/ssc.h"
+#include "solver/steady_height_record.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ SLUROX_API void ssc_(const int32_t* top_code, const int32_t* bottom_code, double
     slurox::solver::BoundaryConditions bc{*top_code, *bottom_code, *VT, *HT, *LT, *VB, *HB, *WADD};
     slurox::solver::ssc(column, soil, bc, *desiccation_code, *ME,
                         {nodes(ESS), nodes(ZSS), nodes(SIGEFF)}, *ISTEADY, scratch,
-                        slurox::legacy::console(), slurox::legacy::vd_out());
+                        slurox::legacy::vd_out());
+    slurox::solver::write_steady_state_height(slurox::legacy::console(), ZSS[*NNODE - 1]);
     *HT = bc.HT;
   });
 }

@@ -15,6 +15,7 @@
 #include "slurox/run_stop.hpp"
 #include "solver/nodint.h"
 #include "solver/ssc.h"
+#include "solver/steady_height_record.h"
 #include "solver/steady_seepage.h"
 
 namespace slurox::run_control {
@@ -249,18 +250,20 @@ void compute_steady_state(RunContext& run) {
                                         std::span<const double>(col.ERATIO).first(n),
                                         std::span<const double>(col.ZNODE).first(n)};
       solver::steady_seepage(column, p.soil, p.boundary, col.ESS, col.ZSS, run.loop.ISTEADY,
-                             run.scratch.steady, run.console, records);
+                             run.scratch.steady, records);
     } else {
       const solver::SscColumn column{col.ERATIO, col.DXI,  col.ZNODE, col.NNODE,
                                      col.ZBOT,   col.HREF, p.H0,      col.HMAX};
       const solver::SscResult result{col.ESS, col.ZSS, col.SIGEFF};
       solver::ssc(column, p.soil, p.boundary, p.desiccation_code, p.ME, result, run.loop.ISTEADY,
-                  run.scratch.ssc, run.console, records);
+                  run.scratch.ssc, records);
     }
   } catch (...) {
     run.files.vd << records.str();
     throw;
   }
+  const double steady_top = col.ZSS[static_cast<std::size_t>(col.NNODE) - 1];
+  solver::write_steady_state_height(run.console, steady_top);
   if (run.loop.ISTEADY == 1) {
     auto fault = first_not_finite("STEADY-STATE VOID RATIO", col.ESS, col.NNODE);
     if (!fault) fault = first_not_finite("STEADY-STATE ELEVATION", col.ZSS, col.NNODE);

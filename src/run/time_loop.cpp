@@ -236,8 +236,8 @@ class TimeLoop {
   void refine_boundaries() {
     make_room_for_refinement();
     loop_.refinement = solver::boundmod(p_.boundary, soil_, col_.HREF, p_.ME, col_.NNODE,
-                                        col_.ZNODE, col_.ERATIO, col_.DXI, col_.SIGEFF,
-                                        run_.console);
+                                        col_.ZNODE, col_.ERATIO, col_.DXI, col_.SIGEFF);
+    solver::write_node_counts(run_.console, loop_.refinement, col_.NNODE);
     note_nodes_reached();
   }
 

@@ -209,13 +209,6 @@ void hydrostatic_effective_stress(const Column& col, std::int32_t NNODE,
   col.sig(1) = col.sig(1) + bc.WADD;
 }
 
-void write_node_counts(std::ostream& console, const RefinementReport& report,
-                       std::int32_t NNODE) {
-  output::write_free(console, {kAddedAtTop, report.NADDTOP});
-  output::write_free(console, {kAddedAtBottom, report.NADDBOT});
-  output::write_free(console, {kTotalNodes, NNODE});
-}
-
 // Both tests, decided on the column as it came.
 struct Refinement {
   SideTest bottom, top;
@@ -258,8 +251,7 @@ std::int32_t refined_node_count(const BoundaryConditions& bc,
 RefinementReport boundmod(const BoundaryConditions& bc, const material::SoilConstants& soil,
                           double HREF, double ME, std::int32_t& NNODE,
                           std::span<double> ZNODE, std::span<double> ERATIO,
-                          std::span<double> DXI, std::span<double> SIGEFF,
-                          std::ostream& console) {
+                          std::span<double> DXI, std::span<double> SIGEFF) {
   const std::int32_t N = NNODE;
   // Refinement only adds nodes: a column already past the capacity fails
   // whatever the tests give, so it fails before anything past the arrays is read.
@@ -299,8 +291,14 @@ RefinementReport boundmod(const BoundaryConditions& bc, const material::SoilCons
   }
   place_elevations(col, NNODE, nb, nt, ends);
   hydrostatic_effective_stress(col, NNODE, bc, soil);
-  write_node_counts(console, report, NNODE);
   return report;
+}
+
+void write_node_counts(std::ostream& console, const RefinementReport& report,
+                       std::int32_t NNODE) {
+  output::write_free(console, {kAddedAtTop, report.NADDTOP});
+  output::write_free(console, {kAddedAtBottom, report.NADDBOT});
+  output::write_free(console, {kTotalNodes, NNODE});
 }
 
 }  // namespace slurox::solver

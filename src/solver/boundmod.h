@@ -4,7 +4,8 @@
 // across it is large against the room left above the minimum void ratio, the
 // element is split into equal parts. Afterwards every node is placed at its
 // elevation and the effective stress under hydrostatic pore pressure is formed
-// from the top down, and the node counts are reported on the console.
+// from the top down. The routine writes nothing: its caller reports the node
+// counts on the console (write_node_counts).
 
 #include <cstdint>
 #include <iosfwd>
@@ -45,7 +46,11 @@ std::int32_t refined_node_count(const BoundaryConditions& bc,
 RefinementReport boundmod(const BoundaryConditions& bc, const material::SoilConstants& soil,
                           double HREF, double ME, std::int32_t& NNODE,
                           std::span<double> ZNODE, std::span<double> ERATIO,
-                          std::span<double> DXI, std::span<double> SIGEFF,
-                          std::ostream& console);
+                          std::span<double> DXI, std::span<double> SIGEFF);
+
+// The three console records of a refinement: the nodes added at the top and
+// at the bottom, and the nodes of the column (NNODE after boundmod).
+void write_node_counts(std::ostream& console, const RefinementReport& report,
+                       std::int32_t NNODE);
 
 }  // namespace slurox::solver

@@ -16,7 +16,6 @@ namespace slurox::solver {
 namespace {
 
 using material::real_power;
-using output::write_free;
 using output::write_record;
 
 // Single-precision constants the steady state has always been computed with,
@@ -244,8 +243,7 @@ void head_path(const Steady& s, const SscColumn& column, const material::SoilCon
 
 void ssc(const SscColumn& column, const material::SoilConstants& soil, BoundaryConditions& bc,
          std::int32_t desiccation_code, double ME, const SscResult& result,
-         std::int32_t& ISTEADY, SscScratch& scratch, std::ostream& console,
-         std::ostream& vd_out) {
+         std::int32_t& ISTEADY, SscScratch& scratch, std::ostream& vd_out) {
   check_extents(column, result, scratch);
   const int N = column.NNODE;
   const OneBased ZSS(result.ZSS);
@@ -279,8 +277,6 @@ void ssc(const SscColumn& column, const material::SoilConstants& soil, BoundaryC
       hydrostatic_path(s, soil);
     }
   }
-
-  write_free(console, {"STEADY STATE HEIGHT = ", ZSS(N)});
 }
 
 }  // namespace slurox::solver

@@ -12,7 +12,7 @@
 //                top until no void ratio changes;
 //   head         top code 3 over a bottom code 2: the velocity is found so that
 //                the head lost through the column equals the head available.
-// With top code 1 there is no steady state: only the console line is written.
+// With top code 1 there is no steady state: nothing is written.
 
 #include <cstddef>
 #include <cstdint>
@@ -75,14 +75,14 @@ inline constexpr int kSscMaxVelocityRestarts = 1000;
 // left alone otherwise. desiccation_code 1 keeps the heights of the current
 // column at E0. ME is the floor of the void ratio on the flux path.
 //
-// Writes the "STEADY STATE HEIGHT" line to console, and on the head path the
-// velocity and head-loss records to vd_out. Throws a numerical failure
+// Writes on the head path the velocity and head-loss records to vd_out, and
+// nothing on the console: the caller writes the "STEADY STATE HEIGHT" record
+// (steady_height_record.h) once ssc has returned. Throws a numerical failure
 // (RoutineStop) with its console line when the base is unstable or a bound is
 // reached.
 // Throws std::invalid_argument when NNODE or an array does not fit.
 void ssc(const SscColumn& column, const material::SoilConstants& soil, BoundaryConditions& bc,
          std::int32_t desiccation_code, double ME, const SscResult& result,
-         std::int32_t& ISTEADY, SscScratch& scratch, std::ostream& console,
-         std::ostream& vd_out);
+         std::int32_t& ISTEADY, SscScratch& scratch, std::ostream& vd_out);
 
 }  // namespace slurox::solver

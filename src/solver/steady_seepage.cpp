@@ -15,7 +15,6 @@ namespace slurox::solver {
 namespace {
 
 using material::real_power;
-using output::write_free;
 using output::write_record;
 
 constexpr std::string_view kUnstableBase =
@@ -239,7 +238,7 @@ SteadyFlow head_flow(const SteadySweep& sweep, const SteadyColumn& column,
 SteadyFlow steady_seepage(const SteadyColumn& column, const material::SoilConstants& soil,
                           const BoundaryConditions& bc, std::span<double> ESS,
                           std::span<double> ZSS, std::int32_t& ISTEADY, SteadyScratch& scratch,
-                          std::ostream& console, std::ostream& vd_out) {
+                          std::ostream& vd_out) {
   const int N = column.NNODE;
   const auto n = static_cast<std::size_t>(N);
   if (N < 2 || N > kNodeCapacity || ESS.size() < n || ZSS.size() < n ||
@@ -269,7 +268,6 @@ SteadyFlow steady_seepage(const SteadyColumn& column, const material::SoilConsta
       flow.head_loss = r.head_loss;
     }
   }
-  write_free(console, {"STEADY STATE HEIGHT = ", ZSS_(N)});
   return flow;
 }
 

@@ -62,10 +62,11 @@ inline constexpr double kHeadBalanceTolerance = 1e-9;
 // narrowing together never take more.
 inline constexpr int kSteadyMaxSweeps = 400;
 
-// Writes ESS and ZSS of nodes 1..NNODE (ZSS(1) = ZBOT), ISTEADY = 1, the
-// "STEADY STATE HEIGHT" line to console and, for a pressure-head base, the
-// velocity and head-loss records to vd_out. With top code 1 only the console
-// line is written, with ZSS(NNODE) as it was given, and ISTEADY is untouched.
+// Writes ESS and ZSS of nodes 1..NNODE (ZSS(1) = ZBOT), ISTEADY = 1 and, for
+// a pressure-head base, the velocity and head-loss records to vd_out. With top
+// code 1 nothing is written and ISTEADY is untouched. Nothing goes to the
+// console: the caller writes the "STEADY STATE HEIGHT" record
+// (steady_height_record.h) once the routine has returned.
 //
 // Throws a numerical failure (RoutineStop) with its console line when the base
 // of the current column would carry no effective stress under its pressure
@@ -76,6 +77,6 @@ inline constexpr int kSteadyMaxSweeps = 400;
 SteadyFlow steady_seepage(const SteadyColumn& column, const material::SoilConstants& soil,
                           const BoundaryConditions& bc, std::span<double> ESS,
                           std::span<double> ZSS, std::int32_t& ISTEADY, SteadyScratch& scratch,
-                          std::ostream& console, std::ostream& vd_out);
+                          std::ostream& vd_out);
 
 }  // namespace slurox::solver

@@ -102,9 +102,13 @@ class Boundmod : public testing::Test {
     return ((eps - ME / soil.E0) / 10.0) / gradient;
   }
 
+  // The refinement and, as its caller writes them, its console records.
   RefinementReport run() {
     console.str("");
-    return boundmod(bc, soil, HREF, ME, NNODE, ZNODE, ERATIO, DXI, SIGEFF, console);
+    const RefinementReport report =
+        boundmod(bc, soil, HREF, ME, NNODE, ZNODE, ERATIO, DXI, SIGEFF);
+    slurox::solver::write_node_counts(console, report, NNODE);
+    return report;
   }
 
   double& z(std::int32_t k) { return ZNODE[static_cast<std::size_t>(k - 1)]; }
@@ -484,9 +488,8 @@ TEST_F(Boundmod, RefusesAColumnWithoutAnElementAndShortArrays) {
   EXPECT_THROW(run(), std::invalid_argument);
   NNODE = 5;
   std::vector<double> short_array(4);  // fewer entries than the column's five nodes
-  EXPECT_THROW(boundmod(bc, soil, HREF, ME, NNODE, ZNODE, short_array, DXI, SIGEFF, console),
+  EXPECT_THROW(boundmod(bc, soil, HREF, ME, NNODE, ZNODE, short_array, DXI, SIGEFF),
                std::invalid_argument);
-  EXPECT_EQ(console.str(), "");
 }
 
 }  // namespace

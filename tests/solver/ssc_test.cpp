@@ -79,7 +79,6 @@ struct Ssc {
   double ME = 0.0;
   std::int32_t ISTEADY = 0;
   SscScratch scratch;
-  std::ostringstream console;
   std::ostringstream vd_out;
 
   Ssc(int N, double ZBOT, double HREF, const mat::SoilConstants& s) : soil(s) {
@@ -104,12 +103,11 @@ struct Ssc {
     column.ERATIO = ERATIO;
     column.DXI = DXI;
     column.ZNODE = ZNODE;
-    ssc(column, soil, bc, desiccation_code, ME, {ESS, ZSS, SIGEFF}, ISTEADY, scratch, console,
-        vd_out);
+    ssc(column, soil, bc, desiccation_code, ME, {ESS, ZSS, SIGEFF}, ISTEADY, scratch, vd_out);
   }
 
   // Runs and expects a numerical-failure stop that carries this console line
-  // alone, with nothing written.
+  // alone, with nothing written to "vd.out".
   void run_to_stop(const std::string& line) {
     try {
       run();
@@ -119,14 +117,7 @@ struct Ssc {
       EXPECT_EQ(stop.status(), 3);
       EXPECT_EQ(stop.console_records(), " " + line + "\r\n");
     }
-    EXPECT_EQ(console.str(), "");
     EXPECT_EQ(vd_out.str(), "");
-  }
-
-  std::string height_line() {
-    std::ostringstream line;
-    out::write_free(line, {"STEADY STATE HEIGHT = ", zss(N())});
-    return line.str();
   }
 
   void expect_tail_reset() {
@@ -166,7 +157,6 @@ TEST(SscHydrostatic, WeightlessSoilKeepsE0AndTheSinglePrecisionHeight) {
   EXPECT_NEAR(s.zss(501), 3.0 + 1.0000000474974513 * 10.0, 1e-12);
   EXPECT_GT(s.zss(501) - 13.0, 4e-7);
   EXPECT_EQ(s.zss(1), 3.0);
-  EXPECT_EQ(s.console.str(), s.height_line());
   EXPECT_EQ(s.vd_out.str(), "");
   s.expect_tail_reset();
 }
@@ -216,7 +206,6 @@ TEST(SscHydrostatic, EveryCaseWithoutFlowFollowsTheBuoyantWeight) {
     EXPECT_NEAR(s.zss(N), s.top_from_void_ratios(), relative(8.0));
     EXPECT_EQ(s.ISTEADY, 1);
     EXPECT_EQ(s.bc.HT, 12.0);
-    EXPECT_EQ(s.console.str(), s.height_line());
     EXPECT_EQ(s.vd_out.str(), "");
     s.expect_tail_reset();
   }
@@ -224,7 +213,7 @@ TEST(SscHydrostatic, EveryCaseWithoutFlowFollowsTheBuoyantWeight) {
 
 // ---- top code 1 and desiccation ---------------------------------------------
 
-TEST(SscPrescribedTopFlow, WritesOnlyTheHeightLeftByTheRun) {
+TEST(SscPrescribedTopFlow, LeavesTheHeightOfTheRunAndNoSteadyState) {
   Ssc s(21, 0.0, 5.0, tailings());
   s.bc.top_code = 1;
   s.bc.bottom_code = 2;
@@ -234,8 +223,7 @@ TEST(SscPrescribedTopFlow, WritesOnlyTheHeightLeftByTheRun) {
   s.zss(21) = 7.25;
   s.run();
   EXPECT_EQ(s.ISTEADY, 0);
-  EXPECT_EQ(s.console.str(), s.height_line());
-  EXPECT_NE(s.console.str().find("7.25"), std::string::npos);
+  EXPECT_EQ(s.zss(21), 7.25);
   EXPECT_EQ(s.vd_out.str(), "");
   EXPECT_EQ(s.bc.HT, 9.0);
   for (int i = 1; i <= kNodeCapacity; ++i) {
@@ -284,7 +272,6 @@ TEST(SscDesiccation, KeepsTheHeightsAtE0OfTheCurrentColumn) {
   }
   EXPECT_NEAR(s.sig(1), sigma + 0.5, relative(sigma));
   EXPECT_EQ(s.ISTEADY, 1);
-  EXPECT_EQ(s.console.str(), s.height_line());
   s.expect_tail_reset();
 }
 
@@ -328,7 +315,6 @@ TEST(SscStability, NonPositiveStressAtTheBaseStopsWithItsMessage) {
     s.column.H0 = s.column.HMAX = c.H0;
     if (c.blanks == 0) {
       EXPECT_NO_THROW(s.run());
-      EXPECT_EQ(s.console.str(), s.height_line());
       continue;
     }
     const std::string message =
@@ -393,7 +379,6 @@ TEST(SscFlux, ConvergesToTheFixedPointWithTheFloorHolding) {
   EXPECT_NEAR(s.zss(N), s.top_from_void_ratios(), relative(10.0));
   EXPECT_EQ(s.zss(1), 0.5);
   EXPECT_EQ(s.ISTEADY, 1);
-  EXPECT_EQ(s.console.str(), s.height_line());
   EXPECT_EQ(s.vd_out.str(), "");
   s.expect_tail_reset();
 }
@@ -492,7 +477,6 @@ TEST(SscHead, ClosedFormsOfAStressFreeColumn) {
 
     EXPECT_EQ(s.bc.HT, 0.0 + HMAX - HB);
     EXPECT_EQ(s.vd_out.str(), c.records);
-    EXPECT_EQ(s.console.str(), s.height_line());
     for (int i = 1; i <= N; ++i) ASSERT_EQ(s.ess(i), 5.0) << "node " << i;
     EXPECT_NEAR(s.zss(N), H, relative(H));
     EXPECT_EQ(s.zss(1), 0.0);
@@ -565,7 +549,6 @@ TEST(SscHead, NotANumberHeadAvailableEndsTheSearch) {
   out::write_record(velocity, "('STEADY STATE VELOCITY = ',G14.6)",
                     {std::numeric_limits<double>::quiet_NaN()});
   EXPECT_EQ(s.vd_out.str(), velocity.str() + "STEADY STATE HEAD LOSS =   1.000000\r\n");
-  EXPECT_EQ(s.console.str(), s.height_line());
 }
 
 // A soft soil under a pressure head at the base: the velocity and the column
@@ -616,7 +599,6 @@ TEST(SscHead, EndsAtTheSixthCountedSweepWithOneCoherentSweep) {
   EXPECT_EQ(s.vd_out.str(), records.str());
   EXPECT_EQ(s.bc.HT, 5.0);
   EXPECT_NEAR(s.zss(N), s.top_from_void_ratios(), relative(10.0));
-  EXPECT_EQ(s.console.str(), s.height_line());
   s.expect_tail_reset();
 }
 
@@ -656,7 +638,6 @@ TEST(SscColumnOfOneNode, HasNoElementsToSweep) {
   s.run();
   EXPECT_EQ(s.zss(1), 4.0);
   EXPECT_NEAR(s.ess(1), 6.0 * std::pow(3.0 + 0.5, -0.2), 1e-14);
-  EXPECT_EQ(s.console.str(), s.height_line());
   s.expect_tail_reset();
 }
 

@@ -72,9 +72,9 @@ TEST_P(SteadySeepageEquations, HoldNodeByNodeAndForTheHeads) {
   std::vector<double> ESS(kNodeCapacity, 0.0), ZSS(kNodeCapacity, 0.0);
   std::int32_t ISTEADY = 0;
   SteadyScratch scratch;
-  std::ostringstream console, vd;
-  const SteadyFlow flow = slurox::solver::steady_seepage(column, soil, bc, ESS, ZSS, ISTEADY,
-                                                         scratch, console, vd);
+  std::ostringstream vd;
+  const SteadyFlow flow =
+      slurox::solver::steady_seepage(column, soil, bc, ESS, ZSS, ISTEADY, scratch, vd);
   ASSERT_EQ(ISTEADY, 1);
   if (c.bottom_code == 1) {
     EXPECT_EQ(flow.velocity, -c.VB);
