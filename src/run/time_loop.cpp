@@ -328,7 +328,7 @@ class TimeLoop {
     const std::int32_t steps_left = run_.inputs.max_steps - loop_.steps;
     if (is_not_advancing(advanced, remaining, steps_left, loop_.DTMAX)) {
       throw not_advancing(real_time(window_start_), real_time(loop_.TIME),
-                         real_time(last_output_time()), run_.inputs.max_steps);
+                          real_time(last_output_time()), run_.inputs.max_steps);
     }
     window_start_ = loop_.TIME;
   }

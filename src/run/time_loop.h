@@ -14,10 +14,11 @@ namespace slurox::run_control {
 // reaching the minimum void ratio writes the closing records and throws the
 // stop (RoutineStop, MinimumVoidRatio); the loop's numerical failures and
 // the stops of the routines it calls are thrown as RoutineStop too, their
-// console records left to the driver of the run. The observer, when not null, is told of every accepted step, and
-// so is the run's listener (RunContext::listener): when it asks the run to
-// stop, the run ends with RunEnding::Cancelled after the step, or the listing,
-// it was told of, unless that step ended the run anyway.
+// console records left to the driver of the run. The observer, when not
+// null, is told of every accepted step, and so is the run's listener
+// (RunContext::listener): when it asks the run to stop, the run ends with
+// RunEnding::Cancelled after the step, or the listing, it was told of, unless
+// that step ended the run anyway.
 RunEnding march(RunContext& run, RunObserver* observer = nullptr);
 
 }  // namespace slurox::run_control

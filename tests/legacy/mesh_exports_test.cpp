@@ -78,10 +78,11 @@ TEST(MeshExportsDeathTest, BoundmodPastTheCapacityWritesItsLinesOnTheConsoleFirs
     column.call();
   });
   EXPECT_EQ(end.status, SLUROX_STATUS_NUMERICAL_FAILURE);
-  EXPECT_EQ(end.console, " INAPPROPRIATE COMBINATION OF BOUNDARY CONDITIONS" + std::string(13, ' ') +
-                             "AND MATERIAL PROPERTIES!\r\n PLEASE ADJUST THE BOUNDARY CONDITION "
-                             "OR MODIFY THE" +
-                             std::string(11, ' ') + "MATRIAL PROPERTIES!\r\n");
+  const std::string lines = " INAPPROPRIATE COMBINATION OF BOUNDARY CONDITIONS" +
+                            std::string(13, ' ') + "AND MATERIAL PROPERTIES!\r\n" +
+                            " PLEASE ADJUST THE BOUNDARY CONDITION OR MODIFY THE" +
+                            std::string(11, ' ') + "MATRIAL PROPERTIES!\r\n";
+  EXPECT_EQ(end.console, lines);
   EXPECT_EQ(end.errors, "");
 }
 
