@@ -78,8 +78,8 @@ void write_loads(std::ostream& out, Lines& line, const Case& run_case) {
   if (run_case.loads.empty()) return;
   out << "Surcharge schedule, " << run_case.loads.size()
       << (run_case.loads.size() == 1 ? " load" : " loads") << ":\n";
-  line.more("at the start", number_text(run_case.boundaries.surcharge) + " at " +
-                                number_text(run_case.times.start));
+  line.more("start", number_text(run_case.boundaries.surcharge) + " from " +
+                         number_text(run_case.times.start) + " on ([boundaries] surcharge)");
   std::size_t n = 0;
   for (const Load& load : run_case.loads) {
     const std::string name = "load " + std::to_string(++n);
