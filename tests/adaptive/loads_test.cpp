@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,17 +23,18 @@ Options plain() {
 
 double top_stress(const slurox::adaptive::Profile& p) { return p.faces.effective_stress.back(); }
 
-// The soft slurry capped with 20 at day 200 runs as the slurry left alone to
-// day 200 and then continued from its column with the cap on from the start:
-// the same physics, once as one run with an event, once as two.
+// The soft slurry capped with 20 at day 200, between two output times, runs
+// as the slurry left alone to day 200 and then continued from its column with
+// the cap on from the start: the same physics, once as one run with an event,
+// once as two.
 TEST(AdaptiveLoads, CapAtATimeRunsAsAContinuationFromTheColumnOfThatTime) {
   const double cap_time = 200.0, cap = 20.0;
   Case capped = testing::soft_slurry(200);
-  capped.times.output = {100.0, cap_time, 400.0, 1000.0, 3000.0};
+  capped.times.output = {100.0, 400.0, 1000.0, 3000.0};
   capped.loads = {{Load::Kind::Step, cap_time, cap_time, cap}};
   const Solution with_cap = solve(capped, plain());
   ASSERT_TRUE(with_cap.succeeded()) << with_cap.message;
-  ASSERT_EQ(with_cap.outputs.size(), 6u);
+  ASSERT_EQ(with_cap.outputs.size(), 5u);
 
   Case before = testing::soft_slurry(200);
   before.times.output = {100.0, cap_time};
@@ -40,12 +42,17 @@ TEST(AdaptiveLoads, CapAtATimeRunsAsAContinuationFromTheColumnOfThatTime) {
   ASSERT_TRUE(first.succeeded()) << first.message;
   ASSERT_EQ(first.outputs.size(), 3u);
   // Nothing of the cap acts before its time: the steps up to it are the same.
-  for (std::size_t k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < 2; ++k) {
     EXPECT_EQ(with_cap.outputs[k].height, first.outputs[k].height) << "output " << k;
   }
-  // The output at the cap's time shows the column before it, the next one under it.
-  EXPECT_EQ(top_stress(with_cap.outputs[2]), 0.0);
-  EXPECT_EQ(top_stress(with_cap.outputs[3]), cap);
+  // The run stopped at the cap's time, where a step ends, and not before.
+  const auto at_cap = std::find_if(with_cap.history.begin(), with_cap.history.end(),
+                                   [&](const HistoryRow& row) { return row.time >= cap_time; });
+  ASSERT_NE(at_cap, with_cap.history.end());
+  EXPECT_EQ(at_cap->time, cap_time);
+  EXPECT_EQ(at_cap->height, first.outputs.back().height);
+  EXPECT_EQ(top_stress(with_cap.outputs[0]), 0.0);
+  EXPECT_EQ(top_stress(with_cap.outputs[2]), cap);
 
   Case continued = testing::soft_slurry(200);
   const Faces& column = first.outputs.back().faces;
@@ -66,7 +73,7 @@ TEST(AdaptiveLoads, CapAtATimeRunsAsAContinuationFromTheColumnOfThatTime) {
   ASSERT_GT(settlement_to_come, 1.0);
   const double tolerance = settlement_to_come / (200.0 * 200.0);
   for (std::size_t k = 1; k < 4; ++k) {
-    EXPECT_NEAR(with_cap.outputs[k + 2].height, second.outputs[k].height, tolerance)
+    EXPECT_NEAR(with_cap.outputs[k + 1].height, second.outputs[k].height, tolerance)
         << "t = " << second.outputs[k].time;
   }
   EXPECT_NEAR(*with_cap.summary.steady_state_height, *second.summary.steady_state_height,
@@ -107,6 +114,9 @@ TEST(AdaptiveLoads, RampComesToTheSettlementOfTheStep) {
   ASSERT_GE(r.outputs.size(), 4u);
   ASSERT_GE(s.outputs.size(), 4u);
 
+  // A step of the integration ends where the ramp begins, none crosses it.
+  EXPECT_TRUE(std::any_of(r.history.begin(), r.history.end(),
+                          [&](const HistoryRow& row) { return row.time == begin; }));
   EXPECT_NEAR(top_stress(r.outputs[1]), load * (300.0 - begin) / (end - begin), 1e-12 * load);
   EXPECT_EQ(top_stress(r.outputs[2]), load);
   EXPECT_EQ(top_stress(s.outputs[1]), load);
@@ -156,10 +166,11 @@ TEST(AdaptiveLoads, LoadActsOnTheSurfaceOfAColumnBeingFilled) {
   c.layer.H0 = 0.0;
   c.filling = {{FillingStage::Kind::Rate, 0.0, 365.0, 0.01, 0.0}};
   c.loads = {{Load::Kind::Step, 100.0, 100.0, 10.0}};
-  c.times.output = {50.0, 200.0, 365.0, 1000.0};
+  c.times.output = {100.0, 200.0, 365.0, 1000.0};
   const Solution s = solve(c, plain());
   ASSERT_TRUE(s.succeeded()) << s.message;
   ASSERT_EQ(s.outputs.size(), 5u);
+  // The output at the load's time shows the column before it.
   EXPECT_EQ(top_stress(s.outputs[1]), 0.0);
   for (std::size_t k = 2; k < 5; ++k) EXPECT_EQ(top_stress(s.outputs[k]), 10.0) << "output " << k;
 
