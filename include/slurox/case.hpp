@@ -267,9 +267,9 @@ SLUROX_CPP_API std::vector<CaseProblem> check_case(const Case& c);
 using CaseValue = std::variant<double, std::int64_t, std::string, bool>;
 
 // One change of a case: a key of the case file, as "section.key", and its new
-// value. An entry of an array or of the filling schedule is named by its
-// place from 1: "time.output[3]", "filling[2].rate",
-// "continuation.profile[1][2]".
+// value. An entry of an array or of a schedule is named by its place from 1,
+// in brackets or after a dot: "time.output[3]", "filling[2].rate",
+// "continuation.profile[1][2]", "loads.1.surcharge" (= "loads[1].surcharge").
 struct CaseChange {
   std::string key;
   CaseValue value;

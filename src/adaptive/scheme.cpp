@@ -190,7 +190,9 @@ std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& pla
     solids += plan.thickness[i];
   }
   ColumnBoundaries boundaries = boundaries_of(c);
-  if (boundaries.top == TopKind::Drained) boundaries.surcharge = surcharge_schedule(c).at(c.times.start);
+  if (boundaries.top == TopKind::Drained) {
+    boundaries.surcharge = surcharge_schedule(c).at(c.times.start);  // a load at the start acts
+  }
   if (boundaries.base == BaseKind::PressureHead && !void_ratio.empty()) {
     const ColumnModel model(SoilLaws(c.material), boundaries, plan.thickness);
     if (!(model.base_stress(height, solids) > 0.0)) {

@@ -1,5 +1,6 @@
 #include "adaptive/surcharge_schedule.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace slurox::adaptive {
@@ -18,11 +19,12 @@ SurchargeSchedule::SurchargeSchedule(double start, double initial, std::span<con
   }
 }
 
-// The last knot at or before `time`: the one after a step at that time.
+// The last knot at or before `time` (the one after a step at that time), the
+// first one for a time before the start; the knots ascend in time.
 std::size_t SurchargeSchedule::knot_at(double time) const {
-  std::size_t k = 0;
-  while (k + 1 < knots_.size() && knots_[k + 1].time <= time) ++k;
-  return k;
+  const auto after = std::upper_bound(knots_.begin() + 1, knots_.end(), time,
+                                      [](double t, const Knot& knot) { return t < knot.time; });
+  return static_cast<std::size_t>(after - knots_.begin()) - 1;
 }
 
 SurchargePiece SurchargeSchedule::piece_at(double time) const {

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "adaptive/scheme.h"
+#include "adaptive/surcharge_schedule.h"
 #include "cases.h"
 
 namespace slurox::adaptive {
@@ -22,6 +24,35 @@ Options plain() {
 }
 
 double top_stress(const slurox::adaptive::Profile& p) { return p.faces.effective_stress.back(); }
+
+// The schedule worked by hand: 5 at the start; a step to 20 at 10, from which
+// a ramp rises to 40 at 30; a step down to 0 at that end; a ramp to 10 over
+// [50, 70]. A step at the time of a change acts from that time on.
+TEST(AdaptiveLoads, ScheduleGivesTheSurchargeOfEveryTime) {
+  const std::vector<Load> loads = {{Load::Kind::Step, 10.0, 10.0, 20.0},
+                                   {Load::Kind::Ramp, 10.0, 30.0, 40.0},
+                                   {Load::Kind::Step, 30.0, 30.0, 0.0},
+                                   {Load::Kind::Ramp, 50.0, 70.0, 10.0}};
+  const SurchargeSchedule schedule(0.0, 5.0, loads);
+  EXPECT_EQ(schedule.changes(), (std::vector<double>{10.0, 30.0, 50.0, 70.0}));
+  EXPECT_EQ(schedule.final_load(), 10.0);
+  struct Value {
+    double time, surcharge;
+  };
+  for (const Value v : {Value{0.0, 5.0}, Value{9.5, 5.0}, Value{10.0, 20.0}, Value{20.0, 30.0},
+                        Value{29.0, 39.0}, Value{30.0, 0.0}, Value{45.0, 0.0}, Value{55.0, 2.5},
+                        Value{70.0, 10.0}, Value{1e9, 10.0}}) {
+    EXPECT_DOUBLE_EQ(schedule.at(v.time), v.surcharge) << "t = " << v.time;
+  }
+  const SurchargePiece ramp = schedule.piece_at(10.0);
+  EXPECT_EQ(ramp.begin, 10.0);
+  EXPECT_EQ(ramp.load, 20.0);
+  EXPECT_EQ(ramp.end, 30.0);
+  EXPECT_EQ(ramp.end_load, 40.0);
+  const SurchargePiece last = schedule.piece_at(70.0);
+  EXPECT_TRUE(last.constant());
+  EXPECT_EQ(last.end, std::numeric_limits<double>::infinity());
+}
 
 // The soft slurry capped with 20 at day 200, between two output times, runs
 // as the slurry left alone to day 200 and then continued from its column with
