@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                 good_case("top = \"evaporation\"") + kCapAndRamp,
                 {"case.toml:20:1: [[loads]]: a surcharge schedule needs a surcharged top (top = "
                  "\"surcharge\"), and the top here is \"evaporation\""}},
-        Refusal{"the legacy scheme", good_case("top = \"surcharge\"", "") + kCapAndRamp,
+        Refusal{"the legacy scheme",
+                good_case("top = \"surcharge\"", "scheme = \"legacy\"") + kCapAndRamp,
                 {"case.toml:20:1: [[loads]]: the legacy scheme keeps the surcharge of its start "
                  "for the whole run: a surcharge schedule runs on the adaptive scheme "
                  "([numerics] scheme = \"adaptive\")"}}),
