@@ -76,7 +76,7 @@ TEST(AdaptiveLoads, CapAtATimeRunsAsAContinuationFromTheColumnOfThatTime) {
   for (std::size_t k = 0; k < 2; ++k) {
     EXPECT_EQ(with_cap.outputs[k].height, first.outputs[k].height) << "output " << k;
   }
-  // The run stopped at the cap's time, where a step ends, and not before.
+  // A step of the integration ends at the cap's time: none crosses it.
   const auto at_cap = std::find_if(with_cap.history.begin(), with_cap.history.end(),
                                    [&](const HistoryRow& row) { return row.time >= cap_time; });
   ASSERT_NE(at_cap, with_cap.history.end());
