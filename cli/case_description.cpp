@@ -72,6 +72,27 @@ void write_stages(Lines& line, const Case& run_case) {
   }
 }
 
+// The surcharge from the start on: that of the start, then each load with
+// the surcharge it brings and from when.
+void write_loads(std::ostream& out, Lines& line, const Case& run_case) {
+  if (run_case.loads.empty()) return;
+  out << "Surcharge schedule, " << run_case.loads.size()
+      << (run_case.loads.size() == 1 ? " load" : " loads") << ":\n";
+  line.more("start", number_text(run_case.boundaries.surcharge) + " from " +
+                         number_text(run_case.times.start) + " on ([boundaries] surcharge)");
+  std::size_t n = 0;
+  for (const Load& load : run_case.loads) {
+    const std::string name = "load " + std::to_string(++n);
+    if (load.kind == Load::Kind::Step) {
+      line.more(name, number_text(load.surcharge) + " from " + number_text(load.begin) +
+                          " on (a step)");
+    } else {
+      line.more(name, "raised linearly to " + number_text(load.surcharge) + " from " +
+                          number_text(load.begin) + " to " + number_text(load.end));
+    }
+  }
+}
+
 }  // namespace
 
 void write_case_description(std::ostream& out, const Case& run_case) {
@@ -142,6 +163,7 @@ void write_case_description(std::ostream& out, const Case& run_case) {
     out << "Filling schedule, NS = " << in.NS << " stages:\n";
     write_stages(line, run_case);
   }
+  write_loads(out, line, run_case);
   if (run_case.paths.crust) {
     out << "Drying crust:\n";
     line.more("A2, B2", number_text(in.A2) + ", " + number_text(in.B2));

@@ -21,8 +21,8 @@ namespace slurox::python {
 namespace {
 
 constexpr std::string_view kOrder[] = {"material", "layer",  "boundaries", "time",
-                                       "filling",  "paths",  "crust",      "numerics",
-                                       "continuation"};
+                                       "filling",  "loads",  "paths",      "crust",
+                                       "numerics", "continuation"};
 
 // The deepest nesting of tables and arrays a dictionary may hold, the whole
 // counted: a case nests four deep (the whole, a section, its profile, a pair;

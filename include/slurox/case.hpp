@@ -100,6 +100,18 @@ struct FillingStage {
   bool operator==(const FillingStage&) const = default;
 };
 
+// One load of the surcharge schedule of a surcharged top: from its time on
+// the surcharge is `surcharge`, at once (a step, a cap placed) or raised
+// linearly over [begin, end] from the surcharge acting before it (a ramp).
+struct Load {
+  enum class Kind { Step, Ramp };
+  Kind kind = Kind::Step;
+  double begin = 0.0;  // a step: its time `at`, and end == begin
+  double end = 0.0;
+  double surcharge = 0.0;  // a stress, acting from end on
+  bool operator==(const Load&) const = default;
+};
+
 // The drying crust of a run with desiccation.
 struct Crust {
   double A2 = 0.0;  // shrinkage law, of the form of A1, B1
@@ -166,6 +178,9 @@ struct Case {
   Paths paths;
   // The filling schedule, in time order; a case with stages is a staged run.
   std::vector<FillingStage> filling;
+  // The surcharge schedule after the start, in time order: the surcharge at
+  // the start is boundaries.surcharge (the adaptive scheme only).
+  std::vector<Load> loads;
   // A continued run starts from this profile (2 to 20000 points); empty for a
   // new uniform slurry.
   std::vector<ProfilePoint> profile;
@@ -252,9 +267,9 @@ SLUROX_CPP_API std::vector<CaseProblem> check_case(const Case& c);
 using CaseValue = std::variant<double, std::int64_t, std::string, bool>;
 
 // One change of a case: a key of the case file, as "section.key", and its new
-// value. An entry of an array or of the filling schedule is named by its
-// place from 1: "time.output[3]", "filling[2].rate",
-// "continuation.profile[1][2]".
+// value. An entry of an array or of a schedule is named by its place from 1,
+// in brackets or after a dot: "time.output[3]", "filling[2].rate",
+// "continuation.profile[1][2]", "loads.1.surcharge" (= "loads[1].surcharge").
 struct CaseChange {
   std::string key;
   CaseValue value;

@@ -1,8 +1,8 @@
 """Dotted names of the values of a case: ``"material.C"``, ``"filling[2].rate"``.
 
 A name is the path of a value in the dictionary of a case (``Case.to_dict``):
-a section, then a key, with ``[i]`` for an entry of an array (counted from 1,
-as the problems of a case count them). A key that belongs to one section only
+a section, then a key, with ``[i]`` (or ``.i``, as in ``"loads.1.surcharge"``)
+for an entry of an array (counted from 1, as the problems of a case count them). A key that belongs to one section only
 may be named alone (``"C"`` is ``"material.C"``).
 """
 
@@ -10,8 +10,8 @@ import re
 
 from slurox.errors import CaseError, CaseProblem
 
-SECTIONS = ("material", "layer", "boundaries", "time", "filling", "paths", "crust", "numerics",
-            "continuation")
+SECTIONS = ("material", "layer", "boundaries", "time", "filling", "loads", "paths", "crust",
+            "numerics", "continuation")
 
 _KEYS = {
     "material": ("A1", "B1", "Z1", "C", "D", "GS", "GW"),
@@ -42,6 +42,12 @@ def steps_of(name):
     """The path of a dotted name: keys and 0-based indices, the section first."""
     steps = []
     for segment in name.split("."):
+        # "loads.1.surcharge" names the entry as "loads[1].surcharge" does.
+        if steps and segment.isdecimal() and segment.isascii():
+            if int(segment) < 1:
+                raise _problem(name, "entries are counted from 1")
+            steps.append(int(segment) - 1)
+            continue
         match = _SEGMENT.match(segment)
         if not match:
             raise _problem(name, "is not a name of a value of a case: give section.key, "

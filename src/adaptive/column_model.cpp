@@ -77,7 +77,18 @@ void ColumnModel::end_growth() {
   set_active(active_);
 }
 
+void ColumnModel::set_surcharge(const SurchargePiece& piece) {
+  surcharge_ = piece;
+  boundaries_.surcharge = piece.load;
+  top_state_ = laws_.side(laws_.void_ratio(top_load()));
+}
+
 void ColumnModel::set_time(double time) {
+  if (!surcharge_.constant()) {
+    // The top's state follows a ramp through every evaluation of a step.
+    boundaries_.surcharge = surcharge_.at(time);
+    top_state_ = laws_.side(laws_.void_ratio(top_load()));
+  }
   if (!growing()) return;
   const auto first = static_cast<std::size_t>(growth_.first);
   // g reaches 1 exactly at full_time.

@@ -32,6 +32,7 @@
 #include "adaptive/face_flux.h"
 #include "adaptive/tridiagonal.h"
 #include "adaptive/soil_laws.h"
+#include "adaptive/surcharge_schedule.h"
 
 namespace slurox::adaptive {
 
@@ -91,6 +92,10 @@ class ColumnModel {
                     double time);
   void end_growth();
   bool growing() const { return growth_.cells > 0; }
+  // The surcharge of a drained top over the piece of its schedule, from the
+  // time set on (a ramp follows the time). A new piece is a jump of the
+  // top's state or of its rate: the integrator starts again after it.
+  void set_surcharge(const SurchargePiece& piece);
   void set_time(double time);
   // The solids the growing cells hold at the time set (zero when none grow),
   // and the share g of their final solids.
@@ -174,6 +179,7 @@ class ColumnModel {
   double solids_ = 0.0;
   double rank_one_ = 0.0;
   Growth growth_;
+  SurchargePiece surcharge_;
 };
 
 }  // namespace slurox::adaptive

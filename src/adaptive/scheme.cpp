@@ -14,6 +14,7 @@
 #include "adaptive/profile.h"
 #include "adaptive/progress.h"
 #include "adaptive/steady_state.h"
+#include "adaptive/surcharge_schedule.h"
 
 namespace slurox::adaptive {
 namespace {
@@ -109,7 +110,26 @@ std::optional<std::string> value_refusal(const Case& c) {
       return "a filling stage needs finite times, end >= begin, and a rate and height of 0 or more";
     }
   }
+  if (!c.loads.empty() && b.top != TopBoundary::Surcharge) {
+    return "a surcharge schedule needs a surcharged top";
+  }
+  double after = t.start;
+  for (const Load& load : c.loads) {
+    const bool step = load.kind == Load::Kind::Step;
+    if (!finite(load.begin) || !finite(load.end) || !finite(load.surcharge) ||
+        !(load.surcharge >= 0.0) || load.begin < after ||
+        (step ? load.end != load.begin : !(load.end > load.begin))) {
+      return "the loads need finite times in order from the start, ramps that end after they "
+             "begin and do not overlap, and surcharges of 0 or more";
+    }
+    after = load.end;
+  }
   return std::nullopt;
+}
+
+SurchargeSchedule surcharge_schedule(const Case& c) {
+  const double initial = c.boundaries.top == TopBoundary::Surcharge ? c.boundaries.surcharge : 0.0;
+  return SurchargeSchedule(c.times.start, initial, c.loads);
 }
 
 ColumnBoundaries boundaries_of(const Case& c) {
@@ -142,6 +162,13 @@ ColumnBoundaries boundaries_of(const Case& c) {
   return b;
 }
 
+// The boundaries the column comes to its steady state under: the last load's.
+ColumnBoundaries final_boundaries_of(const Case& c) {
+  ColumnBoundaries b = boundaries_of(c);
+  if (b.top == TopKind::Drained) b.surcharge = surcharge_schedule(c).final_load();
+  return b;
+}
+
 // Why the column of the plan cannot start, if it cannot: the cells in place at
 // the start (the starting column's and those placed at the start) at or below
 // the minimum void ratio, or a pressure head that leaves the base no
@@ -162,7 +189,10 @@ std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& pla
     height += (1.0 + void_ratio[i]) * plan.thickness[i];
     solids += plan.thickness[i];
   }
-  const ColumnBoundaries boundaries = boundaries_of(c);
+  ColumnBoundaries boundaries = boundaries_of(c);
+  if (boundaries.top == TopKind::Drained) {
+    boundaries.surcharge = surcharge_schedule(c).at(c.times.start);  // a load at the start acts
+  }
   if (boundaries.base == BaseKind::PressureHead && !void_ratio.empty()) {
     const ColumnModel model(SoilLaws(c.material), boundaries, plan.thickness);
     if (!(model.base_stress(height, solids) > 0.0)) {
@@ -178,7 +208,7 @@ std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& pla
 // scheme finds at its set-up.
 std::optional<std::string> steady_refusal(const Case& c, const ColumnPlan& plan) {
   NoSteadyState why;
-  if (steady_state(SoilLaws(c.material), boundaries_of(c), plan.thickness, why) ||
+  if (steady_state(SoilLaws(c.material), final_boundaries_of(c), plan.thickness, why) ||
       !why.drawn_apart) {
     return std::nullopt;
   }
@@ -202,13 +232,17 @@ class Run {
         plan_(std::move(plan)),
         laws_(c.material),
         model_(laws_, boundaries_of(c), plan_.thickness),
-        integrator_(model_, c.numerics.rtol, c.numerics.atol, c.layer.ME) {}
+        integrator_(model_, c.numerics.rtol, c.numerics.atol, c.layer.ME),
+        loads_(surcharge_schedule(c)) {}
 
   Solution go();
 
  private:
   // False when the integrator could not be (re)started: the run is then finished.
   bool place_until(double time);
+  // Sets the piece of the surcharge schedule acting from `time` on when one
+  // begins at or before it; returns whether it did.
+  bool load_until(double time);
   // The time of the next placement, or of the end of the growth in progress
   // (+infinity when none is left).
   double next_event() const;
@@ -235,6 +269,9 @@ class Run {
   Integrator integrator_;
   std::vector<double> state_;
   std::size_t next_placement_ = 0;
+  SurchargeSchedule loads_;
+  std::size_t next_load_change_ = 0;
+  bool loaded_ = false;  // whether the schedule's piece at the start is set
   std::optional<SteadyState> steady_;
   std::optional<SteadyStateEnd> steady_end_;
   ProgressWatch progress_;
@@ -260,11 +297,30 @@ double Run::starting_time(const Placement& placement) const {
 }
 
 double Run::next_event() const {
-  if (model_.growing()) return growth_end_;
+  const double load_change = next_load_change_ < loads_.changes().size()
+                                 ? loads_.changes()[next_load_change_]
+                                 : std::numeric_limits<double>::infinity();
+  if (model_.growing()) return std::min(growth_end_, load_change);
   if (next_placement_ < plan_.placements.size()) {
-    return starting_time(plan_.placements[next_placement_]);
+    return std::min(starting_time(plan_.placements[next_placement_]), load_change);
   }
-  return std::numeric_limits<double>::infinity();
+  return load_change;
+}
+
+bool Run::load_until(double time) {
+  if (model_.boundaries().top != TopKind::Drained) return false;
+  const std::vector<double>& changes = loads_.changes();
+  bool changed = !loaded_;
+  while (next_load_change_ < changes.size() && changes[next_load_change_] <= time) {
+    ++next_load_change_;
+    changed = true;
+  }
+  if (changed) {
+    model_.set_surcharge(loads_.piece_at(time));
+    model_.set_time(time);
+    loaded_ = true;
+  }
+  return changed;
 }
 
 bool Run::place_until(double time) {
@@ -298,6 +354,7 @@ bool Run::place_until(double time) {
     ++next_placement_;
     placed = true;
   }
+  if (load_until(time)) placed = true;
   if (placed || (!integrating_ && model_.active() > 0)) {
     if (model_.active() > 0) {
       if (!integrator_.start(time, state_)) {
@@ -351,7 +408,7 @@ bool Run::record_step(std::int64_t iterations_before) {
 // tolerances cannot widen it), once every placement has been made.
 bool Run::at_steady_state() {
   if (!steady_end_ || !options_.steady_state_end || next_placement_ < plan_.placements.size() ||
-      model_.growing()) {
+      model_.growing() || next_load_change_ < loads_.changes().size()) {
     return false;
   }
   const auto state = integrator_.state();
@@ -423,13 +480,15 @@ Solution Run::go() {
   state_[static_cast<std::size_t>(starting + 1)] = 0.0;
   model_.set_active(starting);
 
+  // The steady state is that under the last load of the schedule.
   NoSteadyState why;
-  steady_ = steady_state(laws_, model_.boundaries(), plan_.thickness, why);
+  const ColumnModel final_model(laws_, final_boundaries_of(case_), plan_.thickness);
+  steady_ = steady_state(laws_, final_model.boundaries(), plan_.thickness, why);
   if (steady_) {
     steady_end_.emplace(steady_->height, 10.0 * (case_.numerics.rtol * steady_->height +
                                                  case_.numerics.atol));
-    Profile p = make_profile(model_, steady_->void_ratio, plan_.thickness, plan_.base_elevation,
-                             std::numeric_limits<double>::infinity());
+    Profile p = make_profile(final_model, steady_->void_ratio, plan_.thickness,
+                             plan_.base_elevation, std::numeric_limits<double>::infinity());
     solution_.summary.steady_state_height = p.height;
     solution_.steady_state = std::move(p);
   } else {

@@ -28,7 +28,17 @@ struct KeyStep {
   std::vector<std::size_t> entries;
 };
 
-// "filling[2].rate" is {filling [2]} {rate}; nullopt for a malformed key.
+// The place (from 1) a name of digits gives, or 0 when it is not one.
+std::size_t entry_of(std::string_view digits) {
+  std::size_t entry = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), entry);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return 0;
+  return entry;
+}
+
+// "filling[2].rate" is {filling [2]} {rate}, and so is "filling.2.rate" (a
+// name of digits after a dot is the place of an entry, as the dotted names
+// of sweeps give it); nullopt for a malformed key.
 std::optional<std::vector<KeyStep>> key_steps(std::string_view key) {
   std::vector<KeyStep> steps;
   std::size_t i = 0;
@@ -36,16 +46,20 @@ std::optional<std::vector<KeyStep>> key_steps(std::string_view key) {
     KeyStep step;
     while (i < key.size() && key[i] != '.' && key[i] != '[' && key[i] != ']') step.name += key[i++];
     if (step.name.empty()) return std::nullopt;
+    if (!steps.empty() && step.name.find_first_not_of("0123456789") == std::string::npos) {
+      const std::size_t entry = entry_of(step.name);
+      if (entry == 0) return std::nullopt;
+      steps.back().entries.push_back(entry);
+      if (i == key.size()) return steps;
+      if (key[i] != '.') return std::nullopt;
+      ++i;
+      continue;
+    }
     while (i < key.size() && key[i] == '[') {
       const std::size_t close = key.find(']', i);
       if (close == std::string_view::npos) return std::nullopt;
-      const std::string_view digits = key.substr(i + 1, close - i - 1);
-      std::size_t entry = 0;
-      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), entry);
-      if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-          entry == 0) {
-        return std::nullopt;
-      }
+      const std::size_t entry = entry_of(key.substr(i + 1, close - i - 1));
+      if (entry == 0) return std::nullopt;
       step.entries.push_back(entry);
       i = close + 1;
     }
@@ -69,7 +83,8 @@ std::string set_key(toml::table& root, const CaseChange& change) {
   const auto steps = key_steps(change.key);
   if (!steps) {
     return "is not a key of a case file: expected \"section.key\", with [N] (from 1) for an entry "
-           "of an array, such as \"material.C\" or \"filling[2].rate\"";
+           "of an array (or .N), such as \"material.C\", \"filling[2].rate\" or "
+           "\"loads.1.surcharge\"";
   }
   toml::table* table = &root;
   std::string reached;  // the key so far, as the problem names it

@@ -97,6 +97,19 @@ void write_filling(CaseEntries& out, const std::vector<FillingStage>& filling) {
   }
 }
 
+void write_loads(CaseEntries& out, const std::vector<Load>& loads) {
+  for (const Load& load : loads) {
+    out.load();
+    if (load.kind == Load::Kind::Step) {
+      out.number("at", load.begin);
+    } else {
+      out.number("begin", load.begin);
+      out.number("end", load.end);
+    }
+    out.number("surcharge", load.surcharge);
+  }
+}
+
 void write_paths(CaseEntries& out, const Paths& p) {
   out.section("paths");
   code(out, "desiccation", p.desiccation, yes_no(p.desiccation));
@@ -144,6 +157,7 @@ void write_case_entries(const Case& c, CaseEntries& out) {
   write_boundaries(out, c.boundaries);
   write_time(out, c.times);
   write_filling(out, c.filling);
+  write_loads(out, c.loads);
   write_paths(out, c.paths);
   write_numerics(out, c.numerics);
   write_profile(out, c.profile);

@@ -19,6 +19,8 @@ class CaseEntries {
   virtual void section(std::string_view name) = 0;
   // A new table of the array [[filling]]: the entries that follow are its keys.
   virtual void filling_stage() = 0;
+  // A new table of the array [[loads]]: the entries that follow are its keys.
+  virtual void load() = 0;
   virtual void number(std::string_view key, double x) = 0;
   virtual void integer(std::string_view key, std::int64_t n) = 0;
   virtual void word(std::string_view key, std::string_view w) = 0;

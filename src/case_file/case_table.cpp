@@ -25,6 +25,12 @@ class TableEntries final : public CaseEntries {
     stages->push_back(toml::table{});
     current_ = stages->back().as_table();
   }
+  void load() override {
+    toml::array* loads = root_["loads"].as_array();
+    if (!loads) loads = root_.insert_or_assign("loads", toml::array{}).first->second.as_array();
+    loads->push_back(toml::table{});
+    current_ = loads->back().as_table();
+  }
   void number(std::string_view key, double x) override { current_->insert_or_assign(key, x); }
   void integer(std::string_view key, std::int64_t n) override {
     current_->insert_or_assign(key, n);

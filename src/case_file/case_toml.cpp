@@ -34,6 +34,7 @@ class TextEntries final : public case_file::CaseEntries {
     text_ += "[" + std::string(name) + "]\n";
   }
   void filling_stage() override { text_ += "\n[[filling]]\n"; }
+  void load() override { text_ += "\n[[loads]]\n"; }
   void number(std::string_view key, double x) override { line(key, float_text(x)); }
   void integer(std::string_view key, std::int64_t n) override { line(key, std::to_string(n)); }
   void word(std::string_view key, std::string_view w) override {

@@ -11,6 +11,7 @@
 //                  desiccation code of 3 or more, staged_filling (superseded)
 //   [crust]        A2 B2 a b c d ETA CV                 (with desiccation)
 //   [[filling]]    { begin, end, rate } | { begin, end } | { at, height }
+//   [[loads]]      { at, surcharge } | { begin, end, surcharge }
 //   [numerics]     scheme elements rtol atol error_estimate
 //   [continuation] profile = [[elevation, void ratio], ...] | continue_from = "DIR"
 //
@@ -48,7 +49,7 @@ using namespace case_file;
 
 constexpr std::string_view kSections[] = {"material", "layer",    "boundaries", "time",
                                           "paths",    "crust",    "filling",    "numerics",
-                                          "continuation"};
+                                          "continuation", "loads"};
 
 // Finds a section of the file; a missing required one is reported.
 Section section(const toml::table& root, std::string_view name, Need need, Problems& problems) {
@@ -75,7 +76,8 @@ void report_unknown_sections(const toml::table& root, Problems& problems) {
                 "unknown " + std::string(node.is_table() ? "section [" : "key \"") +
                     std::string(key.str()) + (node.is_table() ? "]" : "\"") +
                     ": expected the sections [material], [layer], [boundaries], [time], "
-                    "[paths], [crust], [numerics], [continuation] and the stages [[filling]]");
+                    "[paths], [crust], [numerics], [continuation], the stages [[filling]] "
+                    "and the loads [[loads]]");
   }
 }
 
@@ -277,6 +279,52 @@ void read_filling(const toml::table& root, Problems& problems, std::vector<Filli
   }
 }
 
+// One load of the surcharge schedule; its keys say which kind it is.
+Load read_load(Section s) {
+  Load load;
+  if (s.has("at") && (s.has("begin") || s.has("end"))) {
+    s.section_problem(": a load is { at, surcharge } (a step) or { begin, end, surcharge } (a "
+                      "ramp), not a mix of them");
+    load.begin = load.end = kNotRead;
+    return load;
+  }
+  if (s.has("begin") || s.has("end")) {
+    load.kind = Load::Kind::Ramp;
+    load.begin = s.number(keys::load_begin, Need::Required);
+    load.end = s.number(keys::load_end, Need::Required);
+  } else {
+    load.begin = load.end = s.number(keys::load_at, Need::Required);
+  }
+  load.surcharge = s.number(keys::load_surcharge, Need::Required);
+  if (load.kind == Load::Kind::Ramp) {
+    s.report_unknown({"begin", "end", "surcharge"});
+  } else {
+    s.report_unknown({"at", "surcharge"});
+  }
+  return load;
+}
+
+// The surcharge schedule: [[loads]] tables, or an array of inline tables (an
+// empty one is none).
+void read_loads(const toml::table& root, Problems& problems, std::vector<Load>& loads) {
+  const toml::node* node = root.get("loads");
+  if (!node) return;
+  problems.remember("loads", node->source());
+  const toml::array* entries = node->as_array();
+  if (!entries || (!entries->empty() && !entries->is_array_of_tables())) {
+    problems.at(node->source(), "loads", "", "",
+                "loads: expected the loads of a surcharge schedule, [[loads]] tables such as "
+                "{ at = 730.0, surcharge = 20.0 }, found " +
+                    (entries ? std::string("an array of other values") : found(*node)));
+    return;
+  }
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    loads.push_back(read_load(
+        Section(entries->get(i)->as_table(), "loads " + n, "loads[" + n + "]", problems)));
+  }
+}
+
 // Stands for a profile that could not be read, so that the case stays a
 // continued one (and asks for no H0); its problems are those of the reader.
 void mark_unread_profile(Case& c) {
@@ -346,6 +394,7 @@ Case read_case_table(const toml::table& root, std::string_view name,
   read_paths(section(root, "paths", Need::Optional, problems), staged, c.paths);
   read_crust(section(root, "crust", Need::Optional, problems), c.paths);
   read_numerics(section(root, "numerics", Need::Optional, problems), c.numerics);
+  read_loads(root, problems, c.loads);
 
   for (CaseProblem& problem : check_case(c)) problems.add_checked(std::move(problem));
   if (problems.any()) throw CaseError(problems.take());

@@ -56,6 +56,7 @@ class Check {
     paths();
     crust();
     filling();
+    loads();
     profile();
     numerics();
     return std::move(problems_);
@@ -442,6 +443,9 @@ class Check {
           ": a filling schedule needs a surcharged top; an evaporating top (top = "
           "\"evaporation\") is refused with it");
     } else if (c_.boundaries.surcharge != 0.0 && std::isfinite(c_.boundaries.surcharge)) {
+      // The run's dialogue, which echoes the case, takes a staged run's top
+      // free of load; a schedule of loads acts on the surface the fill has
+      // reached.
       add("boundaries.surcharge", number_text(c_.boundaries.surcharge),
           key_label("boundaries", "surcharge") + " = " + number_text(c_.boundaries.surcharge),
           ": a surcharge is refused with a filling schedule: the fill is placed on a top free "
@@ -482,6 +486,82 @@ class Check {
           break;
       }
       stage_order(i, stage, label, key);
+    }
+  }
+
+  // The surcharge schedule: each load after the start and after the one
+  // before it, a ramp that ends after it begins, no surcharge below zero, on
+  // a surcharged top and the adaptive scheme.
+  void loads() {
+    if (c_.loads.empty()) return;
+    if (c_.boundaries.top == TopBoundary::Evaporation) {
+      add("loads", "", "[[loads]]",
+          ": a surcharge schedule needs a surcharged top (top = \"surcharge\"), and the top "
+          "here is \"evaporation\"");
+    }
+    if (c_.numerics.scheme == Scheme::Legacy) {
+      add("loads", "", "[[loads]]",
+          ": the legacy scheme keeps the surcharge of its start for the whole run: a surcharge "
+          "schedule runs on the adaptive scheme ([numerics] scheme = \"adaptive\")");
+    }
+    for (std::size_t i = 0; i < c_.loads.size(); ++i) {
+      const Load& load = c_.loads[i];
+      const std::string label = "loads " + std::to_string(i + 1);
+      const std::string key = "loads[" + std::to_string(i + 1) + "]";
+      number(keys::load_surcharge, load.surcharge, label, key);
+      if (load.kind == Load::Kind::Step) {
+        if (number(keys::load_at, load.begin, label, key) && load.end != load.begin) {
+          add(key + ".at", number_text(load.begin),
+              key_label(label, "at") + " = " + number_text(load.begin),
+              ": a step acts at once: its end must be its time (begin), not " +
+                  number_text(load.end));
+        }
+      } else {
+        const bool begin = number(keys::load_begin, load.begin, label, key);
+        const bool end = number(keys::load_end, load.end, label, key);
+        if (begin && end && !(load.end > load.begin)) {
+          add(key + ".end", number_text(load.end),
+              key_label(label, "end") + " = " + number_text(load.end),
+              " is not after begin = " + number_text(load.begin) +
+                  ": a ramp ends after it begins (a load placed at once is { at, surcharge })");
+        }
+      }
+      load_order(i, label, key);
+    }
+  }
+
+  void load_order(std::size_t i, const std::string& label, const std::string& key) {
+    const Load& load = c_.loads[i];
+    const bool step = load.kind == Load::Kind::Step;
+    const std::string begin_name = step ? "at" : "begin";
+    const std::string begin_key = key + "." + begin_name;
+    const std::string begin_label = key_label(label, begin_name) + " = " + number_text(load.begin);
+    if (!std::isfinite(load.begin)) return;
+    if (i == 0) {
+      if (start_ok_ && load.begin < c_.times.start) {
+        add(begin_key, number_text(load.begin), begin_label,
+            " is before the start " + number_text(c_.times.start) +
+                ": the schedule acts from the start on (the surcharge at the start is "
+                "[boundaries] surcharge)");
+      }
+      return;
+    }
+    const Load& before = c_.loads[i - 1];
+    if (!std::isfinite(before.begin) || !std::isfinite(before.end)) return;
+    const std::string before_name = "load " + std::to_string(i);
+    if (load.begin < before.begin) {
+      add(begin_key, number_text(load.begin), begin_label,
+          " is before " + before_name + " at " + number_text(before.begin) +
+              ": the loads come in time order");
+    } else if (load.begin < before.end) {
+      add(begin_key, number_text(load.begin), begin_label,
+          " is within the ramp of " + before_name + " from " + number_text(before.begin) +
+              " to " + number_text(before.end) +
+              ": ramps do not overlap, and a load comes after the ramp before it ends");
+    } else if (step && before.kind == Load::Kind::Step && load.begin == before.begin) {
+      add(begin_key, number_text(load.begin), begin_label,
+          " is the time of the step of " + before_name +
+              ": two steps at one time are one step to the later surcharge");
     }
   }
 

@@ -184,6 +184,16 @@ inline constexpr NumberKey at{"filling", "at", "time the layer is placed", Range
 inline constexpr NumberKey height{"filling", "height", "height of the layer, at E0",
                                   Range::Positive};
 
+// The keys of a load of the surcharge schedule (section "loads").
+inline constexpr NumberKey load_at{"loads", "at", "time the surcharge of the step acts from",
+                                   Range::Finite};
+inline constexpr NumberKey load_begin{"loads", "begin", "time the ramp begins", Range::Finite};
+inline constexpr NumberKey load_end{"loads", "end", "time the ramp reaches its surcharge",
+                                    Range::Finite};
+inline constexpr NumberKey load_surcharge{"loads", "surcharge",
+                                          "the stress on the surcharged top from then on",
+                                          Range::NonNegative};
+
 }  // namespace keys
 
 }  // namespace slurox::case_file

@@ -232,6 +232,14 @@ TEST(Examples, CheckShowsWhatTheRunIsGiven) {
   const std::string cap = check("capped_deposit.toml");
   EXPECT_NE(cap.find("    9  top code            2  surcharge lt = 20\n"), std::string::npos) << cap;
   EXPECT_NE(cap.find("       lt (surcharge)      20\n"), std::string::npos) << cap;
+  const std::string loads = check("cap_in_time.toml");
+  for (const char* line : {"surcharge schedule, 2 loads:\n",
+                           "       start               0 from 0 on ([boundaries] surcharge)\n",
+                           "       load 1              20 from 730 on (a step)\n",
+                           "       load 2              raised linearly to 35 from 2000 to 2100\n",
+                           "       scheme              adaptive\n"}) {
+    EXPECT_NE(loads.find(line), std::string::npos) << line << loads;
+  }
   const std::string drain = check("underdrain.toml");
   EXPECT_NE(drain.find("   10  bottom code         2  pressure-head, hb = 4\n"), std::string::npos)
       << drain;

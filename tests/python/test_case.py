@@ -251,3 +251,17 @@ def test_the_error_estimate_switch_goes_through_a_dictionary_and_a_run(slurry):
     assert slurox.run(case.replace(error_estimate=False)).profiles["height_error"].isna().all()
     assert slurox.run(case.replace(error_estimate=True),
                       error_estimate=False).profiles["height_error"].notna().all()
+
+
+def test_a_surcharge_schedule_goes_through_a_dictionary_and_its_dotted_names(examples):
+    case = slurox.read_case(examples / "cap_in_time.toml")
+    assert case.to_dict()["loads"] == [{"at": 730.0, "surcharge": 20.0},
+                                       {"begin": 2000.0, "end": 2100.0, "surcharge": 35.0}]
+    # An entry by its place after a dot or in brackets, the same entry.
+    heavier = case.replace({"loads.1.surcharge": 25.0})
+    assert heavier["loads[1].surcharge"] == 25.0 and heavier["loads.2.surcharge"] == 35.0
+    assert heavier == case.replace({"loads[1].surcharge": 25.0})
+    # A ramp moved into the time before the step is refused at its key.
+    with pytest.raises(slurox.CaseError) as raised:
+        case.replace({"loads.2.begin": 500.0})
+    assert [p.key for p in raised.value.problems] == ["loads[2].begin"]
