@@ -104,6 +104,9 @@ struct HistoryRow {
   // desiccation path, which lists no pore pressures.
   std::optional<double> base_excess_pore_pressure;
   double water_balance_error = 0.0;  // as in Summary, at the end of the step
+  // The water evaporated through the top since the start, part of
+  // top_outflow (0 when the top does not evaporate).
+  double evaporated = 0.0;
 };
 
 // The column at the end of the run, every node from the bottom up (the nodes

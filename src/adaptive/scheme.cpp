@@ -56,7 +56,15 @@ namespace {
 // Why the scheme cannot run the case's values, if it cannot.
 std::optional<std::string> value_refusal(const Case& c) {
   if (c.has_desiccation()) {
-    return "desiccation: the drying crust runs with the legacy scheme only";
+    if (!c.paths.crust) return "desiccation needs the constants of the drying crust ([crust])";
+    const Crust& k = *c.paths.crust;
+    if (!(k.A2 > 0.0) || !(k.B2 < 0.0) || !(k.a > 0.0) || !(k.b >= 0.0) || !finite(k.c) ||
+        !(k.d > 0.0) || !(k.ETA >= 0.0) || !finite(k.A2) || !finite(k.B2) || !finite(k.a) ||
+        !finite(k.b) || !finite(k.d) || !finite(k.ETA)) {
+      return "the drying crust needs A2 > 0, B2 < 0, a > 0, b >= 0, a finite c, d > 0 and "
+             "ETA >= 0";
+    }
+    if (!c.filling.empty()) return "desiccation: the drying crust takes no filling schedule";
   }
   const Numerics& n = c.numerics;
   if (n.elements < kMinimumElements || n.elements > kMaximumElements) {
@@ -202,7 +210,9 @@ class Run {
         plan_(std::move(plan)),
         laws_(c.material),
         model_(laws_, boundaries_of(c), plan_.thickness),
-        integrator_(model_, c.numerics.rtol, c.numerics.atol, c.layer.ME) {}
+        integrator_(model_, c.numerics.rtol, c.numerics.atol, c.layer.ME) {
+    if (c.has_desiccation()) model_.set_crust(CrustLaws(c.material, *c.paths.crust));
+  }
 
   Solution go();
 
@@ -247,6 +257,11 @@ class Run {
   double placed_height_ = 0.0;  // by the placements completed
   double growth_end_ = 0.0;
   double temporal_error_ = 0.0;  // accumulated local errors of the height
+  // The water evaporated so far, and the rate of the last state it is of:
+  // the trapezoidal rule over the accepted steps, exact while the rate holds
+  // (until the surface cracks).
+  double evaporated_ = 0.0;
+  double evaporation_rate_ = 0.0;
   bool integrating_ = false;
   Solution solution_;
 };
@@ -320,6 +335,7 @@ bool Run::record_output(double time) {
   p.height_error = temporal_error_;
   p.bottom_outflow = state_[ColumnModel::kBaseOutflow];
   p.top_outflow = state_[static_cast<std::size_t>(model_.top_outflow_index())];
+  p.evaporated = evaporated_;
   solution_.outputs.push_back(std::move(p));
   return options_.watcher == nullptr || options_.watcher->on_output(solution_.outputs.back());
 }
@@ -335,6 +351,11 @@ bool Run::record_step(std::int64_t iterations_before) {
   row.step = integrator_.last_step();
   row.iterations = static_cast<std::int32_t>(integrator_.newton_iterations() - iterations_before);
   row.base_excess_pore_pressure = base_excess_pore_pressure(model_, state);
+  const double rate = model_.evaporation(state);
+  evaporated_ += 0.5 * (evaporation_rate_ + rate) * (row.time - time_);
+  evaporation_rate_ = rate;
+  row.evaporated = evaporated_;
+  row.crack_volume = model_.crack_volume(state);
   solution_.history.push_back(row);
   // The step's local error of the height is that of the water of the cells.
   const auto errors = integrator_.local_errors();
@@ -408,6 +429,8 @@ void Run::finish(Ending ending, std::int32_t status, std::string message) {
   s.placed_height = placed_height();
   s.bottom_outflow = state_[ColumnModel::kBaseOutflow];
   s.top_outflow = state_[static_cast<std::size_t>(model_.top_outflow_index())];
+  s.evaporated = evaporated_;
+  s.crack_volume = model_.crack_volume(state_);
   s.steps = static_cast<std::int32_t>(integrator_.steps());
   s.solves = static_cast<std::int32_t>(integrator_.newton_iterations());
   s.jacobians = static_cast<std::int32_t>(integrator_.jacobian_evaluations());
@@ -425,6 +448,12 @@ Solution Run::go() {
 
   NoSteadyState why;
   steady_ = steady_state(laws_, model_.boundaries(), plan_.thickness, why);
+  if (steady_ && model_.has_crust()) {
+    // The crust changes the column's laws as it forms: the run goes to its
+    // last output time, as the legacy scheme's desiccation path does.
+    steady_.reset();
+    why.reason = "a column with a drying crust has no steady state";
+  }
   if (steady_) {
     steady_end_.emplace(steady_->height, 10.0 * (case_.numerics.rtol * steady_->height +
                                                  case_.numerics.atol));
@@ -450,6 +479,8 @@ Solution Run::go() {
       loosest_void_ratio_ * (1.0 + std::max(10.0 * case_.numerics.rtol, kLeastLoosening)) +
       10.0 * case_.numerics.atol;
   time_ = case_.times.start;
+  model_.crack(state_);  // a continued column may start cracked
+  evaporation_rate_ = model_.active() > 0 ? model_.evaporation(state_) : 0.0;
   if (!place_until(time_)) return std::move(solution_);
   solution_.history.reserve(4096);
   solution_.outputs.reserve(case_.times.output.size() + 2);
@@ -490,6 +521,17 @@ Solution Run::go() {
           return std::move(solution_);
         }
         if (steady_end_) steady_end_->note(model_.height(state));
+        if (outcome == Integrator::Outcome::Cracked) {
+          // The crust has reached the next cell: its laws change there, and
+          // the integrator starts again from the state it cracked in.
+          std::copy(state.begin(), state.end(), state_.begin());
+          model_.crack(state_, true);
+          if (!integrator_.start(time_, state_)) {
+            finish(Ending::Stopped, 3, integrator_.failure());
+            return std::move(solution_);
+          }
+          progress_.restart(time_);
+        }
         if (outcome == Integrator::Outcome::MinimumVoid || at_steady_state()) {
           std::copy(state.begin(), state.end(), state_.begin());
           record_output(time_);

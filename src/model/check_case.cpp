@@ -565,11 +565,6 @@ class Check {
       }
     }
     if (n.scheme != Scheme::Adaptive) return;
-    if (c_.has_desiccation()) {
-      add("paths." + desiccation_key(), "yes", key_label("paths", desiccation_key()),
-          ": the drying crust runs with the legacy scheme only: a run with desiccation takes no "
-          "[numerics] scheme = \"adaptive\"");
-    }
     // Whatever else the scheme would refuse once the run has begun (a
     // starting void ratio at or below ME, a pressure head that leaves the base
     // no effective stress), asked of the scheme itself.
