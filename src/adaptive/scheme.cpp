@@ -257,11 +257,16 @@ class Run {
   double placed_height_ = 0.0;  // by the placements completed
   double growth_end_ = 0.0;
   double temporal_error_ = 0.0;  // accumulated local errors of the height
-  // The water evaporated so far, and the rate of the last state it is of:
-  // the trapezoidal rule over the accepted steps, exact while the rate holds
-  // (until the surface cracks).
-  double evaporated_ = 0.0;
-  double evaporation_rate_ = 0.0;
+  // The water evaporated by the time t, the top's outflow `top` by then. An
+  // evaporating top loses VT, and whatever it passes besides drains off,
+  // until the surface cracks; from then on all it passes is evaporated (by
+  // the soil's share of the surface and the crack walls).
+  double evaporated(double t, double top) const;
+  void note_cracks(double top);
+  std::optional<double> cracked_at_;  // the time the surface cracked
+  double evaporated_at_crack_ = 0.0;
+  double top_outflow_at_crack_ = 0.0;
+  double height_at_crack_ = 0.0;
   bool integrating_ = false;
   Solution solution_;
 };
@@ -326,6 +331,20 @@ bool Run::place_until(double time) {
   return true;
 }
 
+double Run::evaporated(double t, double top) const {
+  if (model_.boundaries().top != TopKind::Evaporating) return 0.0;
+  if (cracked_at_ && t >= *cracked_at_) return evaporated_at_crack_ + (top - top_outflow_at_crack_);
+  return model_.boundaries().evaporation_rate * (t - case_.times.start);
+}
+
+void Run::note_cracks(double top) {
+  if (cracked_at_ || model_.cracked_cells() == 0) return;
+  evaporated_at_crack_ = evaporated(time_, top);
+  top_outflow_at_crack_ = top;
+  height_at_crack_ = plan_.base_elevation + model_.height(state_);
+  cracked_at_ = time_;
+}
+
 bool Run::record_output(double time) {
   model_.set_time(time);
   std::vector<double> void_ratio(static_cast<std::size_t>(model_.active()));
@@ -335,7 +354,7 @@ bool Run::record_output(double time) {
   p.height_error = temporal_error_;
   p.bottom_outflow = state_[ColumnModel::kBaseOutflow];
   p.top_outflow = state_[static_cast<std::size_t>(model_.top_outflow_index())];
-  p.evaporated = evaporated_;
+  p.evaporated = evaporated(time, p.top_outflow);
   solution_.outputs.push_back(std::move(p));
   return options_.watcher == nullptr || options_.watcher->on_output(solution_.outputs.back());
 }
@@ -351,11 +370,9 @@ bool Run::record_step(std::int64_t iterations_before) {
   row.step = integrator_.last_step();
   row.iterations = static_cast<std::int32_t>(integrator_.newton_iterations() - iterations_before);
   row.base_excess_pore_pressure = base_excess_pore_pressure(model_, state);
-  const double rate = model_.evaporation(state);
-  evaporated_ += 0.5 * (evaporation_rate_ + rate) * (row.time - time_);
-  evaporation_rate_ = rate;
-  row.evaporated = evaporated_;
+  row.evaporated = evaporated(row.time, row.top_outflow);
   row.crack_volume = model_.crack_volume(state);
+  row.crack_depth = model_.crust_depth(state);
   solution_.history.push_back(row);
   // The step's local error of the height is that of the water of the cells.
   const auto errors = integrator_.local_errors();
@@ -429,8 +446,10 @@ void Run::finish(Ending ending, std::int32_t status, std::string message) {
   s.placed_height = placed_height();
   s.bottom_outflow = state_[ColumnModel::kBaseOutflow];
   s.top_outflow = state_[static_cast<std::size_t>(model_.top_outflow_index())];
-  s.evaporated = evaporated_;
+  s.evaporated = evaporated(time_, s.top_outflow);
   s.crack_volume = model_.crack_volume(state_);
+  s.crack_time = cracked_at_;
+  s.height_at_crack = height_at_crack_;
   s.steps = static_cast<std::int32_t>(integrator_.steps());
   s.solves = static_cast<std::int32_t>(integrator_.newton_iterations());
   s.jacobians = static_cast<std::int32_t>(integrator_.jacobian_evaluations());
@@ -480,7 +499,7 @@ Solution Run::go() {
       10.0 * case_.numerics.atol;
   time_ = case_.times.start;
   model_.crack(state_);  // a continued column may start cracked
-  evaporation_rate_ = model_.active() > 0 ? model_.evaporation(state_) : 0.0;
+  note_cracks(0.0);
   if (!place_until(time_)) return std::move(solution_);
   solution_.history.reserve(4096);
   solution_.outputs.reserve(case_.times.output.size() + 2);
@@ -525,7 +544,14 @@ Solution Run::go() {
           // The crust has reached the next cell: its laws change there, and
           // the integrator starts again from the state it cracked in.
           std::copy(state.begin(), state.end(), state_.begin());
+          const bool under_a_crust = cracked_at_.has_value();
           model_.crack(state_, true);
+          note_cracks(state_[static_cast<std::size_t>(model_.top_outflow_index())]);
+          // The row of the step holds the column as it cracked.
+          HistoryRow& row = solution_.history.back();
+          row.crack_volume = model_.crack_volume(state_);
+          row.crack_depth = model_.crust_depth(state_);
+          row.crack_deepened = under_a_crust;
           if (!integrator_.start(time_, state_)) {
             finish(Ending::Stopped, 3, integrator_.failure());
             return std::move(solution_);

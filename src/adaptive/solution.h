@@ -89,6 +89,8 @@ struct HistoryRow {
   double base_excess_pore_pressure = 0.0;  // at the base (profile.h)
   double evaporated = 0.0;    // through the top since the start, part of top_outflow
   double crack_volume = 0.0;  // of the drying crust, per unit area
+  double crack_depth = 0.0;   // the thickness of its cracked cells
+  bool crack_deepened = false;  // cells cracked at this time under an earlier crust
 };
 
 struct Summary {
@@ -105,6 +107,10 @@ struct Summary {
   double bottom_outflow = 0.0;
   double evaporated = 0.0;    // through the top, part of top_outflow
   double crack_volume = 0.0;  // of the drying crust at the end
+  // When the surface cracked, and the height of the column then (none
+  // without a crack).
+  std::optional<double> crack_time;
+  double height_at_crack = 0.0;
   std::int32_t steps = 0;        // accepted integrator steps
   std::int32_t solves = 0;       // linear (band) solves: one per Newton iteration
   std::int32_t jacobians = 0;    // Jacobian evaluations and factorisations
