@@ -45,7 +45,8 @@ struct Summary {
   // base) / settlement, where the settlement is the height the column started
   // at plus the height the filling schedule placed (at E0) less the height at
   // the end; the columns keep their solids, so the settlement is the water
-  // the soil gave up. A settlement smaller than a millionth of the column
+  // the soil gave up (the adaptive scheme leaves the cracks of a drying crust,
+  // which hold no water, out of the height). A settlement smaller than a millionth of the column
   // (its starting height plus what was placed) is measured against that
   // millionth instead. 0 when the scheme's figures balance; see
   // water_balance_note.

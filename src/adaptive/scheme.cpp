@@ -150,10 +150,11 @@ ColumnBoundaries boundaries_of(const Case& c) {
   return b;
 }
 
-// Why the column of the plan cannot start, if it cannot: the cells in place at
-// the start (the starting column's and those placed at the start) at or below
-// the minimum void ratio, or a pressure head that leaves the base no
-// effective stress.
+// Why the column of the plan cannot start, if it cannot: a pressure head
+// that leaves the base of the cells in place at the start (the starting
+// column's and those placed at the start) no effective stress. (A cell at or
+// below the minimum void ratio ME ends the run at its start, as the legacy
+// run ends there.)
 std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& plan) {
   std::vector<double> void_ratio = plan.starting_void_ratio;
   for (const Placement& placement : plan.placements) {
@@ -164,9 +165,6 @@ std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& pla
   double height = 0.0;
   double solids = 0.0;
   for (std::size_t i = 0; i < void_ratio.size(); ++i) {
-    if (void_ratio[i] <= c.layer.ME) {
-      return "the starting column has a void ratio at or below the minimum void ratio ME";
-    }
     height += (1.0 + void_ratio[i]) * plan.thickness[i];
     solids += plan.thickness[i];
   }
@@ -512,6 +510,12 @@ Solution Run::go() {
   }
   if (!go_on) {
     finish(Ending::Cancelled, 0, "");
+    return std::move(solution_);
+  }
+  if (case_.layer.ME > 0.0 && model_.active() > 0 &&
+      model_.lowest_void_ratio(state_) <= case_.layer.ME) {
+    finish(Ending::MinimumVoidRatio, 4,
+           "a cell of the starting column is at or below the minimum void ratio ME");
     return std::move(solution_);
   }
   std::size_t next_output = 0;

@@ -4,7 +4,9 @@
 // writer, the steady state beside the starting one), "ts.out" (its headings,
 // one row per output, the solids height), "input" (the echo the run's
 // dialogue wrote, then the final column through conpro), "tc.out" (its
-// headings only) and the empty "heights.out" and "voids.out".
+// headings, and with desiccation the records of the crust: where it
+// deepened, at each output with a crust, and at the end) and the empty
+// "heights.out" and "voids.out".
 //
 // The listings show the faces of adaptive_result.h's listing (the Result's
 // profiles hold every face): at the default 500 cells every tenth face, 51

@@ -566,8 +566,8 @@ class Check {
     }
     if (n.scheme != Scheme::Adaptive) return;
     // Whatever else the scheme would refuse once the run has begun (a
-    // starting void ratio at or below ME, a pressure head that leaves the base
-    // no effective stress), asked of the scheme itself.
+    // pressure head that leaves the base no effective stress, a flow that
+    // draws the steady column apart), asked of the scheme itself.
     if (!problems_.empty()) return;
     if (const auto reason = adaptive::refusal(c_)) {
       add("numerics.scheme", "adaptive", key_label("numerics", "scheme") + " = \"adaptive\"",
