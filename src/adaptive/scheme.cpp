@@ -658,7 +658,12 @@ Solution solve(const Case& c, const Options& options) {
 
   // The same run on half the cells, to the same times: the scheme is of the
   // second order in the cell size, so the error of the heights on the finer
-  // cells is about a third of the difference.
+  // cells is about a third of the difference. A crust's front moves from cell
+  // to cell, which makes its heights converge at the first order: their
+  // error is about the difference itself (on the drying crust of the
+  // examples 2.1e-4 m on 500 cells at day 100, the difference to 250 cells
+  // 2.3e-4 m).
+  const double share_of_difference = c.has_desiccation() ? 1.0 : 1.0 / 3.0;
   Case coarse = c;
   coarse.times.output.clear();
   for (std::size_t k = 1; k < solution.outputs.size(); ++k) {
@@ -671,7 +676,7 @@ Solution solve(const Case& c, const Options& options) {
   if (half.succeeded() && half.outputs.size() == solution.outputs.size()) {
     for (std::size_t k = 0; k < solution.outputs.size(); ++k) {
       solution.outputs[k].height_error +=
-          std::fabs(solution.outputs[k].height - half.outputs[k].height) / 3.0;
+          std::fabs(solution.outputs[k].height - half.outputs[k].height) * share_of_difference;
       solution.outputs[k].error_estimated = true;
     }
   }

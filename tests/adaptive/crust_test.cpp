@@ -186,6 +186,28 @@ TEST(AdaptiveCrust, CrackWallsOfUnitLossMakeUpTheSurfaceTheCracksTake) {
   EXPECT_GT(s.outputs.back().crack_depth, without.outputs.back().crack_depth);
 }
 
+// The crust's front moves from cell to cell and its heights converge at the
+// first order: the error of 200 cells is about 4/3 of their difference to 800
+// cells, and the error estimate, the difference to 100 cells, meets it
+// (measured 1.03 to 1.08 times it from day 10 on).
+TEST(AdaptiveCrust, ErrorEstimateMeetsTheFirstOrderErrorOfTheCrust) {
+  const Solution s = solve(drying_layer(0.0));
+  Case fine = drying_layer(0.0);
+  fine.numerics.elements = 800;
+  Options plain;
+  plain.estimate_error = false;
+  const Solution reference = solve(fine, plain);
+  ASSERT_EQ(s.summary.ending, Ending::LastOutputTime) << s.message;
+  ASSERT_EQ(reference.summary.ending, Ending::LastOutputTime) << reference.message;
+  ASSERT_EQ(s.outputs.size(), reference.outputs.size());
+  for (std::size_t k = 2; k < s.outputs.size(); ++k) {
+    const double error = 4.0 / 3.0 * std::fabs(reference.outputs[k].height - s.outputs[k].height);
+    EXPECT_TRUE(s.outputs[k].error_estimated);
+    EXPECT_GT(s.outputs[k].height_error, 0.8 * error) << "t = " << s.outputs[k].time;
+    EXPECT_LT(s.outputs[k].height_error, 1.3 * error) << "t = " << s.outputs[k].time;
+  }
+}
+
 // A layer wetter than any crust void ratio under its stress never cracks:
 // its run is the run without the crust's laws, step for step.
 TEST(AdaptiveCrust, ALayerThatNeverReachesItsCrustIsTheLayerWithoutOne) {

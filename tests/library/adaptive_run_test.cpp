@@ -346,6 +346,15 @@ TEST(AdaptiveRun, EvaporatingTopAgreesWithAConvergedLegacyRun) {
     EXPECT_EQ(h.bottom_outflow, 0.0);
   }
   EXPECT_GT(r.summary.top_outflow, 0.002 * 300.0);  // the surplus drained off too
+  // On both schemes the top evaporates at the rate all along, whatever it
+  // drains off besides: VT t of its outflow.
+  for (const Result* result : {&r, &reference}) {
+    for (const HistoryRow& h : result->history) {
+      const double evaporated = c.boundaries.evaporation_rate * h.time;
+      EXPECT_NEAR(h.evaporated, evaporated, 1e-12 * evaporated) << "t = " << h.time;
+      EXPECT_LE(h.evaporated, h.top_outflow * (1.0 + 1e-12)) << "t = " << h.time;
+    }
+  }
 }
 
 // Water poured onto the top is no evaporating top: both schemes refuse a
