@@ -590,7 +590,9 @@ Solution Run::go() {
                                          " steps before its end (times.max_steps)");
           return std::move(solution_);
         }
-        reached_target = outcome == Integrator::Outcome::ReachedStop;
+        // A crack found on the stop time itself ends the interval there.
+        reached_target = outcome == Integrator::Outcome::ReachedStop ||
+                         (outcome == Integrator::Outcome::Cracked && time_ >= target);
         if (cancelled || reached_target) break;
       }
       const auto state = integrator_.state();
