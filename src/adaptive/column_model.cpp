@@ -204,6 +204,10 @@ double ColumnModel::cell_stress(std::size_t cell, double e) const {
   return laws_.effective_stress(e);
 }
 
+double ColumnModel::area_share(std::size_t cell, double e) const {
+  return cracked(cell) ? crust_->area_share(e, crust_void_ratio_[cell]) : 1.0;
+}
+
 double ColumnModel::crack_volume(std::span<const double> y) const {
   double cracks = 0.0;
   for (std::int32_t i = std::min(crust_from_, active_); i < active_; ++i) {

@@ -117,6 +117,7 @@ class ColumnModel {
   // cracks in), and its effective stress.
   double cell_thickness(std::size_t cell, double e) const;
   double cell_stress(std::size_t cell, double e) const;
+  double area_share(std::size_t cell, double e) const;
   // The volume of the cracks per unit area, the depth of the crust (the
   // thickness of its cells), and the rate at which the surface and the
   // crack walls evaporate (VT at an evaporating top that has not cracked).

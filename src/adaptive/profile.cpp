@@ -18,6 +18,14 @@ void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
   faces.effective_stress.resize(n + 1);
   faces.pore_pressure.resize(n + 1);
   faces.excess_pore_pressure.resize(n + 1);
+  faces.area_share.assign(n + 1, 1.0);
+  if (model.cracked_cells() > 0) {
+    for (std::size_t f = 0; f <= n; ++f) {
+      const double below = f > 0 ? model.area_share(f - 1, void_ratio[f - 1]) : 1.0;
+      const double above = f < n ? model.area_share(f, void_ratio[f]) : 1.0;
+      faces.area_share[f] = f == 0 ? above : f == n ? below : 0.5 * (below + above);
+    }
+  }
 
   double below = 0.0;
   faces.elevation[0] = base_elevation;

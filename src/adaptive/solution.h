@@ -47,6 +47,10 @@ struct Faces {
   std::vector<double> effective_stress;
   std::vector<double> pore_pressure;
   std::vector<double> excess_pore_pressure;
+  // The share of the plan area the soil fills: 1 but in and at a drying
+  // crust (the mean of the two cells' shares at a face between them, the
+  // cell's own at a boundary).
+  std::vector<double> area_share;
 };
 
 // One profile: a value per cell, from the base up, at the cell's centre.

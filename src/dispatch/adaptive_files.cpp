@@ -57,6 +57,16 @@ struct ListingColumns {
     }
   }
 
+  // The crust's share of the plan area at the listed faces of p.
+  void add_area_shares(const adaptive::Profile& p) {
+    const auto rows = static_cast<std::int32_t>((NLIST - 1) / 10 + 1);
+    const auto cells = static_cast<std::int32_t>(p.void_ratio.size());
+    for (std::int32_t row = 0; row < rows; ++row) {
+      const auto face = static_cast<std::size_t>(listed_face(row, rows, cells));
+      ALPHAN[node_of(row + 1)] = p.faces.area_share[face];
+    }
+  }
+
   // The steady state beside the starting column: the same share of its faces.
   void add_steady_state(const adaptive::Profile& steady) {
     const auto rows = static_cast<std::int32_t>((NLIST - 1) / 10 + 1);
@@ -168,6 +178,7 @@ void write_adaptive_files(run_control::SessionFiles& files, std::ostream& consol
     const adaptive::Profile& p = s.outputs[k];
     if (cracks) cracks->up_to(p, k == 0);
     ListingColumns columns(listed_profile(p, c.material, true));
+    if (p.crack_volume > 0.0) columns.add_area_shares(p);
     output::ListedColumn listed;
     listed.time = p.time;
     listed.initial = k == 0;

@@ -14,7 +14,8 @@
 // the steady state at the same share of its cells (face (j Nss) / R for row
 // j, R + 1 the rows of the starting column), and zeros when the run has no
 // steady state. The pore pressure column is the pore pressure of the face,
-// the crust geometry factor 1, the crust thickness 0. The dry density of
+// the crust geometry factor the soil's share of the plan area at the face (1
+// but in a drying crust), the crust thickness 0. The dry density of
 // "ts.out" is GS GW times the solids over the thickness of the column (0 for
 // an empty pond); its outflows are cumulated, the base's counting velocities
 // upward (negative for water leaving) as the legacy file does.

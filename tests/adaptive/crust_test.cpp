@@ -145,6 +145,7 @@ TEST(AdaptiveCrust, FormsDeepensAndItsBalanceClosesWithTheEvaporatedWater) {
     SCOPED_TRACE("t = " + std::to_string(p.time));
     if (p.time < cracked_at) {
       EXPECT_EQ(p.crack_depth, 0.0);
+      for (double share : p.faces.area_share) EXPECT_EQ(share, 1.0);
       continue;
     }
     EXPECT_GT(p.crack_depth, depth);
@@ -152,9 +153,14 @@ TEST(AdaptiveCrust, FormsDeepensAndItsBalanceClosesWithTheEvaporatedWater) {
     depth = p.crack_depth;
     cracks = p.crack_volume;
     // The crust is the cracked top of the column, each cell thicker than its
-    // soil by its cracks.
+    // soil by its cracks: the soil's share of the area falls from 1 below the
+    // crust to its least at the surface.
     EXPECT_LT(p.crack_depth, p.height);
     EXPECT_LT(p.crack_volume, p.crack_depth);
+    const std::vector<double>& share = p.faces.area_share;
+    EXPECT_EQ(share.front(), 1.0);
+    EXPECT_LT(share.back(), 1.0);
+    for (std::size_t f = 1; f < share.size(); ++f) EXPECT_LE(share[f], share[f - 1]);
   }
   EXPECT_GT(depth, 0.2);  // after 100 days
   EXPECT_NEAR(s.summary.top_outflow, s.summary.evaporated, 1e-12);

@@ -466,6 +466,22 @@ TEST(AdaptiveRun, DryingCrustAgreesWithAConvergedLegacyRun) {
     EXPECT_NEAR(height, reference_height, 1.5 * defect);
     EXPECT_NEAR(row.evaporated, reference_row.evaporated, 1.5 * defect);
   }
+  // The last profiles, node for node (legacy node 10 (L - 1) + 1 of its
+  // listing's row L is the face of as much solids below it): the void ratios
+  // agree within 1.3 % (measured; most at the surface, whose crack fronts
+  // differ), asserted within 2 %.
+  const Profile& last = r.outputs.back();
+  const Profile& reference_last = reference.outputs.back();
+  ASSERT_EQ(reference_last.node.size(), 51U);
+  ASSERT_EQ(last.node.size(), 501U);
+  for (std::size_t row = 0; row < reference_last.node.size(); ++row) {
+    const std::int32_t label = reference_last.node[row];
+    const auto face = std::find(last.node.begin(), last.node.end(), 10 * (label - 1) + 1);
+    ASSERT_NE(face, last.node.end());
+    const double e = last.void_ratio[static_cast<std::size_t>(face - last.node.begin())];
+    EXPECT_NEAR(e, reference_last.void_ratio[row], 0.02 * reference_last.void_ratio[row])
+        << "node " << label;
+  }
   for (const HistoryRow& h : r.history) {
     // The error over the settlement (a millionth of the column at least):
     // the water to rounding.
