@@ -58,13 +58,13 @@ void write_steady_state_csv(std::ostream& out, const Result& result) {
 
 void write_history_csv(std::ostream& out, const Result& result) {
   out << "time,height,top_outflow,bottom_outflow,step,iterations,time_step,"
-         "base_excess_pore_pressure,water_balance_error\n";
+         "base_excess_pore_pressure,water_balance_error,evaporated\n";
   for (const HistoryRow& row : result.history) {
     out << number_text(row.time) << ',' << number_text(row.height) << ','
         << number_text(row.top_outflow) << ',' << number_text(row.bottom_outflow) << ','
         << row.step << ',' << row.iterations << ',' << number_text(row.time_step) << ','
         << optional_field(row.base_excess_pore_pressure) << ','
-        << number_text(row.water_balance_error) << '\n';
+        << number_text(row.water_balance_error) << ',' << number_text(row.evaporated) << '\n';
   }
 }
 

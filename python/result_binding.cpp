@@ -107,7 +107,7 @@ py::dict profile_columns(const std::vector<const Profile*>& profiles) {
 py::dict history_columns(const std::vector<HistoryRow>& history) {
   const auto n = static_cast<py::ssize_t>(history.size());
   py::array_t<double> time(n), height(n), top(n), bottom(n), step_length(n), base_excess(n),
-      balance(n);
+      balance(n), evaporated(n);
   py::array_t<std::int32_t> step(n), iterations(n);
   for (py::ssize_t i = 0; i < n; ++i) {
     const HistoryRow& h = history[static_cast<std::size_t>(i)];
@@ -120,6 +120,7 @@ py::dict history_columns(const std::vector<HistoryRow>& history) {
     step_length.mutable_at(i) = h.time_step;
     base_excess.mutable_at(i) = h.base_excess_pore_pressure.value_or(kNaN);
     balance.mutable_at(i) = h.water_balance_error;
+    evaporated.mutable_at(i) = h.evaporated;
   }
   py::dict d;
   d["time"] = time;
@@ -131,6 +132,7 @@ py::dict history_columns(const std::vector<HistoryRow>& history) {
   d["time_step"] = step_length;
   d["base_excess_pore_pressure"] = base_excess;
   d["water_balance_error"] = balance;
+  d["evaporated"] = evaporated;
   return d;
 }
 

@@ -45,7 +45,8 @@ struct Summary {
   // base) / settlement, where the settlement is the height the column started
   // at plus the height the filling schedule placed (at E0) less the height at
   // the end; the columns keep their solids, so the settlement is the water
-  // the soil gave up. A settlement smaller than a millionth of the column
+  // the soil gave up (the adaptive scheme leaves the cracks of a drying crust,
+  // which hold no water, out of the height). A settlement smaller than a millionth of the column
   // (its starting height plus what was placed) is measured against that
   // millionth instead. 0 when the scheme's figures balance; see
   // water_balance_note.
@@ -104,6 +105,9 @@ struct HistoryRow {
   // desiccation path, which lists no pore pressures.
   std::optional<double> base_excess_pore_pressure;
   double water_balance_error = 0.0;  // as in Summary, at the end of the step
+  // The water evaporated through the top since the start, part of
+  // top_outflow (0 when the top does not evaporate).
+  double evaporated = 0.0;
 };
 
 // The column at the end of the run, every node from the bottom up (the nodes

@@ -7,7 +7,8 @@ import functools
 PROFILE_COLUMNS = ("time", "node", "elevation", "void_ratio", "solid_content",
                    "effective_stress", "pore_pressure", "excess_pore_pressure", "height_error")
 HISTORY_COLUMNS = ("time", "height", "top_outflow", "bottom_outflow", "step", "iterations",
-                   "time_step", "base_excess_pore_pressure", "water_balance_error")
+                   "time_step", "base_excess_pore_pressure", "water_balance_error",
+                   "evaporated")
 SUMMARY_KEYS = ("ending", "status", "message", "scheme", "final_time", "final_height",
                 "steady_state_height", "solids_height", "top_outflow", "bottom_outflow",
                 "water_balance_error", "steps", "solves")
@@ -78,7 +79,9 @@ class Result:
         ``step`` (1 for the first), ``iterations``, ``time_step``,
         ``base_excess_pore_pressure`` (the pore pressure at the base over
         the hydrostatic one; NaN on the legacy desiccation path),
-        ``water_balance_error`` (as in the summary, at the end of the step)."""
+        ``water_balance_error`` (as in the summary, at the end of the step),
+        ``evaporated`` (the water evaporated through the top since the start,
+        part of ``top_outflow``; 0 when the top does not evaporate)."""
         import pandas as pd
         return pd.DataFrame(self._data.history_columns(), columns=HISTORY_COLUMNS)
 

@@ -10,7 +10,7 @@ The runs of a fit are made with the adaptive scheme at a tight tolerance, whatev
 case names: a finite-difference Jacobian needs heights that are smooth functions of the
 constants, and the legacy scheme's are not (on its fixed grid and steps they move by 1e-3 to
 1e-2 of their derivative from one small change of a constant to the next). A case the adaptive
-scheme cannot run (a drying crust) is fitted on the legacy scheme, with a larger difference
+scheme cannot run is fitted on the legacy scheme, with a larger difference
 step and a coarser threshold for what the data cannot determine.
 """
 

@@ -128,7 +128,7 @@ double ColumnModel::height(std::span<const double> y) const {
   for (std::int32_t i = 0; i < active_; ++i) {
     water += y[static_cast<std::size_t>(i + 1)] * thickness_[static_cast<std::size_t>(i)];
   }
-  return solids_ + water;
+  return solids_ + water + crack_volume(y);
 }
 
 // The total stress at the base is the load on the surface and the weight
@@ -149,9 +149,173 @@ bool ColumnModel::load_sides(std::span<const double> y) {
   for (std::int32_t i = 0; i < active_; ++i) {
     const double e = void_ratio_[static_cast<std::size_t>(i)];
     if (!(e > 0.0) || !std::isfinite(e)) return false;
-    sides_[static_cast<std::size_t>(i)] = laws_.side(e);
+    const auto c = static_cast<std::size_t>(i);
+    if (cracked(c)) {
+      const double ec = crust_void_ratio_[c];
+      CrustSide& side = crust_sides_[c];
+      side.state = crust_->side(e, ec);
+      side.share = crust_->area_share(e, ec);
+      side.share_slope = crust_->area_share_slope(e, ec);
+      side.conductivity_slope = crust_->conductivity_slope(side.state, e);
+      sides_[c] = side.state;
+    } else {
+      sides_[c] = laws_.side(e);
+    }
   }
   return true;
+}
+
+void ColumnModel::set_crust(const CrustLaws& laws) {
+  crust_ = laws;
+  crust_void_ratio_.assign(thickness_.size(), 0.0);
+  crust_sides_.assign(thickness_.size(), CrustSide{});
+}
+
+// The load on the surface and the weight of the solids and the water of the
+// cells above the centre (the cracks hold no water).
+double ColumnModel::total_stress_at_centre(std::span<const double> y, std::int32_t cell) const {
+  const double GW = laws_.unit_weight_of_water();
+  const double GS = laws_.specific_gravity();
+  double stress = top_load();
+  for (std::int32_t j = active_ - 1; j > cell; --j) {
+    stress += GW * (GS + void_ratio_of(y, j)) * current_[static_cast<std::size_t>(j)];
+  }
+  return stress + 0.5 * GW * (GS + void_ratio_of(y, cell)) * current_[static_cast<std::size_t>(cell)];
+}
+
+double ColumnModel::crack_margin(std::span<const double> y) const {
+  const std::int32_t next = std::min(crust_from_, active_) - 1;
+  if (!crust_ || next < 0) return 1.0;
+  return void_ratio_of(y, next) - crust_->cracking_void_ratio(total_stress_at_centre(y, next));
+}
+
+std::int32_t ColumnModel::crack(std::span<const double> y, bool at_root) {
+  if (!crust_) return 0;
+  std::int32_t cracked_now = 0;
+  // At the root the integrator found, the next cell cracks whatever the
+  // rounding of its margin; the cells below it crack as far as they have
+  // come to their crust void ratios too.
+  for (std::int32_t next = std::min(crust_from_, active_) - 1; next >= 0; --next) {
+    const double e = void_ratio_of(y, next);
+    if (!(at_root && cracked_now == 0) && !(crack_margin(y) <= 0.0)) break;
+    crust_void_ratio_[static_cast<std::size_t>(next)] = e;
+    crust_from_ = next;
+    ++cracked_now;
+  }
+  return cracked_now;
+}
+
+double ColumnModel::cell_thickness(std::size_t cell, double e) const {
+  if (cracked(cell)) return crust_->thickness(e, crust_void_ratio_[cell], current_[cell]);
+  return (1.0 + e) * current_[cell];
+}
+
+double ColumnModel::cell_stress(std::size_t cell, double e) const {
+  if (cracked(cell)) return crust_->side(e, crust_void_ratio_[cell]).stress;
+  return laws_.effective_stress(e);
+}
+
+double ColumnModel::area_share(std::size_t cell, double e) const {
+  return cracked(cell) ? crust_->area_share(e, crust_void_ratio_[cell]) : 1.0;
+}
+
+double ColumnModel::crack_volume(std::span<const double> y) const {
+  double cracks = 0.0;
+  for (std::int32_t i = std::min(crust_from_, active_); i < active_; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    const double e = void_ratio_of(y, i);
+    cracks += cell_thickness(c, e) - (1.0 + e) * current_[c];
+  }
+  return cracks;
+}
+
+double ColumnModel::crust_depth(std::span<const double> y) const {
+  double depth = 0.0;
+  for (std::int32_t i = std::min(crust_from_, active_); i < active_; ++i) {
+    depth += cell_thickness(static_cast<std::size_t>(i), void_ratio_of(y, i));
+  }
+  return depth;
+}
+
+double ColumnModel::evaporation(std::span<const double> y) const {
+  if (boundaries_.top != TopKind::Evaporating) return 0.0;
+  const double rate = boundaries_.evaporation_rate;
+  if (cracked_cells() == 0) return rate;
+  const auto top = static_cast<std::size_t>(active_ - 1);
+  const double share = crust_->area_share(void_ratio_of(y, active_ - 1), crust_void_ratio_[top]);
+  return rate * (share + crust_->wall_loss() * (1.0 - share));
+}
+
+CrustSide ColumnModel::crust_side(std::size_t cell) const {
+  if (cracked(cell)) return crust_sides_[cell];
+  CrustSide side;
+  side.state = sides_[cell];
+  side.conductivity_slope = crust_->conductivity_slope(side.state, void_ratio_[cell]);
+  return side;
+}
+
+FaceFlux ColumnModel::crust_face(std::size_t lower) const {
+  return crust_face_flux(crust_side(lower), crust_side(lower + 1), laws_.buoyancy(),
+                         inverse_between_[lower + 1]);
+}
+
+// A cracked surface: an evaporating one passes VT over the soil's share of
+// it, a drained one its flux to the surface's state (no cracks there).
+FaceFlux ColumnModel::top_crust_face() const {
+  const auto top = static_cast<std::size_t>(active_ - 1);
+  const CrustSide& side = crust_sides_[top];
+  if (boundaries_.top == TopKind::Evaporating) {
+    FaceFlux flux;
+    flux.q = boundaries_.evaporation_rate * side.share;
+    flux.d_lower = boundaries_.evaporation_rate * side.share_slope;
+    return flux;
+  }
+  CrustSide surface;
+  surface.state = top_state_;
+  surface.conductivity_slope = crust_->conductivity_slope(top_state_, laws_.void_ratio(top_load()));
+  return crust_face_flux(side, surface, laws_.buoyancy(), inverse_half_[top]);
+}
+
+double ColumnModel::share_below(std::size_t cell) const {
+  if (static_cast<std::int32_t>(cell) == crust_from_) return 1.0;  // the crack tip
+  return 0.5 * (crust_sides_[cell - 1].share + crust_sides_[cell].share);
+}
+
+double ColumnModel::share_above(std::size_t cell) const {
+  if (static_cast<std::int32_t>(cell) == active_ - 1) return crust_sides_[cell].share;
+  return 0.5 * (crust_sides_[cell].share + crust_sides_[cell + 1].share);
+}
+
+// The crack walls of cell i evaporate ETA VT over the share of the area the
+// cracks widen by across it.
+void ColumnModel::add_wall_loss(std::span<double> rates) const {
+  const double loss = crust_->wall_loss() * boundaries_.evaporation_rate;
+  if (loss == 0.0) return;
+  for (std::int32_t i = crust_from_; i < active_; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    rates[c + 1] -= loss * (share_below(c) - share_above(c)) / thickness_[c];
+  }
+}
+
+void ColumnModel::add_wall_loss_jacobian(const Tridiagonal& jacobian) const {
+  const double loss = crust_->wall_loss() * boundaries_.evaporation_rate;
+  if (loss == 0.0) return;
+  for (std::int32_t i = crust_from_; i < active_; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    const std::size_t r = c + 1;
+    const double scale = loss / thickness_[c];
+    const double own = crust_sides_[c].share_slope;
+    if (i > crust_from_) {
+      jacobian.lower[r] -= scale * 0.5 * crust_sides_[c - 1].share_slope;
+      jacobian.diagonal[r] -= scale * 0.5 * own;
+    }
+    if (i < active_ - 1) {
+      jacobian.diagonal[r] += scale * 0.5 * own;
+      jacobian.upper[r] += scale * 0.5 * crust_sides_[c + 1].share_slope;
+    } else {
+      jacobian.diagonal[r] += scale * own;
+    }
+  }
 }
 
 // The soil crossing the faces of the growing cells: face j of the m moves up
@@ -225,7 +389,7 @@ FaceFlux ColumnModel::top_face() const {
 
 bool ColumnModel::top_drains(double e) const {
   if (boundaries_.top == TopKind::Drained) return true;
-  if (active_ == 0) return false;
+  if (active_ == 0 || cracked_cells() > 0) return false;
   const std::size_t top = static_cast<std::size_t>(active_ - 1);
   return face_flux_only(laws_.side(e), top_state_, laws_.buoyancy(), inverse_half_[top],
                         exponent_p_) >= boundaries_.evaporation_rate;
@@ -235,7 +399,11 @@ ColumnModel::BoundaryFluxes ColumnModel::boundary_fluxes(std::span<const double>
   BoundaryFluxes fluxes;
   if (active_ == 0 || !load_sides(y)) return fluxes;
   fluxes.base = base_face(height(y)).q;
-  fluxes.top = top_face().q;
+  if (cracked_cells() == 0) {
+    fluxes.top = top_face().q;
+  } else {
+    fluxes.top = boundaries_.top == TopKind::Evaporating ? evaporation(y) : top_crust_face().q;
+  }
   return fluxes;
 }
 
@@ -248,16 +416,24 @@ bool ColumnModel::rates(std::span<const double> y, std::span<double> rates) {
   double below = q_base;
   for (std::int32_t i = 0; i + 1 < active_; ++i) {
     const auto c = static_cast<std::size_t>(i);
-    const double above = face_flux_only(sides_[c], sides_[c + 1], buoyancy,
-                                        inverse_between_[c + 1], exponent_p_);
+    const double above = i + 1 >= crust_from_
+                             ? crust_face(c).q
+                             : face_flux_only(sides_[c], sides_[c + 1], buoyancy,
+                                              inverse_between_[c + 1], exponent_p_);
     rates[c + 1] = (below - above) / thickness_[c];
     below = above;
   }
-  const double q_top = top_face().q;
+  const bool crust_top = cracked_cells() > 0;
+  const double q_top = crust_top ? top_crust_face().q : top_face().q;
   const auto top = static_cast<std::size_t>(active_ - 1);
   rates[top + 1] = (below - q_top) / thickness_[top];
   rates[kBaseOutflow] = -q_base;
-  rates[static_cast<std::size_t>(top_outflow_index())] = q_top;
+  // The water the crack walls lose leaves through the top too.
+  const double walls =
+      crust_top ? crust_->wall_loss() * boundaries_.evaporation_rate * (1.0 - crust_sides_[top].share)
+                : 0.0;
+  rates[static_cast<std::size_t>(top_outflow_index())] = q_top + walls;
+  if (crust_top) add_wall_loss(rates);
   if (growing()) add_growth_rates(rates);
   for (double rate : rates) {
     if (!std::isfinite(rate)) return false;
@@ -294,8 +470,9 @@ bool ColumnModel::jacobian(std::span<const double> y, const Tridiagonal& jacobia
   }
   for (std::int32_t i = 0; i + 1 < active_; ++i) {
     const auto a = static_cast<std::size_t>(i);
-    const FaceFlux face = face_flux(sides_[a], sides_[a + 1], buoyancy,
-                                     inverse_between_[a + 1], exponent_p_);
+    const FaceFlux face = i + 1 >= crust_from_ ? crust_face(a)
+                                               : face_flux(sides_[a], sides_[a + 1], buoyancy,
+                                                           inverse_between_[a + 1], exponent_p_);
     const std::size_t ra = a + 1, rb = a + 2;
     diag[ra] -= face.d_lower / thickness_[a];
     sup[ra] -= face.d_upper / thickness_[a];
@@ -303,9 +480,15 @@ bool ColumnModel::jacobian(std::span<const double> y, const Tridiagonal& jacobia
     diag[rb] += face.d_upper / thickness_[a + 1];
   }
   const auto top = static_cast<std::size_t>(active_ - 1);
-  const FaceFlux top_flux = top_face();
+  const bool crust_top = cracked_cells() > 0;
+  const FaceFlux top_flux = crust_top ? top_crust_face() : top_face();
   diag[top + 1] -= top_flux.d_lower / thickness_[top];
   sub[static_cast<std::size_t>(top_outflow_index())] = top_flux.d_lower;
+  if (crust_top) {
+    sub[static_cast<std::size_t>(top_outflow_index())] -=
+        crust_->wall_loss() * boundaries_.evaporation_rate * crust_sides_[top].share_slope;
+    add_wall_loss_jacobian(jacobian);
+  }
   if (growing()) {
     add_growth_jacobian(jacobian);
     scale_growth_columns(jacobian);

@@ -26,9 +26,12 @@
 // invariant, which the integrator keeps to rounding.
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "adaptive/crust_laws.h"
 #include "adaptive/face_flux.h"
 #include "adaptive/tridiagonal.h"
 #include "adaptive/soil_laws.h"
@@ -102,6 +105,31 @@ class ColumnModel {
   double grown_solids() const { return growing() ? growth_.cells * growth_.width : 0.0; }
   double growth_fraction() const { return growth_.fraction; }
 
+  // The drying crust (crust_laws.h): with its laws given, the top cells
+  // crack as their void ratios fall to the crust void ratio of their total
+  // stress, from the surface down. crack_margin is the root the integrator
+  // watches, e - ec(s) of the next cell to crack (1 when none can), and
+  // crack cracks every cell that has come there, returning how many did.
+  void set_crust(const CrustLaws& laws);
+  bool has_crust() const { return crust_.has_value(); }
+  double crack_margin(std::span<const double> y) const;
+  std::int32_t crack(std::span<const double> y, bool at_root = false);
+  // The cracked cells, the top ones from crust_from() up to the active.
+  std::int32_t cracked_cells() const { return crust_from_ < active_ ? active_ - crust_from_ : 0; }
+  std::int32_t crust_from() const { return crust_from_; }
+  bool cracked(std::size_t cell) const { return static_cast<std::int32_t>(cell) >= crust_from_; }
+  // The thickness of cell i at the void ratio e (a cracked cell's takes its
+  // cracks in), and its effective stress.
+  double cell_thickness(std::size_t cell, double e) const;
+  double cell_stress(std::size_t cell, double e) const;
+  double area_share(std::size_t cell, double e) const;
+  // The volume of the cracks per unit area, the depth of the crust (the
+  // thickness of its cells), and the rate at which the surface and the
+  // crack walls evaporate (VT at an evaporating top that has not cracked).
+  double crack_volume(std::span<const double> y) const;
+  double crust_depth(std::span<const double> y) const;
+  double evaporation(std::span<const double> y) const;
+
   // The current solids of every cell (the growing ones' share), and the void
   // ratios of the active cells of a state.
   std::span<const double> current_thickness() const { return current_; }
@@ -124,7 +152,7 @@ class ColumnModel {
   double rank_one_coefficient() const { return rank_one_; }
 
   // Height of the active cells above the base, sum (1 + e_i) dz_i (their
-  // current solids and water).
+  // current solids and water) and the cracks of the crust.
   double height(std::span<const double> y) const;
   // The effective stress of a drained base for a column of the given height
   // (above its base), the active cells' solids or those given.
@@ -149,6 +177,15 @@ class ColumnModel {
   FaceFlux top_face() const;
   void set_distances(std::size_t from);
   double void_ratio_of(std::span<const double> y, std::int32_t cell) const;
+  double total_stress_at_centre(std::span<const double> y, std::int32_t cell) const;
+  CrustSide crust_side(std::size_t cell) const;
+  FaceFlux crust_face(std::size_t lower) const;
+  FaceFlux top_crust_face() const;
+  // The share of the area at the faces of cracked cell i, below and above.
+  double share_below(std::size_t cell) const;
+  double share_above(std::size_t cell) const;
+  void add_wall_loss(std::span<double> rates) const;
+  void add_wall_loss_jacobian(const Tridiagonal& jacobian) const;
   void add_growth_rates(std::span<double> rates) const;
   void add_growth_jacobian(const Tridiagonal& jacobian) const;
   void scale_growth_columns(const Tridiagonal& jacobian) const;
@@ -180,6 +217,10 @@ class ColumnModel {
   double rank_one_ = 0.0;
   Growth growth_;
   SurchargePiece surcharge_;
+  std::optional<CrustLaws> crust_;
+  std::vector<double> crust_void_ratio_;  // ec of each cracked cell
+  std::vector<CrustSide> crust_sides_;    // of the cracked cells, as load_sides found them
+  std::int32_t crust_from_ = std::numeric_limits<std::int32_t>::max();  // the lowest cracked cell
 };
 
 }  // namespace slurox::adaptive

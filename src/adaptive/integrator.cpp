@@ -166,16 +166,21 @@ struct Integrator::Callbacks {
     return self.model_.jacobian(view(y), diagonals) ? 0 : 1;
   }
 
-  // min(e) - ME over the active cells: zero where the first cell reaches ME.
   // CVODE's messages are kept for the failure text rather than printed.
   static void message(int, const char*, const char*, char* text, void* user) {
     static_cast<Integrator*>(user)->last_message_ = text != nullptr ? text : "";
   }
 
-  static int minimum_void(realtype t, N_Vector y, realtype* g, void* user) {
+  // The roots watched, in this order: min(e) - ME when ME > 0, and the
+  // margin of the next cell to crack when the column has a crust's laws.
+  static int roots(realtype t, N_Vector y, realtype* g, void* user) {
     auto& self = *static_cast<Integrator*>(user);
     self.model_.set_time(t);
-    g[0] = self.model_.lowest_void_ratio(view(y)) - self.minimum_void_ratio_;
+    int k = 0;
+    if (self.minimum_void_ratio_ > 0.0) {
+      g[k++] = self.model_.lowest_void_ratio(view(y)) - self.minimum_void_ratio_;
+    }
+    if (self.model_.has_crust()) g[k] = self.model_.crack_margin(view(y));
     return 0;
   }
 };
@@ -253,10 +258,12 @@ bool Integrator::first_start(double t) {
       !accepted(CVodeSetNonlinConvCoef(s.cvode, kNewtonConvergence), "CVodeSetNonlinConvCoef")) {
     return false;
   }
-  if (minimum_void_ratio_ > 0.0) {
-    int direction = -1;  // only a void ratio falling to ME
-    if (!accepted(CVodeRootInit(s.cvode, 1, Callbacks::minimum_void), "CVodeRootInit") ||
-        !accepted(CVodeSetRootDirection(s.cvode, &direction), "CVodeSetRootDirection") ||
+  const int root_count = (minimum_void_ratio_ > 0.0 ? 1 : 0) + (model_.has_crust() ? 1 : 0);
+  if (root_count > 0) {
+    // Only a void ratio falling to ME, only a cell drying to its crack.
+    int directions[2] = {-1, -1};
+    if (!accepted(CVodeRootInit(s.cvode, root_count, Callbacks::roots), "CVodeRootInit") ||
+        !accepted(CVodeSetRootDirection(s.cvode, directions), "CVodeSetRootDirection") ||
         !accepted(CVodeSetNoInactiveRootWarn(s.cvode), "CVodeSetNoInactiveRootWarn")) {
       return false;
     }
@@ -299,7 +306,11 @@ Integrator::Outcome Integrator::step(double stop_time) {
   const int flag = CVode(s.cvode, stop_time, s.y, &reached, CV_ONE_STEP);
   time_ = reached;
   model_.set_time(time_);  // the evaluations of the step may have left it elsewhere
-  if (flag == CV_ROOT_RETURN) return Outcome::MinimumVoid;
+  if (flag == CV_ROOT_RETURN) {
+    int found[2] = {0, 0};
+    if (!accepted(CVodeGetRootInfo(s.cvode, found), "CVodeGetRootInfo")) return Outcome::Failed;
+    return minimum_void_ratio_ > 0.0 && found[0] != 0 ? Outcome::MinimumVoid : Outcome::Cracked;
+  }
   if (flag == CV_TSTOP_RETURN) return Outcome::ReachedStop;
   if (flag == CV_SUCCESS) return reached >= stop_time ? Outcome::ReachedStop : Outcome::Step;
   char* name = CVodeGetReturnFlagName(flag);  // allocated by CVODE

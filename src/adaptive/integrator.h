@@ -21,7 +21,8 @@ namespace slurox::adaptive {
 
 class Integrator {
  public:
-  // minimum_void_ratio > 0: the integration stops where a cell reaches it.
+  // minimum_void_ratio > 0: the integration stops where a cell reaches it;
+  // with a crust's laws, where the next cell reaches its crust void ratio.
   Integrator(ColumnModel& model, double rtol, double atol, double minimum_void_ratio);
   ~Integrator();
   Integrator(const Integrator&) = delete;
@@ -35,6 +36,7 @@ class Integrator {
     Step,          // one accepted step, before the stop time
     ReachedStop,   // one accepted step that ends exactly at the stop time
     MinimumVoid,   // a cell reached the minimum void ratio (at time())
+    Cracked,       // the next cell of the crust reached its crust void ratio (at time())
     Failed,        // the integrator gave up (failure() says why)
   };
   // Takes one accepted step, never beyond stop_time.

@@ -18,20 +18,35 @@ void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
   faces.effective_stress.resize(n + 1);
   faces.pore_pressure.resize(n + 1);
   faces.excess_pore_pressure.resize(n + 1);
+  faces.area_share.assign(n + 1, 1.0);
+  if (model.cracked_cells() > 0) {
+    for (std::size_t f = 0; f <= n; ++f) {
+      const double below = f > 0 ? model.area_share(f - 1, void_ratio[f - 1]) : 1.0;
+      const double above = f < n ? model.area_share(f, void_ratio[f]) : 1.0;
+      faces.area_share[f] = f == 0 ? above : f == n ? below : 0.5 * (below + above);
+    }
+  }
 
   double below = 0.0;
   faces.elevation[0] = base_elevation;
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    below += (1.0 + void_ratio[i]) * thickness[i];
+    below += model.cracked(i) ? model.cell_thickness(i, void_ratio[i])
+                              : (1.0 + void_ratio[i]) * thickness[i];
     faces.elevation[i + 1] = base_elevation + below;
   }
   faces.elevation[n] = base_elevation + height;
   for (std::size_t f = 1; f < n; ++f) {
-    // Linear in the solids between the two centres, dz_a/2 and dz_b/2 away.
+    // Linear in the solids between the two centres, dz_a/2 and dz_b/2 away;
+    // at a cracked cell the stresses too, since the crust's law is each
+    // cell's own.
     const double dz_a = thickness[f - 1];
     const double dz_b = thickness[f];
     faces.void_ratio[f] = (void_ratio[f - 1] * dz_b + void_ratio[f] * dz_a) / (dz_a + dz_b);
-    faces.effective_stress[f] = laws.effective_stress(faces.void_ratio[f]);
+    faces.effective_stress[f] =
+        model.cracked(f)
+            ? (model.cell_stress(f - 1, void_ratio[f - 1]) * dz_b +
+               model.cell_stress(f, void_ratio[f]) * dz_a) / (dz_a + dz_b)
+            : laws.effective_stress(faces.void_ratio[f]);
   }
 
   // The boundaries: the stress a drained one prescribes, or the cell next to
@@ -43,7 +58,7 @@ void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
     faces.void_ratio[n] = laws.void_ratio(top_load);
   } else {
     faces.void_ratio[n] = void_ratio[n - 1];
-    faces.effective_stress[n] = laws.effective_stress(faces.void_ratio[n]);
+    faces.effective_stress[n] = model.cell_stress(n - 1, faces.void_ratio[n]);
   }
   if (n > 0) {
     if (boundaries.base == BaseKind::Flux) {
@@ -106,15 +121,21 @@ Profile make_profile(const ColumnModel& model, std::span<const double> void_rati
   double below = 0.0;
   double solids = 0.0;
   double water = 0.0;
+  double cracks = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double cell = (1.0 + void_ratio[i]) * thickness[i];
+    const double soil = (1.0 + void_ratio[i]) * thickness[i];
+    const double cell = model.cracked(i) ? model.cell_thickness(i, void_ratio[i]) : soil;
+    cracks += cell - soil;
+    if (model.cracked(i)) p.crack_depth += cell;
     p.elevation[i] = base_elevation + below + 0.5 * cell;
     below += cell;
     solids += thickness[i];
     water += void_ratio[i] * thickness[i];
   }
-  // The height as the model and the history rows have it: solids and water.
-  const double height = solids + water;
+  // The height as the model and the history rows have it: solids, water and
+  // the cracks of a crust.
+  const double height = solids + water + cracks;
+  p.crack_volume = cracks;
   p.height = base_elevation + height;
   double weight_above = model.top_load();
   for (std::size_t k = n; k-- > 0;) {
@@ -123,7 +144,7 @@ Profile make_profile(const ColumnModel& model, std::span<const double> void_rati
     const double total = weight_above + half_weight;
     weight_above += 2.0 * half_weight;
     p.solid_content[k] = 1.0 / (1.0 + e);
-    p.effective_stress[k] = laws.effective_stress(e);
+    p.effective_stress[k] = model.cracked(k) ? model.cell_stress(k, e) : laws.effective_stress(e);
     p.pore_pressure[k] = total - p.effective_stress[k];
     p.excess_pore_pressure[k] = p.pore_pressure[k] - GW * (p.height - p.elevation[k]);
   }

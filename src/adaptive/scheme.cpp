@@ -57,7 +57,15 @@ namespace {
 // Why the scheme cannot run the case's values, if it cannot.
 std::optional<std::string> value_refusal(const Case& c) {
   if (c.has_desiccation()) {
-    return "desiccation: the drying crust runs with the legacy scheme only";
+    if (!c.paths.crust) return "desiccation needs the constants of the drying crust ([crust])";
+    const Crust& k = *c.paths.crust;
+    if (!(k.A2 > 0.0) || !(k.B2 < 0.0) || !(k.a > 0.0) || !(k.b >= 0.0) || !finite(k.c) ||
+        !(k.d > 0.0) || !(k.ETA >= 0.0) || !finite(k.A2) || !finite(k.B2) || !finite(k.a) ||
+        !finite(k.b) || !finite(k.d) || !finite(k.ETA)) {
+      return "the drying crust needs A2 > 0, B2 < 0, a > 0, b >= 0, a finite c, d > 0 and "
+             "ETA >= 0";
+    }
+    if (!c.filling.empty()) return "desiccation: the drying crust takes no filling schedule";
   }
   const Numerics& n = c.numerics;
   if (n.elements < kMinimumElements || n.elements > kMaximumElements) {
@@ -169,10 +177,11 @@ ColumnBoundaries final_boundaries_of(const Case& c) {
   return b;
 }
 
-// Why the column of the plan cannot start, if it cannot: the cells in place at
-// the start (the starting column's and those placed at the start) at or below
-// the minimum void ratio, or a pressure head that leaves the base no
-// effective stress.
+// Why the column of the plan cannot start, if it cannot: a pressure head
+// that leaves the base of the cells in place at the start (the starting
+// column's and those placed at the start) no effective stress. (A cell at or
+// below the minimum void ratio ME ends the run at its start, as the legacy
+// run ends there.)
 std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& plan) {
   std::vector<double> void_ratio = plan.starting_void_ratio;
   for (const Placement& placement : plan.placements) {
@@ -183,9 +192,6 @@ std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& pla
   double height = 0.0;
   double solids = 0.0;
   for (std::size_t i = 0; i < void_ratio.size(); ++i) {
-    if (void_ratio[i] <= c.layer.ME) {
-      return "the starting column has a void ratio at or below the minimum void ratio ME";
-    }
     height += (1.0 + void_ratio[i]) * plan.thickness[i];
     solids += plan.thickness[i];
   }
@@ -233,7 +239,9 @@ class Run {
         laws_(c.material),
         model_(laws_, boundaries_of(c), plan_.thickness),
         integrator_(model_, c.numerics.rtol, c.numerics.atol, c.layer.ME),
-        loads_(surcharge_schedule(c)) {}
+        loads_(surcharge_schedule(c)) {
+    if (c.has_desiccation()) model_.set_crust(CrustLaws(c.material, *c.paths.crust));
+  }
 
   Solution go();
 
@@ -284,6 +292,16 @@ class Run {
   double placed_height_ = 0.0;  // by the placements completed
   double growth_end_ = 0.0;
   double temporal_error_ = 0.0;  // accumulated local errors of the height
+  // The water evaporated by the time t, the top's outflow `top` by then. An
+  // evaporating top loses VT, and whatever it passes besides drains off,
+  // until the surface cracks; from then on all it passes is evaporated (by
+  // the soil's share of the surface and the crack walls).
+  double evaporated(double t, double top) const;
+  void note_cracks(double top);
+  std::optional<double> cracked_at_;  // the time the surface cracked
+  double evaporated_at_crack_ = 0.0;
+  double top_outflow_at_crack_ = 0.0;
+  double height_at_crack_ = 0.0;
   bool integrating_ = false;
   Solution solution_;
 };
@@ -368,6 +386,20 @@ bool Run::place_until(double time) {
   return true;
 }
 
+double Run::evaporated(double t, double top) const {
+  if (model_.boundaries().top != TopKind::Evaporating) return 0.0;
+  if (cracked_at_ && t >= *cracked_at_) return evaporated_at_crack_ + (top - top_outflow_at_crack_);
+  return model_.boundaries().evaporation_rate * (t - case_.times.start);
+}
+
+void Run::note_cracks(double top) {
+  if (cracked_at_ || model_.cracked_cells() == 0) return;
+  evaporated_at_crack_ = evaporated(time_, top);
+  top_outflow_at_crack_ = top;
+  height_at_crack_ = plan_.base_elevation + model_.height(state_);
+  cracked_at_ = time_;
+}
+
 bool Run::record_output(double time) {
   model_.set_time(time);
   std::vector<double> void_ratio(static_cast<std::size_t>(model_.active()));
@@ -377,6 +409,7 @@ bool Run::record_output(double time) {
   p.height_error = temporal_error_;
   p.bottom_outflow = state_[ColumnModel::kBaseOutflow];
   p.top_outflow = state_[static_cast<std::size_t>(model_.top_outflow_index())];
+  p.evaporated = evaporated(time, p.top_outflow);
   solution_.outputs.push_back(std::move(p));
   return options_.watcher == nullptr || options_.watcher->on_output(solution_.outputs.back());
 }
@@ -392,6 +425,9 @@ bool Run::record_step(std::int64_t iterations_before) {
   row.step = integrator_.last_step();
   row.iterations = static_cast<std::int32_t>(integrator_.newton_iterations() - iterations_before);
   row.base_excess_pore_pressure = base_excess_pore_pressure(model_, state);
+  row.evaporated = evaporated(row.time, row.top_outflow);
+  row.crack_volume = model_.crack_volume(state);
+  row.crack_depth = model_.crust_depth(state);
   solution_.history.push_back(row);
   // The step's local error of the height is that of the water of the cells.
   const auto errors = integrator_.local_errors();
@@ -465,6 +501,10 @@ void Run::finish(Ending ending, std::int32_t status, std::string message) {
   s.placed_height = placed_height();
   s.bottom_outflow = state_[ColumnModel::kBaseOutflow];
   s.top_outflow = state_[static_cast<std::size_t>(model_.top_outflow_index())];
+  s.evaporated = evaporated(time_, s.top_outflow);
+  s.crack_volume = model_.crack_volume(state_);
+  s.crack_time = cracked_at_;
+  s.height_at_crack = height_at_crack_;
   s.steps = static_cast<std::int32_t>(integrator_.steps());
   s.solves = static_cast<std::int32_t>(integrator_.newton_iterations());
   s.jacobians = static_cast<std::int32_t>(integrator_.jacobian_evaluations());
@@ -484,6 +524,12 @@ Solution Run::go() {
   NoSteadyState why;
   const ColumnModel final_model(laws_, final_boundaries_of(case_), plan_.thickness);
   steady_ = steady_state(laws_, final_model.boundaries(), plan_.thickness, why);
+  if (steady_ && model_.has_crust()) {
+    // The crust changes the column's laws as it forms: the run goes to its
+    // last output time, as the legacy scheme's desiccation path does.
+    steady_.reset();
+    why.reason = "a column with a drying crust has no steady state";
+  }
   if (steady_) {
     steady_end_.emplace(steady_->height, 10.0 * (case_.numerics.rtol * steady_->height +
                                                  case_.numerics.atol));
@@ -509,6 +555,8 @@ Solution Run::go() {
       loosest_void_ratio_ * (1.0 + std::max(10.0 * case_.numerics.rtol, kLeastLoosening)) +
       10.0 * case_.numerics.atol;
   time_ = case_.times.start;
+  model_.crack(state_);  // a continued column may start cracked
+  note_cracks(0.0);
   if (!place_until(time_)) return std::move(solution_);
   solution_.history.reserve(4096);
   solution_.outputs.reserve(case_.times.output.size() + 2);
@@ -521,6 +569,12 @@ Solution Run::go() {
   }
   if (!go_on) {
     finish(Ending::Cancelled, 0, "");
+    return std::move(solution_);
+  }
+  if (case_.layer.ME > 0.0 && model_.active() > 0 &&
+      model_.lowest_void_ratio(state_) <= case_.layer.ME) {
+    finish(Ending::MinimumVoidRatio, 4,
+           "a cell of the starting column is at or below the minimum void ratio ME");
     return std::move(solution_);
   }
   std::size_t next_output = 0;
@@ -549,6 +603,24 @@ Solution Run::go() {
           return std::move(solution_);
         }
         if (steady_end_) steady_end_->note(model_.height(state));
+        if (outcome == Integrator::Outcome::Cracked) {
+          // The crust has reached the next cell: its laws change there, and
+          // the integrator starts again from the state it cracked in.
+          std::copy(state.begin(), state.end(), state_.begin());
+          const bool under_a_crust = cracked_at_.has_value();
+          model_.crack(state_, true);
+          note_cracks(state_[static_cast<std::size_t>(model_.top_outflow_index())]);
+          // The row of the step holds the column as it cracked.
+          HistoryRow& row = solution_.history.back();
+          row.crack_volume = model_.crack_volume(state_);
+          row.crack_depth = model_.crust_depth(state_);
+          row.crack_deepened = under_a_crust;
+          if (!integrator_.start(time_, state_)) {
+            finish(Ending::Stopped, 3, integrator_.failure());
+            return std::move(solution_);
+          }
+          progress_.restart(time_);
+        }
         if (outcome == Integrator::Outcome::MinimumVoid || at_steady_state()) {
           std::copy(state.begin(), state.end(), state_.begin());
           record_output(time_);
@@ -577,7 +649,9 @@ Solution Run::go() {
                                          " steps before its end (times.max_steps)");
           return std::move(solution_);
         }
-        reached_target = outcome == Integrator::Outcome::ReachedStop;
+        // A crack found on the stop time itself ends the interval there.
+        reached_target = outcome == Integrator::Outcome::ReachedStop ||
+                         (outcome == Integrator::Outcome::Cracked && time_ >= target);
         if (cancelled || reached_target) break;
       }
       const auto state = integrator_.state();
@@ -645,7 +719,12 @@ Solution solve(const Case& c, const Options& options) {
 
   // The same run on half the cells, to the same times: the scheme is of the
   // second order in the cell size, so the error of the heights on the finer
-  // cells is about a third of the difference.
+  // cells is about a third of the difference. A crust's front moves from cell
+  // to cell, which makes its heights converge at the first order: their
+  // error is about the difference itself (on the drying crust of the
+  // examples 2.1e-4 m on 500 cells at day 100, the difference to 250 cells
+  // 2.3e-4 m).
+  const double share_of_difference = c.has_desiccation() ? 1.0 : 1.0 / 3.0;
   Case coarse = c;
   coarse.times.output.clear();
   for (std::size_t k = 1; k < solution.outputs.size(); ++k) {
@@ -658,7 +737,7 @@ Solution solve(const Case& c, const Options& options) {
   if (half.succeeded() && half.outputs.size() == solution.outputs.size()) {
     for (std::size_t k = 0; k < solution.outputs.size(); ++k) {
       solution.outputs[k].height_error +=
-          std::fabs(solution.outputs[k].height - half.outputs[k].height) / 3.0;
+          std::fabs(solution.outputs[k].height - half.outputs[k].height) * share_of_difference;
       solution.outputs[k].error_estimated = true;
     }
   }

@@ -7,8 +7,9 @@
 // Units are those of the case. Outflows are volumes per unit area (lengths) of
 // the water that has left the column through each boundary since the start,
 // positive for water leaving (negative for water taken in), so that
-//     starting height + placed height - height = top_outflow + bottom_outflow
-// at every step, to rounding.
+//     starting height + placed height - (height - crack volume)
+//         = top_outflow + bottom_outflow
+// at every step, to rounding (the cracks of a drying crust hold no water).
 
 #include <cstdint>
 #include <optional>
@@ -46,6 +47,10 @@ struct Faces {
   std::vector<double> effective_stress;
   std::vector<double> pore_pressure;
   std::vector<double> excess_pore_pressure;
+  // The share of the plan area the soil fills: 1 but in and at a drying
+  // crust (the mean of the two cells' shares at a face between them, the
+  // cell's own at a boundary).
+  std::vector<double> area_share;
 };
 
 // One profile: a value per cell, from the base up, at the cell's centre.
@@ -69,6 +74,12 @@ struct Profile {
   // (0 for the steady state).
   double top_outflow = 0.0;
   double bottom_outflow = 0.0;
+  // Of the drying crust: the thickness of its cracked cells and the volume of
+  // its cracks per unit area (0 without one), and the water evaporated
+  // through the top since the start (part of top_outflow).
+  double crack_depth = 0.0;
+  double crack_volume = 0.0;
+  double evaporated = 0.0;
 };
 
 struct HistoryRow {
@@ -80,6 +91,10 @@ struct HistoryRow {
   double step = 0.0;            // the step that reached this time
   std::int32_t iterations = 0;  // Newton iterations of the step
   double base_excess_pore_pressure = 0.0;  // at the base (profile.h)
+  double evaporated = 0.0;    // through the top since the start, part of top_outflow
+  double crack_volume = 0.0;  // of the drying crust, per unit area
+  double crack_depth = 0.0;   // the thickness of its cracked cells
+  bool crack_deepened = false;  // cells cracked at this time under an earlier crust
 };
 
 struct Summary {
@@ -94,6 +109,12 @@ struct Summary {
   double placed_height = 0.0;  // placed by the filling schedule, at E0
   double top_outflow = 0.0;
   double bottom_outflow = 0.0;
+  double evaporated = 0.0;    // through the top, part of top_outflow
+  double crack_volume = 0.0;  // of the drying crust at the end
+  // When the surface cracked, and the height of the column then (none
+  // without a crack).
+  std::optional<double> crack_time;
+  double height_at_crack = 0.0;
   std::int32_t steps = 0;        // accepted integrator steps
   std::int32_t solves = 0;       // linear (band) solves: one per Newton iteration
   std::int32_t jacobians = 0;    // Jacobian evaluations and factorisations

@@ -1,5 +1,6 @@
 #include "dispatch/adaptive_files.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,16 @@ struct ListingColumns {
     }
   }
 
+  // The crust's share of the plan area at the listed faces of p.
+  void add_area_shares(const adaptive::Profile& p) {
+    const auto rows = static_cast<std::int32_t>((NLIST - 1) / 10 + 1);
+    const auto cells = static_cast<std::int32_t>(p.void_ratio.size());
+    for (std::int32_t row = 0; row < rows; ++row) {
+      const auto face = static_cast<std::size_t>(listed_face(row, rows, cells));
+      ALPHAN[node_of(row + 1)] = p.faces.area_share[face];
+    }
+  }
+
   // The steady state beside the starting column: the same share of its faces.
   void add_steady_state(const adaptive::Profile& steady) {
     const auto rows = static_cast<std::int32_t>((NLIST - 1) / 10 + 1);
@@ -77,6 +88,72 @@ double dry_density(const adaptive::Profile& p, const Material& m) {
   return m.GS * m.GW * solids / thickness;
 }
 
+// The records of "tc.out", eight figures each: time, crack depth, height,
+// soil volume (the thickness less the cracks), crack volume, fluid volume
+// (the water the soil has lost: the starting thickness less the soil volume;
+// the final record: the water evaporated), the water lost otherwise than by
+// evaporation (a surplus drained off the surface) and the rate at which the
+// soil has lost water (an output record: since the start; a record of a
+// deepening crust and the final one: since the surface cracked, or since the
+// start without a crack; 0 over no time).
+constexpr output::FieldList kCrackRecord{"(7F10.4,F10.7)"};
+
+class CrackRecords {
+ public:
+  CrackRecords(const Case& c, const adaptive::Solution& s, std::ostream& tc)
+      : s_(s), tc_(tc) {
+    base_ = c.continued() ? c.profile.front().elevation : 0.0;
+    start_ = c.times.start;
+    starting_thickness_ = (c.continued() ? c.profile.back().elevation : c.layer.H0) - base_;
+  }
+
+  // Every record up to and with the output p.
+  void up_to(const adaptive::Profile& p, bool initial) {
+    deepened_until(p.time);
+    if (initial || !(p.crack_depth > 0.0)) return;
+    const double soil = p.height - base_ - p.crack_volume;
+    write(p.time, p.crack_depth, p.height, soil, p.crack_volume,
+          starting_thickness_ - soil, p.evaporated, false);
+  }
+
+  void final_record() {
+    deepened_until(INFINITY);
+    const adaptive::Summary& m = s_.summary;
+    const double depth = s_.history.empty() ? 0.0 : s_.history.back().crack_depth;
+    const double soil = m.final_height - base_ - m.crack_volume;
+    write(m.final_time, depth, m.final_height, soil, m.crack_volume, m.evaporated, m.evaporated,
+          true);
+  }
+
+ private:
+  void deepened_until(double time) {
+    for (; next_row_ < s_.history.size() && s_.history[next_row_].time <= time; ++next_row_) {
+      const adaptive::HistoryRow& h = s_.history[next_row_];
+      if (!h.crack_deepened) continue;
+      const double soil = h.height - base_ - h.crack_volume;
+      write(h.time, h.crack_depth, h.height, soil, h.crack_volume, starting_thickness_ - soil,
+            h.evaporated, true);
+    }
+  }
+
+  void write(double time, double depth, double top, double soil, double cracks, double fluid,
+             double evaporated, bool since_crack) {
+    const adaptive::Summary& m = s_.summary;
+    const bool cracked = since_crack && m.crack_time && time >= *m.crack_time;
+    const double from = cracked ? *m.crack_time : start_;
+    const double lost = (cracked ? m.height_at_crack - base_ : starting_thickness_) - soil;
+    const double rate = time > from ? lost / (time - from) : 0.0;
+    output::write_record(tc_, kCrackRecord,
+                         {time, depth, top, soil, cracks, fluid,
+                          starting_thickness_ - soil - evaporated, rate});
+  }
+
+  const adaptive::Solution& s_;
+  std::ostream& tc_;
+  double base_ = 0.0, start_ = 0.0, starting_thickness_ = 0.0;
+  std::size_t next_row_ = 0;
+};
+
 }  // namespace
 
 void open_adaptive_files(run_control::SessionFiles& files, std::ostream& console) {
@@ -95,9 +172,13 @@ void write_adaptive_files(run_control::SessionFiles& files, std::ostream& consol
   output::ListingCounters counters;
   const output::HostResultArrays no_host{};
   std::optional<ListingColumns> last;
+  std::optional<CrackRecords> cracks;
+  if (c.has_desiccation()) cracks.emplace(c, s, files.tc);
   for (std::size_t k = 0; k < r.outputs.size(); ++k) {
     const adaptive::Profile& p = s.outputs[k];
+    if (cracks) cracks->up_to(p, k == 0);
     ListingColumns columns(listed_profile(p, c.material, true));
+    if (p.crack_volume > 0.0) columns.add_area_shares(p);
     output::ListedColumn listed;
     listed.time = p.time;
     listed.initial = k == 0;
@@ -127,6 +208,7 @@ void write_adaptive_files(run_control::SessionFiles& files, std::ostream& consol
   if (r.summary.ending == RunEnding::Stopped || !last) return;
   output::conpro(files.input, last->ZLIST, last->EVOID, r.summary.final_time, 1.0, last->NLIST,
                  1.0);
+  if (cracks) cracks->final_record();
   write_free(files.ts, {"THE TOTAL HEIGHT OF SOIL SOLID IS ", r.summary.solids_height});
 }
 

@@ -4,7 +4,9 @@
 // writer, the steady state beside the starting one), "ts.out" (its headings,
 // one row per output, the solids height), "input" (the echo the run's
 // dialogue wrote, then the final column through conpro), "tc.out" (its
-// headings only) and the empty "heights.out" and "voids.out".
+// headings, and with desiccation the records of the crust: where it
+// deepened, at each output with a crust, and at the end) and the empty
+// "heights.out" and "voids.out".
 //
 // The listings show the faces of adaptive_result.h's listing (the Result's
 // profiles hold every face): at the default 500 cells every tenth face, 51
@@ -12,7 +14,8 @@
 // the steady state at the same share of its cells (face (j Nss) / R for row
 // j, R + 1 the rows of the starting column), and zeros when the run has no
 // steady state. The pore pressure column is the pore pressure of the face,
-// the crust geometry factor 1, the crust thickness 0. The dry density of
+// the crust geometry factor the soil's share of the plan area at the face (1
+// but in a drying crust), the crust thickness 0. The dry density of
 // "ts.out" is GS GW times the solids over the thickness of the column (0 for
 // an empty pond); its outflows are cumulated, the base's counting velocities
 // upward (negative for water leaving) as the legacy file does.

@@ -30,7 +30,8 @@ double E0_of(const Material& m) { return m.A1 * material::real_power(m.Z1, m.B1)
 
 // The water balance at the top elevation `top`, `placed` at E0 by then: the
 // column starts as the case gives it (a new layer of H0 on a base at
-// elevation 0, or the continued profile).
+// elevation 0, or the continued profile). `top` is that of the soil: the
+// cracks of a drying crust, which hold no water, are left out of it.
 double balance_error(const Case& c, double placed, double top, double top_outflow,
                      double bottom_outflow) {
   const double base = c.continued() ? c.profile.front().elevation : 0.0;
@@ -114,9 +115,10 @@ HistoryRow history_row(const Case& c, const adaptive::HistoryRow& row, std::int3
   out.step = step;
   out.iterations = row.iterations;
   out.time_step = row.step;
-  out.water_balance_error =
-      balance_error(c, row.placed_height, row.height, row.top_outflow, row.bottom_outflow);
+  out.water_balance_error = balance_error(c, row.placed_height, row.height - row.crack_volume,
+                                          row.top_outflow, row.bottom_outflow);
   out.base_excess_pore_pressure = row.base_excess_pore_pressure;
+  out.evaporated = row.evaporated;
   return out;
 }
 
@@ -133,8 +135,8 @@ Result result_of(const Case& c, const adaptive::Solution& s) {
   summary.bottom_outflow = s.summary.bottom_outflow;
   if (!s.outputs.empty()) {
     summary.water_balance_error =
-        balance_error(c, s.summary.placed_height, s.summary.final_height, s.summary.top_outflow,
-                      s.summary.bottom_outflow);
+        balance_error(c, s.summary.placed_height, s.summary.final_height - s.summary.crack_volume,
+                      s.summary.top_outflow, s.summary.bottom_outflow);
   }
   summary.steps = s.summary.steps;
   summary.solves = s.summary.solves;

@@ -645,14 +645,9 @@ class Check {
       }
     }
     if (n.scheme != Scheme::Adaptive) return;
-    if (c_.has_desiccation()) {
-      add("paths." + desiccation_key(), "yes", key_label("paths", desiccation_key()),
-          ": the drying crust runs with the legacy scheme only: a run with desiccation takes no "
-          "[numerics] scheme = \"adaptive\"");
-    }
     // Whatever else the scheme would refuse once the run has begun (a
-    // starting void ratio at or below ME, a pressure head that leaves the base
-    // no effective stress), asked of the scheme itself.
+    // pressure head that leaves the base no effective stress, a flow that
+    // draws the steady column apart), asked of the scheme itself.
     if (!problems_.empty()) return;
     if (const auto reason = adaptive::refusal(c_)) {
       add("numerics.scheme", "adaptive", key_label("numerics", "scheme") + " = \"adaptive\"",

@@ -63,6 +63,19 @@ double reported_time(const RunContext& run, double scaled) {
   return scaled;
 }
 
+// The water evaporated through the top since the start: the crust path's
+// evaporated volume (VT over the soil's share of the surface); elsewhere an
+// evaporating top loses VT all along, whether it drains a surplus besides
+// (its switch armed) or evaporation controls.
+double evaporated(const RunContext& run) {
+  const LoopState& loop = run.loop;
+  const RunParameters& p = run.params;
+  if (p.has_desiccation()) return loop.VEVAP;
+  const bool evaporating = p.boundary.top_code == 1 || loop.ITOPSW == 1;
+  if (!evaporating) return 0.0;
+  return p.boundary.VT * (loop.TIME - loop.TSTART) * run.column.HREF / p.soil.K0;
+}
+
 Profile empty_profile(std::size_t rows) {
   Profile p;
   for (auto* column : {&p.elevation, &p.void_ratio, &p.solid_content, &p.effective_stress,
@@ -101,6 +114,7 @@ bool ResultRecorder::step_accepted(const RunContext& run) {
     row.base_excess_pore_pressure = base_excess_pore_pressure(
         {col.ERATIO, col.ZNODE, col.DXI, col.NNODE, col.HREF}, soil);
   }
+  row.evaporated = evaporated(run);
   result_.history.push_back(row);
   return observer_ == nullptr || observer_->on_step(row) == Decision::Continue;
 }

@@ -145,7 +145,8 @@ TEST_P(AdaptiveRefusal, RefusesWithTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     EachReason, AdaptiveRefusal,
     ::testing::Values(
-        RefusedCase{"desiccation", [](Case& c) { c.paths.desiccation = Desiccation::Yes; }, "desiccation"},
+        RefusedCase{"desiccation_without_its_crust",
+                    [](Case& c) { c.paths.desiccation = Desiccation::Yes; }, "[crust]"},
         RefusedCase{"too_few_cells", [](Case& c) { c.numerics.elements = 9; }, "elements"},
         RefusedCase{"too_many_cells", [](Case& c) { c.numerics.elements = 20001; }, "elements"},
         RefusedCase{"no_tolerance", [](Case& c) { c.numerics.rtol = 0.0; }, "rtol"},
@@ -196,6 +197,24 @@ TEST(AdaptiveStops, MinimumVoidRatioEndsTheRun) {
   EXPECT_NEAR(*std::min_element(e.begin(), e.end()), 2.0, 1e-6);
   EXPECT_LT(s.summary.final_time, 1e4);
   EXPECT_FALSE(s.summary.steady_state_height);  // none under an evaporating top
+}
+
+// A continued column whose base is already at ME ends at its start, as the
+// legacy run ends there: the starting state is its one output.
+TEST(AdaptiveStops, AStartingColumnAtTheMinimumVoidRatioEndsAtItsStart) {
+  Case c = testing::soft_slurry(40);
+  c.layer.H0 = 0.0;
+  c.profile = {{0.0, 0.3}, {1.0, 3.0}, {2.0, 5.0}};
+  c.times.start = 100.0;
+  c.times.output = {200.0, 1000.0};
+  const Solution s = solve(c);
+  EXPECT_EQ(s.summary.ending, Ending::MinimumVoidRatio);
+  EXPECT_EQ(s.summary.status, 4);
+  ASSERT_EQ(s.outputs.size(), 1U);
+  EXPECT_EQ(s.outputs.front().time, 100.0);
+  EXPECT_EQ(s.summary.final_time, 100.0);
+  EXPECT_NEAR(s.summary.final_height, 2.0, 1e-12);
+  EXPECT_TRUE(s.history.empty());
 }
 
 // A pond filled from empty over a base held at a head above its soil: the

@@ -170,10 +170,6 @@ TEST(CaseCheck, EachBadCaseIsNamedWithItsKeyAndReason) {
       {"desiccation with a schedule", {}, kDesiccation + kCrust + kRateStage,
        {"case.toml:19:15: [paths] desiccation: the desiccation path places no filling: a run "
         "with desiccation takes no [[filling]] schedule"}},
-      {"desiccation with the adaptive scheme", {kEvaporatingTop},
-       kDesiccation + kCrust + "[numerics]\nscheme = \"adaptive\"\n",
-       {"case.toml:19:15: [paths] desiccation: the drying crust runs with the legacy scheme "
-        "only: a run with desiccation takes no [numerics] scheme = \"adaptive\""}},
       {"nine elements", {}, "[numerics]\nelements = 9\n",
        {"case.toml:19:12: [numerics] elements = 9 is out of range: expected an integer from 10 "
         "to 20000 (elements of the column in the adaptive scheme)"}},

@@ -363,12 +363,13 @@ TEST_F(CliRun, RunWritesTheResultFilesAndTables) {
   const auto history = csv_rows(out / "history.csv", header);
   EXPECT_EQ(header,
             "time,height,top_outflow,bottom_outflow,step,iterations,time_step,"
-            "base_excess_pore_pressure,water_balance_error");
+            "base_excess_pore_pressure,water_balance_error,evaporated");
   ASSERT_GE(history.size(), 20u);  // steps of at most max_step = 1 to time 20
   double time = 0.0;
   for (std::size_t k = 0; k < history.size(); ++k) {
     const auto& row = history[k];
-    ASSERT_EQ(row.size(), 9u);
+    ASSERT_EQ(row.size(), 10u);
+    EXPECT_EQ(row[9], 0.0);  // a drained top evaporates nothing
     // The base's excess dissipates from the buoyant weight of the solids.
     EXPECT_LE(row[7], buoyant_weight * (1.0 + 1e-6));
     EXPECT_LE(row[7], k == 0 ? buoyant_weight : history[k - 1][7] * (1.0 + 1e-9));

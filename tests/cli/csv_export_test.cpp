@@ -45,8 +45,8 @@ Result hand_result() {
   steady.solid_content = {0.625, 0.75};
   steady.effective_stress = {0.5, 4.0};
   r.steady_state = steady;
-  r.history = {{0.1, 1.4, 0.05, 0.0, 1, 10, 0.1, 7.25, 0.0},
-               {0.1 + 0.2, 1.25, 0.125, -0.5, 2, 4, 0.2, std::nullopt, -0.0625}};
+  r.history = {{0.1, 1.4, 0.05, 0.0, 1, 10, 0.1, 7.25, 0.0, 0.0},
+               {0.1 + 0.2, 1.25, 0.125, -0.5, 2, 4, 0.2, std::nullopt, -0.0625, 0.03125}};
   return r;
 }
 
@@ -77,9 +77,9 @@ TEST(CsvExport, TablesHoldEveryColumnOfTheResult) {
   write_history_csv(history, r);
   EXPECT_EQ(history.str(),
             "time,height,top_outflow,bottom_outflow,step,iterations,time_step,"
-            "base_excess_pore_pressure,water_balance_error\n"
-            "0.1,1.4,0.05,0,1,10,0.1,7.25,0\n"
-            "0.30000000000000004,1.25,0.125,-0.5,2,4,0.2,,-0.0625\n");
+            "base_excess_pore_pressure,water_balance_error,evaporated\n"
+            "0.1,1.4,0.05,0,1,10,0.1,7.25,0,0\n"
+            "0.30000000000000004,1.25,0.125,-0.5,2,4,0.2,,-0.0625,0.03125\n");
 
   // The top of each output: its first listed node.
   std::ostringstream timeseries;
@@ -106,7 +106,7 @@ TEST(CsvExport, NoHeightErrorColumnWithoutAnEstimate) {
   write_timeseries_csv(empty, Result{});
   EXPECT_EQ(empty.str(),
             "time,height,top_outflow,bottom_outflow,step,iterations,time_step,"
-            "base_excess_pore_pressure,water_balance_error\n"
+            "base_excess_pore_pressure,water_balance_error,evaporated\n"
             "time,height\n");
 }
 

@@ -128,7 +128,7 @@ void expect_tables_of(const fs::path& folder, const slurox::Result& r) {
   for (std::size_t k = 0; k < r.history.size(); ++k) {
     const auto& f = history[k + 1];
     const slurox::HistoryRow& h = r.history[k];
-    ASSERT_EQ(f.size(), 9u);
+    ASSERT_EQ(f.size(), 10u);
     EXPECT_TRUE(h.base_excess_pore_pressure ? reads_as(f[7], *h.base_excess_pore_pressure)
                                             : ::testing::AssertionResult(f[7].empty()));
     EXPECT_TRUE(reads_as(f[0], h.time));
@@ -139,6 +139,7 @@ void expect_tables_of(const fs::path& folder, const slurox::Result& r) {
     EXPECT_EQ(f[5], std::to_string(h.iterations));
     EXPECT_TRUE(reads_as(f[6], h.time_step));
     EXPECT_TRUE(reads_as(f[8], h.water_balance_error));
+    EXPECT_TRUE(reads_as(f[9], h.evaporated));
   }
 
   const auto series = csv_lines(folder / "timeseries.csv");

@@ -1,8 +1,8 @@
 // The adaptive scheme as a host of the C++ library runs it: a bundled example
 // with [numerics] scheme = "adaptive" ends normally, agrees with its
 // converged answer, and its water balance closes; files change nothing of
-// the Result and have the legacy layout; an observer can end the run; a case
-// with desiccation is refused before anything is written.
+// the Result and have the legacy layout; an observer can end the run; the
+// drying crust agrees with a converged legacy run.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -345,6 +346,15 @@ TEST(AdaptiveRun, EvaporatingTopAgreesWithAConvergedLegacyRun) {
     EXPECT_EQ(h.bottom_outflow, 0.0);
   }
   EXPECT_GT(r.summary.top_outflow, 0.002 * 300.0);  // the surplus drained off too
+  // On both schemes the top evaporates at the rate all along, whatever it
+  // drains off besides: VT t of its outflow.
+  for (const Result* result : {&r, &reference}) {
+    for (const HistoryRow& h : result->history) {
+      const double evaporated = c.boundaries.evaporation_rate * h.time;
+      EXPECT_NEAR(h.evaporated, evaporated, 1e-12 * evaporated) << "t = " << h.time;
+      EXPECT_LE(h.evaporated, h.top_outflow * (1.0 + 1e-12)) << "t = " << h.time;
+    }
+  }
 }
 
 // Water poured onto the top is no evaporating top: both schemes refuse a
@@ -368,35 +378,121 @@ TEST(AdaptiveRun, RefusesANegativeEvaporationRateOnBothSchemes) {
   }
 }
 
-// The drying crust stays with the legacy scheme: the check names the key and
-// the reason, and the run is refused before anything is written, also when
-// the answers of the options ask for desiccation the case's answers do not.
-TEST(AdaptiveRun, RefusesDesiccationBeforeWritingAnything) {
-  const Case crust = adaptive_example("drying_crust");
-  const std::vector<CaseProblem> problems = check_case(crust);
-  ASSERT_EQ(problems.size(), 1U);
-  EXPECT_EQ(problems[0].key, "paths.desiccation");
-  EXPECT_NE(problems[0].message.find("the drying crust runs with the legacy scheme only"),
-            std::string::npos)
-      << problems[0].message;
-
-  Case asks = crust;
-  asks.paths.desiccation = Desiccation::Ask;
-  asks.paths.crust.reset();
-  asks.paths.answers = ConsoleAnswers{1e-6, 1e-10, Desiccation::No};
-  EXPECT_TRUE(check_case(asks).empty());
-  RunOptions answered_yes;
-  answered_yes.answers = ConsoleAnswers{1e-6, 1e-10, Desiccation::Yes};
-
-  for (const auto& [c, answers] : {std::pair{crust, std::optional<ConsoleAnswers>{}},
-                                   std::pair{asks, answered_yes.answers}}) {
-    TemporaryDirectory dir;
-    RunOptions options;
-    options.directory = dir.path();
-    options.answers = answers;
-    EXPECT_THROW(run(c, options), CaseError);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+// The records of "tc.out" of a run folder, eight figures each: time, crack
+// depth, height, soil volume, crack volume, fluid volume, the loss other than
+// by evaporation, rate.
+std::vector<std::vector<double>> crack_records(const std::filesystem::path& folder) {
+  std::ifstream in(folder / "tc.out");
+  std::string line;
+  std::getline(in, line);  // the two headings
+  std::getline(in, line);
+  std::vector<std::vector<double>> records;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<double> record(8);
+    for (double& x : record) fields >> x;
+    EXPECT_FALSE(fields.fail()) << line;
+    records.push_back(record);
   }
+  return records;
+}
+
+// The first record at the time t (4 decimals in the file).
+const std::vector<double>& record_at(const std::vector<std::vector<double>>& records, double t) {
+  const auto found = std::find_if(records.begin(), records.end(),
+                                  [t](const auto& r) { return std::fabs(r[0] - t) < 1e-4; });
+  EXPECT_NE(found, records.end()) << "no record at t = " << t;
+  return found != records.end() ? *found : records.back();
+}
+
+// The drying crust of the examples on both schemes, the legacy one at a step
+// of 0.05 days, converged in time (its heights move by 1e-4 of the settlement
+// to a step of 0.01). Its fixed grid shows as its water balance: the water
+// its soil has lost exceeds what it evaporated by 1.2 % of the settlement at
+// day 5 to 0.7 % at day 100 (its "side-wall loss", with no crack-wall loss).
+// The adaptive heights and evaporated water agree with it within one and a
+// half times that defect (measured: within 1.1 times at day 5, 0.3 to 0.8
+// times later). The crack fronts move from node to node and from cell to cell,
+// and the fronts of the two grids stand up to 2.4 % of the depth apart
+// (measured, from day 10 on; the adaptive one converged to 1e-3 of it on 2000
+// cells); their crack volumes agree within 0.4 %. The adaptive balance closes
+// to rounding, with the evaporated water all of the top's outflow.
+TEST(AdaptiveRun, DryingCrustAgreesWithAConvergedLegacyRun) {
+  const Case c = adaptive_example("drying_crust");
+  Case legacy = c;
+  legacy.numerics.scheme = Scheme::Legacy;
+  legacy.times.max_step = 0.05;
+  TemporaryDirectory adaptive_folder, legacy_folder;
+  RunOptions options;
+  options.directory = adaptive_folder.path();
+  const Result r = run(c, options);
+  options.directory = legacy_folder.path();
+  const Result reference = run(legacy, options);
+  ASSERT_EQ(r.summary.ending, RunEnding::LastOutputTime) << r.message;
+  ASSERT_EQ(reference.summary.ending, RunEnding::LastOutputTime) << reference.message;
+  const auto cracks = crack_records(adaptive_folder.path());
+  const auto reference_cracks = crack_records(legacy_folder.path());
+  const double H0 = c.layer.H0;
+  const double settlement = H0 - reference.summary.final_height;
+  ASSERT_GT(settlement, 0.25);
+  ASSERT_EQ(r.outputs.size(), reference.outputs.size());
+  double depth = 0.0;
+  for (std::size_t k = 1; k < r.outputs.size(); ++k) {
+    const double t = c.times.output[k - 1];
+    SCOPED_TRACE("t = " + std::to_string(t));
+    const double height = r.outputs[k].elevation.front();
+    const double reference_height = reference.outputs[k].elevation.front();
+    const HistoryRow& reference_row = row_at(reference, t);
+    const HistoryRow& row = row_at(r, t);
+    // The legacy run's soil volume less what it evaporated: its defect.
+    double defect = 0.0;
+    if (t > 5.0) {
+      const auto& legacy_record = record_at(reference_cracks, t);
+      const auto& record = record_at(cracks, t);
+      defect = std::fabs(legacy_record[6]);
+      EXPECT_NEAR(record[1], legacy_record[1], 0.025 * legacy_record[1]);  // crack depth
+      EXPECT_NEAR(record[4], legacy_record[4], 0.004 * legacy_record[4] + 1e-4);  // cracks
+      EXPECT_GT(record[1], depth);  // the crust deepens
+      depth = record[1];
+      // The adaptive soil lost what evaporated.
+      EXPECT_NEAR(record[5], row.evaporated, 1e-4);
+      EXPECT_NEAR(record[6], 0.0, 1e-4);
+    } else {
+      // Before the first crack the soil volume is the height.
+      defect = std::fabs(H0 - reference_height - reference_row.evaporated);
+      EXPECT_DOUBLE_EQ(row.top_outflow, c.boundaries.evaporation_rate * t);
+    }
+    EXPECT_LT(defect, 0.015 * settlement);
+    EXPECT_NEAR(height, reference_height, 1.5 * defect);
+    EXPECT_NEAR(row.evaporated, reference_row.evaporated, 1.5 * defect);
+  }
+  // The last profiles, node for node (legacy node 10 (L - 1) + 1 of its
+  // listing's row L is the face of as much solids below it): the void ratios
+  // agree within 1.3 % (measured; most at the surface, whose crack fronts
+  // differ), asserted within 2 %.
+  const Profile& last = r.outputs.back();
+  const Profile& reference_last = reference.outputs.back();
+  ASSERT_EQ(reference_last.node.size(), 51U);
+  ASSERT_EQ(last.node.size(), 501U);
+  for (std::size_t row = 0; row < reference_last.node.size(); ++row) {
+    const std::int32_t label = reference_last.node[row];
+    const auto face = std::find(last.node.begin(), last.node.end(), 10 * (label - 1) + 1);
+    ASSERT_NE(face, last.node.end());
+    const double e = last.void_ratio[static_cast<std::size_t>(face - last.node.begin())];
+    EXPECT_NEAR(e, reference_last.void_ratio[row], 0.02 * reference_last.void_ratio[row])
+        << "node " << label;
+  }
+  for (const HistoryRow& h : r.history) {
+    // The error over the settlement (a millionth of the column at least):
+    // the water to rounding.
+    EXPECT_LE(std::fabs(h.water_balance_error) * std::max(H0 - h.height, 1e-6 * H0), 1e-14)
+        << "t = " << h.time;
+    EXPECT_NEAR(h.evaporated, h.top_outflow, 1e-12) << "t = " << h.time;
+  }
+  EXPECT_NEAR(r.summary.water_balance_error, 0.0, 1e-12);
+  // Its summary: no steady state, the crust's water in the top outflow.
+  EXPECT_FALSE(r.summary.steady_state_height.has_value());
+  EXPECT_GT(r.summary.top_outflow, settlement);  // the cracks took the rest of the water's place
 }
 
 // A new slurry at E0 carries no effective stress: the buoyant weight of its

@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
       print(h.time_step);
       print_optional(h.base_excess_pore_pressure);
       print(h.water_balance_error);
+      print(h.evaporated);
       std::printf("\n");
     }
     for (std::size_t i = 0; i < r.final_column.elevation.size(); ++i) {

@@ -581,10 +581,10 @@ def test_solver_model_runs_the_adaptive_scheme_over_more_times_than_a_case_holds
     one_run = Observations.of(times[::2]).extract(slurox.run(every_other).history)
     np.testing.assert_allclose(predicted[::2], one_run, rtol=0.0, atol=1e-6)
 
-    # A drying crust runs on the legacy scheme only: so does its fit.
+    # A drying crust runs on the adaptive scheme too: so does its fit.
     crust = slurox.read_case(pathlib.Path(__file__).resolve().parents[2] / "examples"
                              / "drying_crust.toml")
-    assert SolverModel(crust).scheme == "legacy"
+    assert SolverModel(crust).scheme == "adaptive"
 
 
 def test_solver_conductivity_exponent_is_undetermined_before_consolidation():

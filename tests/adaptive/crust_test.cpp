@@ -1,0 +1,240 @@
+// The drying crust on the adaptive scheme: the column model's Jacobian with
+// cracked cells against its rates, and a drying layer that cracks from its
+// surface down, its crust deepening and its water balance closing with the
+// evaporated water, against closed forms of the water drawn out.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <tuple>
+#include <vector>
+
+#include "adaptive/column_model.h"
+#include "adaptive/crust_laws.h"
+#include "adaptive/scheme.h"
+#include "cases.h"
+
+namespace slurox::adaptive {
+namespace {
+
+// A 1 m layer of a soft clayey slurry (E0 = 5) on an impervious base drying
+// at 5 mm/day, faster than it consolidates: the void ratio of its surface
+// falls to the crust void ratio (3.5 under no stress) after about five days.
+Case drying_layer(double wall_loss) {
+  Case c;
+  c.material = {5.0, -0.5, 1.0, 1.0e-5, 4.0, 2.65, 10.0};
+  c.layer.H0 = 1.0;
+  c.layer.ME = 0.5;
+  c.boundaries.top = TopBoundary::Evaporation;
+  c.boundaries.evaporation_rate = 0.005;
+  c.paths.desiccation = Desiccation::Yes;
+  c.paths.crust = Crust{4.0, -0.3, 1.0, 1.0, 0.1, 0.4, wall_loss, 0.0};
+  c.times.output = {5.0, 10.0, 20.0, 50.0, 100.0};
+  c.numerics.scheme = Scheme::Adaptive;
+  c.numerics.elements = 200;
+  return c;
+}
+
+// A base and the top (evaporating or drained), with and without a loss
+// through the crack walls.
+class CrustJacobian : public ::testing::TestWithParam<std::tuple<BaseKind, TopKind, double>> {};
+
+// Central differences of the rates give every column of the Jacobian of a
+// column whose three top cells have cracked and dried on since: the faces in
+// and at the crust, its surface, and the wall loss, which reaches the
+// neighbours of every cracked cell and the top outflow.
+TEST_P(CrustJacobian, MatchesDifferencesOfTheRates) {
+  const auto [base, top, wall_loss] = GetParam();
+  Case c = drying_layer(wall_loss);
+  // Crust void ratios of 3 and more: the three dry cells at the top crack,
+  // the fourth (4.4) not, and the search stops there.
+  c.paths.crust->d = 1.0 / 3.0;
+  const SoilLaws laws(c.material);
+  ColumnBoundaries b;
+  b.top = top;
+  b.evaporation_rate = top == TopKind::Evaporating ? 0.005 : 0.0;
+  b.surcharge = 0.0;
+  b.base = base;
+  const std::vector<double> dz = {0.03, 0.02, 0.03, 0.025, 0.02, 0.03};
+  std::vector<double> y = {0.0, 4.8, 4.6, 4.4, 2.9, 2.6, 2.3, 0.0};
+  ColumnModel model(laws, b, dz);
+  model.set_active(6);
+  model.set_crust(CrustLaws(c.material, *c.paths.crust));
+  EXPECT_EQ(model.crack(y), 3);
+  EXPECT_EQ(model.crust_from(), 3);
+  EXPECT_GT(model.crack_margin(y), 0.0);  // the next cell is looser than its crack
+  // Dried on since they cracked: the soil fills less than the plan area.
+  for (std::size_t r = 4; r <= 6; ++r) y[r] *= 0.9;
+  EXPECT_GT(model.crack_volume(y), 0.0);
+
+  TridiagonalStorage storage(y.size());
+  const Tridiagonal J = storage.view();
+  ASSERT_TRUE(model.jacobian(y, J));
+  const std::size_t n = y.size();
+  std::vector<double> up(n), down(n);
+  for (std::size_t j = 1; j + 1 < n; ++j) {
+    const double h = 1e-6 * y[j];
+    std::vector<double> yp = y, ym = y;
+    yp[j] += h;
+    ym[j] -= h;
+    ASSERT_TRUE(model.rates(yp, up));
+    ASSERT_TRUE(model.rates(ym, down));
+    for (std::size_t r = 0; r < n; ++r) {
+      const double difference = (up[r] - down[r]) / (2.0 * h);
+      double analytic = 0.0;
+      if (r == j) analytic = J.diagonal[r];
+      if (r + 1 == j) analytic = J.upper[r];
+      if (r == j + 1) analytic = J.lower[r];
+      EXPECT_NEAR(analytic, difference, 1e-6 * (std::fabs(difference) + 1e-9))
+          << "row " << r << ", column " << j;
+    }
+  }
+  // The rates telescope: the water of the cells and the two outflows keep
+  // their sum, the wall loss leaving through the top.
+  std::vector<double> rates(n);
+  ASSERT_TRUE(model.rates(y, rates));
+  double sum = rates.front() + rates.back();
+  for (std::size_t i = 0; i < dz.size(); ++i) sum += rates[i + 1] * dz[i];
+  EXPECT_NEAR(sum, 0.0, 1e-15);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBoundary, CrustJacobian,
+                         ::testing::Combine(::testing::Values(BaseKind::Flux, BaseKind::Pervious),
+                                            ::testing::Values(TopKind::Evaporating,
+                                                              TopKind::Drained),
+                                            ::testing::Values(0.0, 0.5)));
+
+// The layer dries at the rate until its surface cracks: a rate-controlled top
+// on an impervious base draws out exactly VT t, which the settlement is. Then
+// the crust forms at the surface and deepens at every output; the surface
+// evaporates over the soil's share of it only, so less than VT, and the
+// cracks open: the height falls by less than the water drawn out, by exactly
+// the crack volume, at every step.
+TEST(AdaptiveCrust, FormsDeepensAndItsBalanceClosesWithTheEvaporatedWater) {
+  const Case c = drying_layer(0.0);
+  const double rate = c.boundaries.evaporation_rate;
+  const Solution s = solve(c);
+  ASSERT_EQ(s.summary.ending, Ending::LastOutputTime) << s.message;
+  ASSERT_TRUE(s.summary.crack_time.has_value());
+  const double cracked_at = *s.summary.crack_time;
+  // The surface's void ratio falls from 5 to 3.5 by the water of the top
+  // cells alone: a few days at 5 mm/day.
+  EXPECT_GT(cracked_at, 4.0);
+  EXPECT_LT(cracked_at, 7.0);
+
+  for (const HistoryRow& h : s.history) {
+    SCOPED_TRACE("t = " + std::to_string(h.time));
+    const double soil_settlement = c.layer.H0 - (h.height - h.crack_volume);
+    EXPECT_NEAR(h.top_outflow, soil_settlement, 1e-12);
+    EXPECT_EQ(h.bottom_outflow, 0.0);
+    // All the top passes is evaporated: the slurry never expels as much.
+    EXPECT_NEAR(h.evaporated, h.top_outflow, 1e-12);
+    if (h.time <= cracked_at) {
+      EXPECT_NEAR(h.top_outflow, rate * h.time, 1e-12);
+      EXPECT_EQ(h.crack_volume, 0.0);
+    } else {
+      EXPECT_LT(h.top_outflow, rate * h.time);
+    }
+  }
+
+  double depth = 0.0;
+  double cracks = 0.0;
+  for (std::size_t k = 1; k < s.outputs.size(); ++k) {
+    const Profile& p = s.outputs[k];
+    SCOPED_TRACE("t = " + std::to_string(p.time));
+    if (p.time < cracked_at) {
+      EXPECT_EQ(p.crack_depth, 0.0);
+      for (double share : p.faces.area_share) EXPECT_EQ(share, 1.0);
+      continue;
+    }
+    EXPECT_GT(p.crack_depth, depth);
+    EXPECT_GT(p.crack_volume, cracks);
+    depth = p.crack_depth;
+    cracks = p.crack_volume;
+    // The crust is the cracked top of the column, each cell thicker than its
+    // soil by its cracks: the soil's share of the area falls from 1 below the
+    // crust to its least at the surface.
+    EXPECT_LT(p.crack_depth, p.height);
+    EXPECT_LT(p.crack_volume, p.crack_depth);
+    const std::vector<double>& share = p.faces.area_share;
+    EXPECT_EQ(share.front(), 1.0);
+    EXPECT_LT(share.back(), 1.0);
+    for (std::size_t f = 1; f < share.size(); ++f) EXPECT_LE(share[f], share[f - 1]);
+  }
+  EXPECT_GT(depth, 0.2);  // after 100 days
+  EXPECT_NEAR(s.summary.top_outflow, s.summary.evaporated, 1e-12);
+}
+
+// With ETA = 1 the crack walls evaporate at the rate over the area the cracks
+// bare, as much as the surface has lost to them: the layer loses exactly
+// VT t through the whole run, cracked or not, and its crust still deepens.
+TEST(AdaptiveCrust, CrackWallsOfUnitLossMakeUpTheSurfaceTheCracksTake) {
+  Case c = drying_layer(1.0);
+  // Its surface dries to ME = 0.5 before day 100.
+  c.times.output = {5.0, 10.0, 20.0, 50.0};
+  const Solution s = solve(c);
+  ASSERT_EQ(s.summary.ending, Ending::LastOutputTime) << s.message;
+  ASSERT_TRUE(s.summary.crack_time.has_value());
+  for (const HistoryRow& h : s.history) {
+    const double rate_times_time = c.boundaries.evaporation_rate * h.time;
+    EXPECT_NEAR(h.top_outflow, rate_times_time, 1e-9 * rate_times_time) << "t = " << h.time;
+    EXPECT_NEAR(h.evaporated, h.top_outflow, 1e-12);
+    EXPECT_NEAR(h.top_outflow, c.layer.H0 - (h.height - h.crack_volume), 1e-12);
+  }
+  // It dries faster than the layer without the walls' loss, so its crust is
+  // deeper.
+  Case plain = drying_layer(0.0);
+  plain.times.output = c.times.output;
+  const Solution without = solve(plain);
+  ASSERT_EQ(without.summary.ending, Ending::LastOutputTime) << without.message;
+  EXPECT_GT(s.summary.top_outflow, without.summary.top_outflow);
+  EXPECT_GT(s.outputs.back().crack_depth, without.outputs.back().crack_depth);
+}
+
+// The crust's front moves from cell to cell and its heights converge at the
+// first order: the error of 200 cells is about 4/3 of their difference to 800
+// cells, and the error estimate, the difference to 100 cells, meets it
+// (measured 1.03 to 1.08 times it from day 10 on).
+TEST(AdaptiveCrust, ErrorEstimateMeetsTheFirstOrderErrorOfTheCrust) {
+  const Solution s = solve(drying_layer(0.0));
+  Case fine = drying_layer(0.0);
+  fine.numerics.elements = 800;
+  Options plain;
+  plain.estimate_error = false;
+  const Solution reference = solve(fine, plain);
+  ASSERT_EQ(s.summary.ending, Ending::LastOutputTime) << s.message;
+  ASSERT_EQ(reference.summary.ending, Ending::LastOutputTime) << reference.message;
+  ASSERT_EQ(s.outputs.size(), reference.outputs.size());
+  for (std::size_t k = 2; k < s.outputs.size(); ++k) {
+    const double error = 4.0 / 3.0 * std::fabs(reference.outputs[k].height - s.outputs[k].height);
+    EXPECT_TRUE(s.outputs[k].error_estimated);
+    EXPECT_GT(s.outputs[k].height_error, 0.8 * error) << "t = " << s.outputs[k].time;
+    EXPECT_LT(s.outputs[k].height_error, 1.3 * error) << "t = " << s.outputs[k].time;
+  }
+}
+
+// A layer wetter than any crust void ratio under its stress never cracks:
+// its run is the run without the crust's laws, step for step.
+TEST(AdaptiveCrust, ALayerThatNeverReachesItsCrustIsTheLayerWithoutOne) {
+  Case c = drying_layer(0.0);
+  c.boundaries.evaporation_rate = 1e-4;
+  c.times.output = {5.0, 20.0};
+  c.paths.crust->d = 10.0;  // crust void ratios of 1.1 and less
+  const Solution crust = solve(c);
+  c.paths.desiccation = Desiccation::No;
+  c.paths.crust.reset();
+  const Solution plain = solve(c);
+  ASSERT_EQ(crust.summary.ending, Ending::LastOutputTime) << crust.message;
+  EXPECT_FALSE(crust.summary.crack_time.has_value());
+  EXPECT_EQ(crust.summary.crack_volume, 0.0);
+  ASSERT_EQ(crust.outputs.size(), plain.outputs.size());
+  for (std::size_t k = 0; k < crust.outputs.size(); ++k) {
+    EXPECT_EQ(crust.outputs[k].height, plain.outputs[k].height);
+    EXPECT_EQ(crust.outputs[k].crack_depth, 0.0);
+  }
+  EXPECT_EQ(crust.summary.steps, plain.summary.steps);
+}
+
+}  // namespace
+}  // namespace slurox::adaptive
