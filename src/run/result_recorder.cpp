@@ -108,13 +108,22 @@ bool ResultRecorder::step_accepted(const RunContext& run) {
   row.step = loop.steps;
   row.iterations = loop.ITER;
   row.time_step = loop.DTLAST * col.HREF / soil.K0;
+  row.evaporated = evaporated(run);
+  if (run.params.has_desiccation()) {
+    // The loop counts no flow through a drying top: the water that leaves
+    // there is evaporated, and the height counts the open cracks. The balance
+    // is that of the soil: its settlement against the water evaporated and
+    // drained.
+    crust_ = CrustFigures{loop.VEVAP, col.ZBOT + loop.VSOIL};
+    row.top_outflow += crust_->evaporated;
+  }
+  const double balanced_top = crust_ ? crust_->soil_top : row.height;
   row.water_balance_error =
-      balance_.error(row.time, row.height, row.top_outflow, row.bottom_outflow);
+      balance_.error(row.time, balanced_top, row.top_outflow, row.bottom_outflow);
   if (run.params.without_desiccation()) {
     row.base_excess_pore_pressure = base_excess_pore_pressure(
         {col.ERATIO, col.ZNODE, col.DXI, col.NNODE, col.HREF}, soil);
   }
-  row.evaporated = evaporated(run);
   result_.history.push_back(row);
   return observer_ == nullptr || observer_->on_step(row) == Decision::Continue;
 }
@@ -192,13 +201,14 @@ Result ResultRecorder::finish(const RunResult& figures, const RunInputs& rewritt
   s.final_time = final_time_ ? *final_time_ : figures.final_time;
   s.steady_state_height = figures.steady_state_height;
   s.solids_height = figures.solids_height;
-  s.top_outflow = figures.top_outflow;
+  s.top_outflow = figures.top_outflow + (crust_ ? crust_->evaporated : 0.0);
   s.bottom_outflow = expelled_through_base(figures.bottom_outflow);
   // A run stopped before its column was built has no balance to speak of.
   s.water_balance_error =
       result_.final_column.elevation.empty()
           ? 0.0
-          : balance_.error(s.final_time, s.final_height, s.top_outflow, s.bottom_outflow);
+          : balance_.error(s.final_time, crust_ ? crust_->soil_top : s.final_height,
+                           s.top_outflow, s.bottom_outflow);
   s.steps = figures.steps;
   s.solves = figures.solves;
   result_.message = figures.message;

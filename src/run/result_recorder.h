@@ -41,6 +41,13 @@ class ResultRecorder final : public RunListener {
   Result result_;
   std::vector<Profile> spare_;  // profiles reserved for the outputs to come
   std::optional<double> final_time_;  // as the results report it, once the run ended
+  // The crust path's figures at the last accepted step: the water evaporated
+  // and the top of the soil (the column's height less its cracks).
+  struct CrustFigures {
+    double evaporated = 0.0;
+    double soil_top = 0.0;
+  };
+  std::optional<CrustFigures> crust_;
 };
 
 }  // namespace slurox::run_control

@@ -4,7 +4,7 @@
 // of the tests' own: the adaptive scheme, which conserves its water by
 // construction, closes it to rounding; the legacy scheme's balance, taken
 // from the rows of its own "ts.out", is the one it reports; on the desiccation
-// path, whose outflows are always 0, the error is the whole settlement.
+// path, that of the soil against the water evaporated.
 
 #include <gtest/gtest.h>
 
@@ -171,17 +171,33 @@ TEST(WaterBalance, TheLegacySchemeReportsTheBalanceOfItsOwnFiles) {
   }
 }
 
-// The desiccation path's outflows are always 0 however far the crust dries
-// the column: its error is the whole settlement, and the summary says so.
-TEST(WaterBalance, TheDesiccationPathShowsItsOutflowsMissing) {
-  const Case c = example("drying_crust.toml");
-  const Result r = run(c);
+// The legacy desiccation path counts no flow through its drying top, and its
+// height counts the open cracks: its balance is that of the soil, the
+// settlement of the soil against the water evaporated, the figures its own
+// "tc.out" gives in its final record (soil volume, water evaporated, loss).
+TEST(WaterBalance, TheDesiccationPathBalancesTheSoilAgainstTheWaterEvaporated) {
+  Case c = example("drying_crust.toml");
+  c.numerics.scheme = Scheme::Legacy;
+  const test::TemporaryDirectory dir;
+  const std::filesystem::path folder = dir.path();
+  RunOptions options;
+  options.directory = folder;
+  const Result r = run(c, options);
   ASSERT_EQ(r.summary.status, 0) << r.message;
-  EXPECT_LT(r.summary.final_height, c.layer.H0 - 0.01);
-  EXPECT_EQ(r.summary.top_outflow, 0.0);
-  EXPECT_EQ(r.summary.bottom_outflow, 0.0);
-  EXPECT_EQ(r.summary.water_balance_error, 1.0);
-  EXPECT_NE(water_balance_note(r.summary).find("off by 100.0 %"), std::string::npos);
+  std::istringstream records(test::read_bytes(folder / "tc.out"));
+  std::string line, last;
+  while (std::getline(records, line)) {
+    if (!line.empty()) last = line;
+  }
+  std::istringstream fields(last);
+  double time, depth, height, soil, cracks, evaporated, loss;
+  ASSERT_TRUE(fields >> time >> depth >> height >> soil >> cracks >> evaporated >> loss) << last;
+  EXPECT_NEAR(r.summary.top_outflow, evaporated, 1e-4);
+  EXPECT_EQ(r.summary.top_outflow, r.history.back().evaporated);
+  const double settlement = c.layer.H0 - soil;
+  EXPECT_NEAR(r.summary.water_balance_error * settlement, loss, 1e-4);
+  EXPECT_LT(std::fabs(r.summary.water_balance_error), 0.02);
+  EXPECT_TRUE(water_balance_note(r.summary).empty());
 }
 
 // A settlement below a millionth of the column is measured against that
