@@ -52,6 +52,7 @@ SweepRow row_of(const Result& result) {
   row.ending = std::string(slurox::ending_word(s.ending));
   row.status = s.status;
   row.message = result.message;
+  row.scheme = std::string(scheme_word(s.scheme));
   // The figures of the column, as summary.json gives them: none when the run
   // stopped before its column was built.
   if (!result.final_column.elevation.empty()) {

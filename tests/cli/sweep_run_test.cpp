@@ -184,6 +184,7 @@ TEST(SweepCsv, ColumnsAndFields) {
   write_sweep_header(out, {"material.C", "boundaries.bottom"});
   SweepRow ended;
   ended.ending = "steady_state";
+  ended.scheme = "adaptive";
   ended.final_time = 0.1 + 0.2;  // no short decimal text
   ended.final_height = 4.99940386312651;
   ended.solids_height = 1.0 / 3.0;
@@ -196,6 +197,7 @@ TEST(SweepCsv, ColumnsAndFields) {
   SweepRow stopped;
   stopped.ending = "stopped";
   stopped.status = 3;
+  stopped.scheme = "legacy";
   stopped.message = "NODE 3: \"unstable\", base";
   stopped.steps = 7;
   stopped.solves = 21;
@@ -208,19 +210,19 @@ TEST(SweepCsv, ColumnsAndFields) {
   std::getline(in, second);
   EXPECT_FALSE(std::getline(in, rest));
   EXPECT_EQ(header,
-            "case,material.C,boundaries.bottom,ending,status,message,final_time,final_height,"
+            "case,material.C,boundaries.bottom,ending,status,message,scheme,final_time,final_height,"
             "steady_state_height,solids_height,top_outflow,bottom_outflow,water_balance_error,steps,"
             "solves");
   // The numbers read back as the doubles they were; no steady state is an
   // empty field.
   EXPECT_EQ(first,
-            "0,2e-05,pervious,steady_state,0,,0.30000000000000004,4.99940386312651,,"
+            "0,2e-05,pervious,steady_state,0,,adaptive,0.30000000000000004,4.99940386312651,,"
             "0.3333333333333333,5,0,-0.0625,1884,11330");
   EXPECT_EQ(std::stod("0.30000000000000004"), 0.1 + 0.2);
   EXPECT_EQ(std::stod("0.3333333333333333"), 1.0 / 3.0);
   // Quotes and commas quoted as CSV has them; a run without a column has
   // empty figures.
-  EXPECT_EQ(second, "1,3,\"a,b\",stopped,3,\"NODE 3: \"\"unstable\"\", base\",,,,,,,,7,21");
+  EXPECT_EQ(second, "1,3,\"a,b\",stopped,3,\"NODE 3: \"\"unstable\"\", base\",legacy,,,,,,,,7,21");
 }
 
 TEST(SweepProgress, TheLineShowsCasesAndTimes) {
