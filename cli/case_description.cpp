@@ -78,6 +78,13 @@ void write_case_description(std::ostream& out, const Case& run_case) {
   const case_file::CaseInputs case_inputs = case_file::inputs_of(run_case);
   const RunInputs& in = case_inputs.inputs;
   Lines line(out);
+  // The scheme first: it decides how every value below is run.
+  if (run_case.numerics.scheme == Scheme::Adaptive) {
+    out << "Runs on the adaptive scheme (the default; [numerics] scheme = \"legacy\" runs the "
+           "legacy one)\n";
+  } else {
+    out << "Runs on the legacy scheme ([numerics] scheme = \"legacy\")\n";
+  }
   out << "The run's 26 values:\n";
   line.value(1, "A1", in.A1);
   line.value(2, "B1", in.B1);

@@ -145,7 +145,8 @@ enum class Scheme { Legacy, Adaptive };
 SLUROX_CPP_API std::string_view scheme_word(Scheme scheme);
 
 struct Numerics {
-  Scheme scheme = Scheme::Legacy;
+  // The adaptive scheme unless the case asks for the legacy one.
+  Scheme scheme = Scheme::Adaptive;
   // The adaptive scheme: cells of the column (10 to 20000) and the tolerances
   // of its time integration (docs/case-file.md, [numerics]).
   std::int32_t elements = 500;

@@ -22,7 +22,8 @@ namespace slurox::cli {
 namespace {
 
 // A 1 m slurry of the example's soil, a few outputs: a run of some
-// milliseconds. ME = 7.9, just below E0 = 7.92, is reached at once.
+// milliseconds on the legacy scheme, whose solids height is the layer's at E0.
+// ME = 7.9, just below E0 = 7.92, is reached at once.
 constexpr const char* kSweep = R"(
 [vary]
 "material.C" = [1e-5, -1.0, 2e-5]
@@ -45,6 +46,8 @@ bottom = "impervious"
 [time]
 max_step = 1.0
 output = [1.0, 5.0, 20.0]
+[numerics]
+scheme = "legacy"
 )";
 
 struct Ran {

@@ -129,7 +129,7 @@ def test_every_run_reports_its_water_balance(slurry):
     # The legacy scheme at a large step: the balance of the history's own
     # columns (the 10 m column settled to its height, against the water
     # expelled), beyond 1 % at the end, said in words with the status 0.
-    legacy = slurox.run(slurry.replace({"time.max_step": 50.0}))
+    legacy = slurox.run(slurry.replace({"time.max_step": 50.0, "numerics.scheme": "legacy"}))
     assert legacy.status == 0
     history = legacy.history
     assert list(history.columns) == list(slurox.result.HISTORY_COLUMNS)
