@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "slurox/run.hpp"
+#include "slurox/legacy.hpp"
 
 namespace slurox::cli {
 

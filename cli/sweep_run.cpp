@@ -16,6 +16,7 @@
 #include "cli/run_folder.h"
 #include "slurox/result.hpp"
 #include "slurox/run_options.hpp"
+#include "slurox/slurox.h"
 
 namespace slurox::cli {
 

@@ -19,7 +19,7 @@
 
 #include "slurox/api.hpp"
 
-namespace slurox {
+namespace slurox::inline v1 {
 
 // Compression law e = A1 (sigma' + Z1)^B1 and conductivity law k = C e^D.
 struct Material {
@@ -288,4 +288,4 @@ SLUROX_CPP_API Case with_changes(const Case& base, const std::vector<CaseChange>
 // continued_from: the profile read from that folder is written as a profile.
 SLUROX_CPP_API std::string case_toml(const Case& c);
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

@@ -13,7 +13,7 @@
 #include "run/run_folder.h"
 #include "run/run_state.h"
 #include "run/session_files.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 
 namespace slurox::case_file {
 namespace {

@@ -8,7 +8,7 @@
 #include "slurox/case.hpp"
 #include "slurox/run_options.hpp"
 
-namespace slurox {
+namespace slurox::inline v1 {
 
 Result run(const Case& c, const RunOptions& options) {
   std::vector<CaseProblem> problems = check_case(c);
@@ -32,4 +32,4 @@ Result run(const Case& c, const RunOptions& options) {
   return run_inputs(inputs.inputs, with_answers);
 }
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

@@ -13,7 +13,7 @@
 #include "legacy/process_streams.h"
 #include "legacy/session_lock.h"
 #include "platform/process.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 
 namespace slurox::legacy {
 

@@ -13,7 +13,7 @@
 #include "output/echo_records.h"
 #include "output/free_reader.h"
 #include "output/record_writer.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 
 // Input refused here, each right after the echo record that shows the value
 // (status RefusedInput, console line in parentheses):

@@ -8,7 +8,7 @@
 #include "run/crust.h"
 #include "run/finite_checks.h"
 #include "run/postpro.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 
 namespace slurox::run_control {
 

@@ -1,4 +1,4 @@
-#include "slurox/session.hpp"
+#include "slurox/legacy.hpp"
 
 #include <ostream>
 #include <string>
@@ -11,7 +11,7 @@
 #include "run/session_state.h"
 #include "run/set_up.h"
 #include "run/time_loop.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 
 namespace slurox {
 
@@ -32,6 +32,8 @@ std::string unwritten_files(const run_control::SessionFiles& files) {
 }
 
 }  // namespace
+
+inline namespace v1 {
 
 Session::Session(std::filesystem::path directory, std::ostream& console,
                  std::istream& console_input)
@@ -56,6 +58,8 @@ void Session::flush() {
 RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays, RunObserver* observer) {
   return run_control::run_session(*this, inputs, arrays, observer, nullptr);
 }
+
+}  // namespace v1
 
 namespace run_control {
 

@@ -6,7 +6,7 @@
 #include "material/constitutive.h"
 #include "material/real_power.h"
 #include "output/record_writer.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 
 namespace slurox::solver {
 

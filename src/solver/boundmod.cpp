@@ -8,7 +8,7 @@
 #include "base/one_based.h"
 #include "material/constitutive.h"
 #include "output/record_writer.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 
 namespace slurox::solver {
 

@@ -8,7 +8,7 @@
 #include "base/path_codes.h"
 #include "material/real_power.h"
 #include "output/record_writer.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 
 namespace slurox::solver {
 

@@ -15,7 +15,7 @@
 
 #include "dispatch/case_inputs.h"
 #include "slurox/case.hpp"
-#include "slurox/session.hpp"
+#include "slurox/legacy.hpp"
 #include "slurry_case.h"
 
 namespace slurox {

@@ -15,7 +15,7 @@
 #include "dispatch/case_inputs.h"
 #include "run/dialogue.h"
 #include "slurox/case.hpp"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 #include "slurry_case.h"
 
 namespace slurox::case_file {
