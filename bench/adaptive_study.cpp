@@ -26,7 +26,7 @@
 
 #include "adaptive/scheme.h"
 #include "timing.h"
-#include "slurox/session.hpp"
+#include "slurox/legacy.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <streambuf>
 #include <vector>
 
-#include "slurox/session.hpp"
+#include "slurox/legacy.hpp"
 
 namespace {
 

@@ -7,25 +7,38 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/case_inputs.h"
 #include "cli/number_text.h"
+#include "model/given_height.h"
+#include "slurox/capacities.h"
 
 namespace slurox::cli {
 namespace {
 
-std::string top_words(const RunInputs& in) {
-  if (in.top_code == 1) return "evaporation at the rate VT = " + number_text(in.VT);
+// The loads of the boundaries, each the case's with the boundary that reads
+// it and 0 with another.
+struct Loads {
+  double LT, VT, HB, VB;
+  explicit Loads(const Boundaries& b)
+      : LT(b.top == TopBoundary::Surcharge ? b.surcharge : 0.0),
+        VT(b.top == TopBoundary::Evaporation ? b.evaporation_rate : 0.0),
+        HB(b.bottom == BottomBoundary::PressureHead ? b.bottom_head : 0.0),
+        VB(b.bottom == BottomBoundary::Velocity ? b.bottom_velocity : 0.0) {}
+};
+
+std::int32_t code_of(auto value) { return static_cast<std::int32_t>(value); }
+
+std::string top_words(const Boundaries& b, const Loads& in) {
+  if (b.top == TopBoundary::Evaporation) return "evaporation at the rate VT = " + number_text(in.VT);
   return "surcharge LT = " + number_text(in.LT) + (in.LT == 0.0 ? " (no load)" : "");
 }
 
-std::string bottom_words(const RunInputs& in) {
-  switch (in.bottom_code) {
-    case 1: return "impervious";
-    case 2: return "pressure-head, HB = " + number_text(in.HB);
-    case 3: return "pervious";
-    case 4:
+std::string bottom_words(const Boundaries& b, const Loads& in) {
+  switch (b.bottom) {
+    case BottomBoundary::Impervious: return "impervious";
+    case BottomBoundary::PressureHead: return "pressure-head, HB = " + number_text(in.HB);
+    case BottomBoundary::Pervious: return "pervious";
+    case BottomBoundary::Velocity:
       return "velocity VB = " + number_text(in.VB) + (in.VB == 0.0 ? " (impervious)" : "");
-    default: break;
   }
   return "unknown";
 }
@@ -96,49 +109,60 @@ void write_loads(std::ostream& out, Lines& line, const Case& run_case) {
 }  // namespace
 
 void write_case_description(std::ostream& out, const Case& run_case) {
-  const case_file::CaseInputs case_inputs = case_file::inputs_of(run_case);
-  const RunInputs& in = case_inputs.inputs;
+  const Material& m = run_case.material;
+  const Boundaries& b = run_case.boundaries;
+  const Loads in(b);
+  const std::int32_t desiccation_code = code_of(run_case.paths.desiccation);
+  const std::int32_t staged_filling_code = run_case.is_staged() ? 1 : 2;
   Lines line(out);
+  // The scheme first: it decides how every value below is run.
+  if (run_case.numerics.scheme == Scheme::Adaptive) {
+    out << "Runs on the adaptive scheme (the default; [numerics] scheme = \"legacy\" runs the "
+           "legacy one)\n";
+  } else {
+    out << "Runs on the legacy scheme ([numerics] scheme = \"legacy\")\n";
+  }
   out << "The run's 26 values:\n";
-  line.value(1, "A1", in.A1);
-  line.value(2, "B1", in.B1);
-  line.value(3, "Z1", in.Z1);
-  line.value(4, "C", in.C);
-  line.value(5, "D", in.D);
-  line.value(6, "GS", in.GS);
-  line.value(7, "GW", in.GW);
-  line.value(8, "H0", in.H0);
-  line.value(9, "top code", std::to_string(in.top_code) + "  " + top_words(in));
-  line.value(10, "bottom code", std::to_string(in.bottom_code) + "  " + bottom_words(in));
-  line.value(11, "ME", in.ME);
-  line.value(12, "starting time", in.starting_time);
-  line.value(13, "MAXDT", in.MAXDT);
-  line.value(14, "ND", std::to_string(in.ND));
+  line.value(1, "A1", m.A1);
+  line.value(2, "B1", m.B1);
+  line.value(3, "Z1", m.Z1);
+  line.value(4, "C", m.C);
+  line.value(5, "D", m.D);
+  line.value(6, "GS", m.GS);
+  line.value(7, "GW", m.GW);
+  line.value(8, "H0", case_file::given_height(run_case));
+  line.value(9, "top code", std::to_string(code_of(b.top)) + "  " + top_words(b, in));
+  line.value(10, "bottom code", std::to_string(code_of(b.bottom)) + "  " + bottom_words(b, in));
+  line.value(11, "ME", run_case.layer.ME);
+  line.value(12, "starting time", run_case.times.start);
+  line.value(13, "MAXDT", run_case.times.max_step);
+  line.value(14, "ND", std::to_string(run_case.profile.size()));
   if (run_case.continued()) {
     const std::string from = run_case.continued_from.empty()
                                  ? "the case's profile"
                                  : "the end of " + (run_case.continued_from / "input").string();
-    line.value(15, "ZNODE", number_text(case_inputs.elevation.front()) + " to " +
-                                number_text(case_inputs.elevation.back()) + " (bottom up, from " +
+    const std::vector<ProfilePoint>& profile = run_case.profile;
+    line.value(15, "ZNODE", number_text(profile.front().elevation) + " to " +
+                                number_text(profile.back().elevation) + " (bottom up, from " +
                                 from + ")");
-    line.value(16, "ERATIO", "void ratios " + number_text(case_inputs.void_ratio.front()) +
+    line.value(16, "ERATIO", "void ratios " + number_text(profile.front().void_ratio) +
                                  " at the bottom to " +
-                                 number_text(case_inputs.void_ratio.back()) + " at the top");
+                                 number_text(profile.back().void_ratio) + " at the top");
   } else {
     line.value(15, "ZNODE", "(set up by the run)");
     line.value(16, "ERATIO", "(set up by the run)");
   }
-  std::string desiccation = std::to_string(in.desiccation_code) + "  ";
-  if (in.desiccation_code > 2 && run_case.paths.answers) {
+  std::string desiccation = std::to_string(desiccation_code) + "  ";
+  if (desiccation_code > 2 && run_case.paths.answers) {
     const auto answer = static_cast<std::int32_t>(run_case.paths.answers->desiccation);
     desiccation += "ask the console: ERROR, ERROR1 and the code " + std::to_string(answer) + " (" +
                    yes_no(answer) + ")";
   } else {
-    desiccation += yes_no(in.desiccation_code);
+    desiccation += yes_no(desiccation_code);
   }
   line.value(17, "desiccation code", desiccation);
   line.value(18, "staged-filling code",
-             std::to_string(in.staged_filling_code) + "  " + yes_no(in.staged_filling_code));
+             std::to_string(staged_filling_code) + "  " + yes_no(staged_filling_code));
   // The case's own times, those of every included: the adaptive scheme holds
   // more than the legacy table's 50, which are shown and the count of the rest.
   const std::vector<double> outputs = output_times(run_case.times);
@@ -148,9 +172,9 @@ void write_case_description(std::ostream& out, const Case& run_case) {
   for (std::size_t i = 0; i < shown; ++i) times += (i ? ", " : "") + number_text(outputs[i]);
   if (shown < outputs.size()) times += ", and " + std::to_string(outputs.size() - shown) + " more";
   line.value(20, "OPT", outputs.empty() ? "(none)" : times);
-  line.value(21, "continue code", std::to_string(in.continue_code) + "  " +
-                                      (in.continue_code == 1 ? "continue from the given pairs"
-                                                             : "new uniform slurry at E0"));
+  line.value(21, "continue code", std::to_string(run_case.continued() ? 1 : 2) + "  " +
+                                      (run_case.continued() ? "continue from the given pairs"
+                                                            : "new uniform slurry at E0"));
   line.value("22-26", "RNODE..RTIME",
              "result arrays for " + std::to_string(outputs.size() + 2) + " outputs");
 
@@ -159,21 +183,22 @@ void write_case_description(std::ostream& out, const Case& run_case) {
   line.more("VT (evaporation)", number_text(in.VT));
   line.more("HB (base head)", number_text(in.HB));
   line.more("VB (base velocity)", number_text(in.VB));
-  if (in.NS > 0) {
-    out << "Filling schedule, NS = " << in.NS << " stages:\n";
+  if (run_case.is_staged()) {
+    out << "Filling schedule, NS = " << run_case.filling.size() << " stages:\n";
     write_stages(line, run_case);
   }
   write_loads(out, line, run_case);
   if (run_case.paths.crust) {
+    const Crust& k = *run_case.paths.crust;
     out << "Drying crust:\n";
-    line.more("A2, B2", number_text(in.A2) + ", " + number_text(in.B2));
-    line.more("a, b, c, d", number_text(in.a) + ", " + number_text(in.b) + ", " +
-                                number_text(in.c) + ", " + number_text(in.d));
-    line.more("ETA", number_text(in.ETA));
-    line.more("CV", number_text(in.CV));
+    line.more("A2, B2", number_text(k.A2) + ", " + number_text(k.B2));
+    line.more("a, b, c, d", number_text(k.a) + ", " + number_text(k.b) + ", " +
+                                number_text(k.c) + ", " + number_text(k.d));
+    line.more("ETA", number_text(k.ETA));
+    line.more("CV", number_text(k.CV));
   }
   out << "Bounds and numerics:\n";
-  line.more("max_steps", std::to_string(in.max_steps));
+  line.more("max_steps", std::to_string(run_case.times.max_steps));
   const Numerics& numerics = run_case.numerics;
   line.more("scheme", std::string(scheme_word(numerics.scheme)));
   line.more("elements", std::to_string(numerics.elements) + " (adaptive scheme)");
@@ -183,14 +208,14 @@ void write_case_description(std::ostream& out, const Case& run_case) {
     line.more("error_estimate", std::string(*numerics.error_estimate ? "true" : "false") +
                                     " (adaptive scheme)");
   }
-  if (!case_inputs.console_answers.empty()) {
+  // What a code above 2 asks the console for, each number as exact as the
+  // console reader reads it back.
+  if (desiccation_code > 2 && run_case.paths.answers) {
+    const ConsoleAnswers& a = *run_case.paths.answers;
     out << "Console input of the run:\n";
-    const std::string& answers = case_inputs.console_answers;
-    for (std::size_t start = 0; start < answers.size();) {
-      const std::size_t end = answers.find('\n', start);
-      out << "    " << answers.substr(start, end - start) << "\n";
-      start = end == std::string::npos ? answers.size() : end + 1;
-    }
+    out << "    " << number_text(a.rate_tolerance) << "\n";
+    out << "    " << number_text(a.iteration_tolerance) << "\n";
+    out << "    " << code_of(a.desiccation) << "\n";
   }
 }
 

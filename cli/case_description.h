@@ -1,5 +1,6 @@
 #pragma once
-// The case as the run will see it, for `slurox check`.
+// The case as the run will see it, for `slurox check`: the scheme that will
+// run it, then its values.
 
 #include <iosfwd>
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "slurox/run.hpp"
+#include "slurox/case.hpp"
 
 namespace slurox::cli {
 
@@ -20,7 +20,7 @@ struct PlacedHeight {
 // (0), then the beginning and the end of every stage that places soil, a
 // layer giving two points at its time (before and after). Between two corners
 // the height grows linearly; after the last one it stays. Empty when the run
-// is not staged or has no stage.
-std::vector<PlacedHeight> placed_heights(const RunInputs& inputs);
+// has no stage.
+std::vector<PlacedHeight> placed_heights(const Case& c);
 
 }  // namespace slurox::cli

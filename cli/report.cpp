@@ -3,6 +3,8 @@
 #include <ios>
 #include <ostream>
 
+#include "slurox/slurox.h"
+
 namespace slurox::cli {
 
 std::string ending_text(const Summary& summary) {

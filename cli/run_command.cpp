@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/case_inputs.h"
 #include "cli/console_tail.h"
 #include "cli/csv_export.h"
 #include "cli/figure_data.h"
@@ -57,7 +56,7 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
   std::ostream console(&console_buffer);
 
   // The height the schedule places, from the case as given.
-  const std::vector<PlacedHeight> schedule = placed_heights(case_file::inputs_of(run_case).inputs);
+  const std::vector<PlacedHeight> schedule = placed_heights(run_case);
   std::optional<ProgressLine> progress;
   if (request.progress) progress.emplace(err, run_case.times.start, last_output_time(run_case));
 

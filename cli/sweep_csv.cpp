@@ -10,7 +10,7 @@ namespace slurox::cli {
 namespace {
 
 constexpr const char* kFigures =
-    "ending,status,message,final_time,final_height,steady_state_height,solids_height,"
+    "ending,status,message,scheme,final_time,final_height,steady_state_height,solids_height,"
     "top_outflow,bottom_outflow,water_balance_error,steps,solves";
 
 std::string number_field(const std::optional<double>& x) { return x ? number_text(*x) : ""; }
@@ -42,6 +42,7 @@ void write_sweep_row(std::ostream& out, std::size_t index, const std::vector<Cas
   out << index;
   for (const CaseValue& value : values) out << ',' << csv_field(value_text(value));
   out << ',' << csv_field(row.ending) << ',' << row.status << ',' << csv_field(row.message) << ','
+      << csv_field(row.scheme) << ','
       << number_field(row.final_time) << ',' << number_field(row.final_height) << ','
       << number_field(row.steady_state_height) << ',' << number_field(row.solids_height) << ','
       << number_field(row.top_outflow) << ',' << number_field(row.bottom_outflow) << ','

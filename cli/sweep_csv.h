@@ -1,14 +1,15 @@
 #pragma once
 // sweep.csv: one row per case of a sweep, in the order of the cases.
 //
-//   case,material.C,ending,status,message,final_time,final_height,
-//   steady_state_height,solids_height,top_outflow,bottom_outflow,steps,solves
+//   case,material.C,ending,status,message,scheme,final_time,final_height,
+//   steady_state_height,solids_height,top_outflow,bottom_outflow,
+//   water_balance_error,steps,solves
 //
 // `case` is the case's index from 0, then the value of each varied key (the
 // columns named by their dotted keys, in the order of the sweep file), then
 // the figures of summary.json with its names and meanings: `ending` is its
 // word, or "refused" for a case the reader refuses (status 2, the first
-// problem as message). Numbers are written in the shortest text that reads
+// problem as message, no scheme). Numbers are written in the shortest text that reads
 // back as the same double; a figure the case does not have (none, or not a
 // finite number) is an empty field. A field holding a comma, a quote or a
 // line end is quoted, its quotes doubled.

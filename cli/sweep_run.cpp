@@ -16,6 +16,7 @@
 #include "cli/run_folder.h"
 #include "slurox/result.hpp"
 #include "slurox/run_options.hpp"
+#include "slurox/slurox.h"
 
 namespace slurox::cli {
 
@@ -52,6 +53,7 @@ SweepRow row_of(const Result& result) {
   row.ending = std::string(slurox::ending_word(s.ending));
   row.status = s.status;
   row.message = result.message;
+  row.scheme = std::string(scheme_word(s.scheme));
   // The figures of the column, as summary.json gives them: none when the run
   // stopped before its column was built.
   if (!result.final_column.elevation.empty()) {

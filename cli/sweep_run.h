@@ -27,6 +27,7 @@ struct SweepRow {
   std::string ending;  // the ending word of summary.json, or "refused"
   std::int32_t status = 0;
   std::string message;  // why the case was refused or stopped; empty otherwise
+  std::string scheme;   // the scheme that ran the case ("legacy", "adaptive"); empty when refused
   std::optional<double> final_time;
   std::optional<double> final_height;
   std::optional<double> steady_state_height;

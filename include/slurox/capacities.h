@@ -1,6 +1,6 @@
 /*
  * The fixed capacities of a run, each under one name, shared by the C interface
- * (slurox.h) and the C++ one (run.hpp, session.hpp, result.hpp) and used by the
+ * (slurox.h) and the C++ one (legacy.hpp, case.hpp) and used by the
  * core itself.
  */
 #ifndef SLUROX_CAPACITIES_H
@@ -17,13 +17,13 @@
 #define SLUROX_TABLE_CAPACITY 50
 
 #ifdef __cplusplus
-namespace slurox {
+namespace slurox::inline v1 {
 inline constexpr int kNodeCapacity = SLUROX_NODE_CAPACITY;
 inline constexpr int kBaseNodes = SLUROX_BASE_NODES;
 inline constexpr int kResultRows = SLUROX_RESULT_ROWS;
 inline constexpr int kTableCapacity = SLUROX_TABLE_CAPACITY;
 static_assert(kBaseNodes == 10 * kResultRows - 9, "the listing shows every tenth base node");
-}  // namespace slurox
+}  // namespace slurox::inline v1
 #endif
 
 #endif /* SLUROX_CAPACITIES_H */

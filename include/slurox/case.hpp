@@ -19,7 +19,7 @@
 
 #include "slurox/api.hpp"
 
-namespace slurox {
+namespace slurox::inline v1 {
 
 // Compression law e = A1 (sigma' + Z1)^B1 and conductivity law k = C e^D.
 struct Material {
@@ -157,7 +157,8 @@ enum class Scheme { Legacy, Adaptive };
 SLUROX_CPP_API std::string_view scheme_word(Scheme scheme);
 
 struct Numerics {
-  Scheme scheme = Scheme::Legacy;
+  // The adaptive scheme unless the case asks for the legacy one.
+  Scheme scheme = Scheme::Adaptive;
   // The adaptive scheme: cells of the column (10 to 20000) and the tolerances
   // of its time integration (docs/case-file.md, [numerics]).
   std::int32_t elements = 500;
@@ -302,4 +303,4 @@ SLUROX_CPP_API Case with_changes(const Case& base, const std::vector<CaseChange>
 // continued_from: the profile read from that folder is written as a profile.
 SLUROX_CPP_API std::string case_toml(const Case& c);
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

@@ -22,7 +22,7 @@
 
 #include "slurox/api.hpp"
 
-namespace slurox {
+namespace slurox::inline v1 {
 
 class SLUROX_CPP_API FolderLock {
  public:
@@ -51,4 +51,4 @@ class SLUROX_CPP_API FolderLock {
   std::intptr_t handle_ = kNone;  // the open lock file
 };
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

@@ -17,16 +17,29 @@
 
 #include "slurox/api.hpp"
 #include "slurox/case.hpp"
-#include "slurox/session.hpp"
 
-namespace slurox {
+namespace slurox::inline v1 {
+
+// How a run ended.
+enum class RunEnding : std::int32_t {
+  NoOutputTime,        // NO = 0: the starting profile only
+  LastOutputTime,      // the last output time was reached
+  IntervalsExhausted,  // the last interval ran out of steps before its time
+  QuietSteps,          // more than three steps in which no node moved faster than ERROR
+  Runaway,             // the marching difference exceeded the node count
+  SteadyState,         // the top came down to the steady-state height
+  MinimumVoidRatio,    // a node reached ME (status SLUROX_STATUS_MINIMUM_VOID_RATIO)
+  Stopped,             // refused input or a numerical failure (see status)
+  Cancelled,           // the caller's observer asked the run to stop (slurox/run_options.hpp)
+};
+
 
 // The figures of the run's summary.
 struct Summary {
   RunEnding ending = RunEnding::Stopped;
   std::int32_t status = 0;    // 0 for an end of run, else the SLUROX_STATUS_* of the stop
   // The scheme that ran: a case's [numerics] scheme; the legacy one for the
-  // run of RunInputs.
+  // run of the legacy entry's inputs (slurox/legacy.hpp).
   Scheme scheme = Scheme::Legacy;
   double final_time = 0.0;    // real time at the end
   double final_height = 0.0;  // top elevation at the end: the last row of "ts.out"
@@ -162,4 +175,4 @@ SLUROX_CPP_API std::string water_balance_note(const Summary& summary);
 SLUROX_CPP_API std::string with_water_balance_note(std::string_view message,
                                                    const Summary& summary);
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

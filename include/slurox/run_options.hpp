@@ -1,9 +1,9 @@
 #pragma once
-// Running one case in memory: the run's inputs in, a Result out.
+// Running one case in memory: a Case in, a Result out.
 //
 //   slurox::RunOptions options;             // by default no file is touched
 //   options.directory = "results";          // the system's files there
-//   slurox::Result r = slurox::run_inputs(inputs, options);
+//   slurox::Result r = slurox::run(slurox::read_case("case.toml"), options);
 //
 // Every call runs on a session of its own: calls in several threads run at
 // once. A run never ends the process and never opens a console window; a stop
@@ -17,9 +17,8 @@
 #include "slurox/case.hpp"
 #include "slurox/folder_lock.hpp"
 #include "slurox/result.hpp"
-#include "slurox/run.hpp"
 
-namespace slurox {
+namespace slurox::inline v1 {
 
 // What an observer answers: go on, or end the run now.
 enum class Decision { Continue, Cancel };
@@ -69,13 +68,9 @@ struct RunOptions {
   bool error_estimate = true;
 };
 
-// Runs one case. inputs is only read: what the run rewrites is in
-// Result::rewritten.
-SLUROX_CPP_API Result run_inputs(const RunInputs& inputs, const RunOptions& options = {});
-
 // Runs a case. A case that check_case refuses throws CaseError before anything
 // is written; the answers of the case's [paths] are those the console reads
 // unless the options give their own.
 SLUROX_CPP_API Result run(const Case& c, const RunOptions& options = {});
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

@@ -16,8 +16,9 @@
  * process-wide session (its files, its listing storage, the console). Calls of
  * them from several threads at once run one after the other, each whole; the
  * other routines work only on their arguments and run side by side. To run
- * cases in parallel, use the re-entrant C++ core (slurox::Session in
- * slurox/session.hpp): one session per thread, each in its own directory.
+ * cases in parallel, use the re-entrant C++ core (slurox::run in
+ * slurox/slurox.hpp, or slurox::Session in slurox/legacy.hpp): one session per
+ * thread, each in its own directory.
  */
 #ifndef SLUROX_SLUROX_H
 #define SLUROX_SLUROX_H

@@ -24,7 +24,7 @@
 #ifdef __cplusplus
 #include "slurox/api.hpp"
 
-namespace slurox {
+namespace slurox::inline v1 {
 
 struct Version {
   int major = 0;
@@ -36,7 +36,7 @@ struct Version {
 // The version of the library the program runs with.
 SLUROX_CPP_API Version version();
 
-}  // namespace slurox
+}  // namespace slurox::inline v1
 #endif
 
 #endif

@@ -16,7 +16,7 @@
 #include "model/number_text.h"
 #include "slurox/case.hpp"
 
-namespace slurox {
+namespace slurox::inline v1 {
 
 namespace {
 
@@ -160,4 +160,4 @@ Case with_changes(const Case& base, const std::vector<CaseChange>& changes) {
   return changed;
 }
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

@@ -13,7 +13,7 @@
 #include "case_file/case_entries.h"
 #include "slurox/case.hpp"
 
-namespace slurox {
+namespace slurox::inline v1 {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::string case_toml(const Case& c) {
   return text.take();
 }
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

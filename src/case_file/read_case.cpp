@@ -403,6 +403,8 @@ Case read_case_table(const toml::table& root, std::string_view name,
 
 }  // namespace case_file
 
+inline namespace v1 {
+
 Case parse_case(std::string_view text, std::string_view name,
                 const std::filesystem::path& base_folder) {
   toml::table root;
@@ -438,4 +440,5 @@ Case read_case(const std::filesystem::path& path) {
   throw CaseError({std::move(problem)});
 }
 
+}  // namespace v1
 }  // namespace slurox

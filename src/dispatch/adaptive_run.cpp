@@ -3,20 +3,17 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "adaptive/scheme.h"
-#include "base/number_text.h"
 #include "dispatch/adaptive_files.h"
 #include "dispatch/adaptive_result.h"
-#include "dispatch/case_inputs.h"
+#include "dispatch/case_echo.h"
 #include "output/record_writer.h"
-#include "run/dialogue.h"
 #include "run/run_folder.h"
 #include "run/run_state.h"
 #include "run/session_files.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 
 namespace slurox::case_file {
 namespace {
@@ -42,14 +39,6 @@ class ObserverBridge final : public adaptive::Watcher {
   std::int32_t steps_ = 0;
 };
 
-// What the dialogue reads from the console for a desiccation code above 2.
-std::string console_text(const RunOptions& options, const CaseInputs& inputs) {
-  if (!options.answers) return inputs.console_answers;
-  const ConsoleAnswers& a = *options.answers;
-  return number_text(a.rate_tolerance) + "\n" + number_text(a.iteration_tolerance) + "\n" +
-         std::to_string(static_cast<std::int32_t>(a.desiccation)) + "\n";
-}
-
 Result stopped(const RunStop& stop) {
   Result r;
   r.summary.ending = RunEnding::Stopped;
@@ -71,15 +60,13 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
   } else {
     files.write_files = false;  // the streams stay closed and take nothing
   }
-  CaseInputs inputs = inputs_of(c);
-  std::istringstream console_input(console_text(options, inputs));
   try {
     open_adaptive_files(files, console);
-    run_control::run_dialogue(inputs.inputs, {console, files.input, console_input});
   } catch (const RunStop& stop) {
     run_control::flush_files(files);
     return stopped(stop);
   }
+  write_case_echo(files.input, c);
   output::write_free(console, {"THE ADAPTIVE SCHEME: CELLS", c.numerics.elements, " RTOL",
                                c.numerics.rtol, " ATOL", c.numerics.atol});
 
@@ -97,9 +84,10 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
   listed.times.until.reset();
   const adaptive::Solution solution = adaptive::solve(listed, scheme);
   Result result = result_of(c, solution);
-  result.rewritten.top_code = inputs.inputs.top_code;
-  result.rewritten.bottom_code = inputs.inputs.bottom_code;
-  result.rewritten.desiccation_code = inputs.inputs.desiccation_code;
+  const RewrittenCodes codes = rewritten_codes(c);
+  result.rewritten.top_code = codes.top_code;
+  result.rewritten.bottom_code = codes.bottom_code;
+  result.rewritten.desiccation_code = codes.desiccation_code;
   write_adaptive_files(files, console, c, solution, result);
   run_control::flush_files(files);
   console.flush();

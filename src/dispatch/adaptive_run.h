@@ -1,8 +1,8 @@
 #pragma once
-// A case run by the adaptive scheme through the library's entry: the same
-// dialogue and echo as a legacy run, the scheme's Solution as a Result, the
-// caller's observer told of every step and output, and the legacy-format
-// files when a folder is given (adaptive_files.h).
+// A case run by the adaptive scheme through the library's entry, straight
+// from the case: its echo written from the case (case_echo.h), the scheme's
+// Solution as a Result, the caller's observer told of every step and output,
+// and the legacy-format files when a folder is given (adaptive_files.h).
 
 #include "slurox/case.hpp"
 #include "slurox/result.hpp"
@@ -10,7 +10,8 @@
 
 namespace slurox::case_file {
 
-// Runs a case that check_case has passed and whose scheme is the adaptive one.
+// Runs a case that check_case has passed and whose scheme is the adaptive one;
+// its paths hold the answers the run is given, the caller's or the case's.
 Result run_adaptive(const Case& c, const RunOptions& options);
 
 }  // namespace slurox::case_file

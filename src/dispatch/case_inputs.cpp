@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/given_height.h"
 #include "model/number_text.h"
 
 namespace slurox::case_file {
@@ -95,7 +96,7 @@ void set_paths(const Paths& p, CaseInputs& run) {
 
 void set_column(const Case& c, CaseInputs& run) {
   RunInputs& in = run.inputs;
-  in.H0 = c.layer.H0;
+  in.H0 = given_height(c);
   if (!c.continued()) {
     in.continue_code = 2;
     in.ND = 0;
@@ -105,9 +106,6 @@ void set_column(const Case& c, CaseInputs& run) {
     run.elevation.push_back(point.elevation);
     run.void_ratio.push_back(point.void_ratio);
   }
-  // H0 0 stands for the height of the profile: the level a pervious or
-  // pressure-head base takes its water from.
-  if (in.H0 == 0.0) in.H0 = run.elevation.back() - run.elevation.front();
   in.continue_code = 1;
   in.ND = static_cast<std::int32_t>(run.elevation.size());
   in.given_ZNODE = run.elevation;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "slurox/case.hpp"
-#include "slurox/run.hpp"
+#include "slurox/legacy.hpp"
 
 namespace slurox::case_file {
 

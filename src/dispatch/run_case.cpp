@@ -1,25 +1,27 @@
 // A case run in memory: checked as a whole first, so that a case that cannot
 // run is refused before anything is written, then run by the scheme it names:
-// the legacy scheme on the inputs it maps to, or the adaptive scheme.
+// the legacy scheme on the inputs it maps to, or the adaptive scheme on the
+// case itself.
 
 #include "dispatch/adaptive_run.h"
 #include "dispatch/case_inputs.h"
 #include "slurox/case.hpp"
 #include "slurox/run_options.hpp"
 
-namespace slurox {
+namespace slurox::inline v1 {
 
 Result run(const Case& c, const RunOptions& options) {
   std::vector<CaseProblem> problems = check_case(c);
-  if (problems.empty() && c.numerics.scheme == Scheme::Adaptive && options.answers) {
-    // The options' answers replace the case's: they may ask for desiccation.
-    Case answered = c;
-    answered.paths.answers = options.answers;
-    problems = check_case(answered);
-  }
   if (!problems.empty()) throw CaseError(std::move(problems));
   if (c.numerics.scheme == Scheme::Adaptive) {
-    Result result = case_file::run_adaptive(c, options);
+    // The options' answers replace the case's: they may ask for desiccation.
+    Case answered = c;
+    if (options.answers) {
+      answered.paths.answers = options.answers;
+      problems = check_case(answered);
+      if (!problems.empty()) throw CaseError(std::move(problems));
+    }
+    Result result = case_file::run_adaptive(answered, options);
     result.summary.scheme = Scheme::Adaptive;
     return result;
   }
@@ -30,4 +32,4 @@ Result run(const Case& c, const RunOptions& options) {
   return run_inputs(inputs.inputs, with_answers);
 }
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

@@ -15,7 +15,7 @@
 #include "legacy/process_streams.h"
 #include "legacy/session_lock.h"
 #include "platform/process.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 #include "solver/routine_stop.h"
 
 namespace slurox::legacy {

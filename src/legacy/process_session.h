@@ -3,7 +3,7 @@
 // name in the current directory, its console is the process's standard
 // output and input. It lives until the process ends.
 
-#include "slurox/session.hpp"
+#include "slurox/legacy.hpp"
 
 namespace slurox::legacy {
 

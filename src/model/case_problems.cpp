@@ -4,11 +4,14 @@
 #include <utility>
 
 namespace slurox {
+inline namespace v1 {
 
 CaseError::CaseError(std::vector<CaseProblem> problems)
     : std::runtime_error(problems.empty() ? std::string("the case cannot be run")
                                           : problems.front().text),
       problems_(std::move(problems)) {}
+
+}  // namespace v1
 
 namespace case_file {
 

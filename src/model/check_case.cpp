@@ -25,7 +25,7 @@
 #include "slurox/case.hpp"
 #include "slurox/slurox.h"
 
-namespace slurox {
+namespace slurox::inline v1 {
 namespace {
 
 using namespace case_file;
@@ -666,4 +666,4 @@ class Check {
 
 std::vector<CaseProblem> check_case(const Case& c) { return Check(c).run(); }
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

@@ -8,7 +8,7 @@
 
 #include "slurox/case.hpp"
 
-namespace slurox {
+namespace slurox::inline v1 {
 
 std::vector<double> output_times(const Times& t) {
   if (!t.every) return t.output;
@@ -48,4 +48,4 @@ std::vector<double> output_times(const Times& t) {
   return times;
 }
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

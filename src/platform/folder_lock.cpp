@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace slurox {
+namespace slurox::inline v1 {
 
 namespace {
 
@@ -132,4 +132,4 @@ FolderLock::~FolderLock() {
 
 #endif
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

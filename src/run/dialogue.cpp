@@ -11,9 +11,10 @@
 
 #include "base/boundary_codes.h"
 #include "base/one_based.h"
+#include "output/echo_records.h"
 #include "output/free_reader.h"
 #include "output/record_writer.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 
 // Input refused here, each right after the echo record that shows the value
 // (status RefusedInput, console line in parentheses):
@@ -78,33 +79,8 @@ constexpr std::string_view kSurchargeInStages =
     "ONLY ZERO SURCHARGE IS ACCEPTABLE IN STAGE FILLING           PROCESS!!!";
 static_assert(kSurchargeInStages.size() == 71);
 
-// Echo records of "input".
-constexpr FieldList kConstantsRecord{
-    "(' ',G10.5,' ',F10.4,' ',G10.5,' ',G10.5,' ',G10.5,'\tA1,B1,C,D,Z1')"};
-constexpr FieldList kDesiccationRecord{"(I2,'\t\t3-D DESSICATION STATUS')"};
-constexpr FieldList kShrinkageRecord{"(' ',G10.5,' ',F10.4,'\tA2,B2:3-D SHRINKAGE PARAMETERS')"};
-constexpr FieldList kCrackingRecord{
-    "(' ',G10.5,' ',G10.5,' ',G10.5,' ',G10.5,'\tCRACKING FUNCTION PARAMETERS, a,b,c,d')"};
-constexpr FieldList kEtaRecord{"(' ',G10.5,'     CRACK-WALL LOSS PARAMETER')"};
-constexpr FieldList kCvRecord{"(' ',G10.5,'     CRUST VOID RATIO')"};
-constexpr FieldList kGsRecord{"(' ',G10.5,'\tSPECIFIC GRAVITY OF SOLIDS')"};
-constexpr FieldList kGwRecord{"(' ',G10.5,'\tUNIT WEIGHT OF WATER')"};
-constexpr FieldList kH0Record{"(' ',G10.5,'\tINITIAL HEIGHT OF SOIL')"};
-constexpr FieldList kStagedRecord{"(I2,'\t\tSTAGE FILLING STATUS')"};
-constexpr FieldList kNsRecord{"(I4,'\tNUMBER OF FILLING STAGES')"};
-constexpr FieldList kStageRecord{"(3G10.5,'\tBEGINNING TIME,ENDING TIME,HEIGHTS OR RATES')"};
-constexpr FieldList kTopCodeRecord{"(I2,'\t\tTOP BOUNDARY CONDITION')"};
-constexpr FieldList kTopValueRecord{"(' ',G10.5,'\tTOP BOUNDARY CONDITION VALUES')"};
-constexpr FieldList kBottomCodeRecord{"(I2,'\t        BOTTOM BOUNDARY CONDITION')"};
-constexpr FieldList kBottomValueRecord{"(' ',G15.6,'\tBOTTOM BOUNDARY CONDITION VALUES')"};
-constexpr FieldList kMeRecord{"(G10.5,'\tMINIMUM VOID RATIO')"};
-constexpr FieldList kStartRecord{"(' ',G10.5,'\tSTARTING TIME')"};
-constexpr FieldList kNoRecord{"(I4,'\t        NUMBER OF OUTPUT FILES')"};
-constexpr FieldList kOptRecord{"(' ',G10.5,'\tSPECIFIED TIME FOR OUTPUT')"};
-constexpr FieldList kMaxdtRecord{"(' ',G10.5,'\tMAXIMUM TIME INTERVAL')"};
-constexpr FieldList kContinueRecord{"(I2,'\t        INITIAL STATUS')"};
-constexpr FieldList kNdRecord{"(I4,'   NUMBER OF NODAL VOID RATIO-ELEVATION')"};
-constexpr FieldList kNodesRecord{"(I4,'            NUMBER OF NODE')"};
+// The records of the echo file "input".
+using namespace output::echo;
 
 bool positive(double x) { return x > 0.0 && std::isfinite(x); }
 

@@ -19,7 +19,7 @@
 #include <iosfwd>
 
 #include "run/run_parameters.h"
-#include "slurox/run.hpp"
+#include "slurox/legacy.hpp"
 
 namespace slurox::run_control {
 

@@ -2,7 +2,7 @@
 
 #include "slurox/result.hpp"
 
-namespace slurox {
+namespace slurox::inline v1 {
 
 std::string_view ending_word(RunEnding ending) {
   switch (ending) {
@@ -23,4 +23,4 @@ std::string_view scheme_word(Scheme scheme) {
   return scheme == Scheme::Adaptive ? "adaptive" : "legacy";
 }
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

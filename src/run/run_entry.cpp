@@ -12,7 +12,7 @@
 #include "run/session_state.h"
 #include "slurox/run_options.hpp"
 
-namespace slurox {
+namespace slurox::inline v1 {
 namespace {
 
 // The console's three records for a desiccation code above 2: ERROR, ERROR1
@@ -52,4 +52,4 @@ Result run_inputs(const RunInputs& given, const RunOptions& options) {
   return result;
 }
 
-}  // namespace slurox
+}  // namespace slurox::inline v1

@@ -1,4 +1,4 @@
-#include "slurox/session.hpp"
+#include "slurox/legacy.hpp"
 
 #include <ostream>
 #include <string>
@@ -11,7 +11,7 @@
 #include "run/session_state.h"
 #include "run/set_up.h"
 #include "run/time_loop.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 #include "solver/routine_stop.h"
 
 namespace slurox {
@@ -41,6 +41,8 @@ void record_stop(RunResult& result, StopKind kind, const char* why) {
 
 }  // namespace
 
+inline namespace v1 {
+
 Session::Session(std::filesystem::path directory, std::ostream& console,
                  std::istream& console_input)
     : state_(std::make_unique<State>(console, console_input, 0)) {
@@ -64,6 +66,8 @@ void Session::flush() {
 RunResult Session::run(RunInputs& inputs, const ResultArrays& arrays, RunObserver* observer) {
   return run_control::run_session(*this, inputs, arrays, observer, nullptr);
 }
+
+}  // namespace v1
 
 namespace run_control {
 

@@ -1,7 +1,7 @@
 #include "run/session_files.h"
 
 #include "output/record_writer.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 
 namespace slurox::run_control {
 

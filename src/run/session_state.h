@@ -8,9 +8,10 @@
 #include <iosfwd>
 
 #include "run/run_state.h"
-#include "slurox/session.hpp"
+#include "slurox/legacy.hpp"
 
 namespace slurox {
+inline namespace v1 {
 
 struct Session::State {
   // Node arrays for `nodes` nodes, grown by the set-up of each run to what
@@ -38,6 +39,8 @@ struct Session::State {
 struct Session::Internals {
   static State& state(Session& session) { return *session.state_; }
 };
+
+}  // namespace v1
 
 namespace run_control {
 

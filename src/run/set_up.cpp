@@ -12,7 +12,7 @@
 #include "run/filling_schedule.h"
 #include "run/finite_checks.h"
 #include "run/session_files.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 #include "solver/nodint.h"
 #include "solver/ssc.h"
 #include "solver/steady_height_record.h"

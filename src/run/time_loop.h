@@ -6,7 +6,7 @@
 // results are written.
 
 #include "run/run_state.h"
-#include "slurox/session.hpp"
+#include "slurox/legacy.hpp"
 
 namespace slurox::run_control {
 

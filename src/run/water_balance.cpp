@@ -67,6 +67,8 @@ double WaterBalance::error(double time, double top, double top_outflow,
 
 }  // namespace run_control
 
+inline namespace v1 {
+
 std::string water_balance_note(const Summary& summary) {
   const double error = summary.water_balance_error;
   if (!(std::fabs(error) > kWaterBalanceTolerance)) return {};
@@ -86,4 +88,5 @@ std::string with_water_balance_note(std::string_view message, const Summary& sum
   return message.empty() ? note : std::string(message) + "; " + note;
 }
 
+}  // namespace v1
 }  // namespace slurox

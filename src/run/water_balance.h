@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "slurox/run.hpp"
+#include "slurox/legacy.hpp"
 
 namespace slurox::run_control {
 

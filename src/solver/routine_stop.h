@@ -13,7 +13,7 @@
 #include <string>
 
 #include "output/record_writer.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 
 namespace slurox::solver {
 

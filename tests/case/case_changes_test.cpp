@@ -178,7 +178,7 @@ TEST(CaseWithChanges, ChangesGoTogetherInTheirOrder) {
   const Case crusted = with_changes(
       base, {{"paths.desiccation", "yes"}, {"boundaries.top", "evaporation"},
              {"crust.A2", 4.0}, {"crust.B2", -0.3}, {"crust.a", 1.0}, {"crust.b", 1.0},
-             {"crust.c", 0.1}, {"crust.d", 0.4}});
+             {"crust.c", 0.1}, {"crust.d", 0.4}, {"numerics.scheme", "legacy"}});
   ASSERT_TRUE(crusted.paths.crust.has_value());
   EXPECT_EQ(crusted.paths.crust->d, 0.4);
 }

@@ -15,7 +15,7 @@
 
 #include "dispatch/case_inputs.h"
 #include "slurox/case.hpp"
-#include "slurox/session.hpp"
+#include "slurox/legacy.hpp"
 #include "slurry_case.h"
 
 namespace slurox {
@@ -62,6 +62,8 @@ std::vector<std::string> problems_of(const std::string& text) {
 
 const std::string kRateStage = "[[filling]]\nbegin = 0.0\nend = 50.0\nrate = 0.01\n";  // 18-21
 const std::string kDesiccation = "[paths]\ndesiccation = \"yes\"\n";
+// The drying crust runs on the legacy scheme only.
+const std::string kLegacyScheme = "[numerics]\nscheme = \"legacy\"\n";
 const std::string kCrust = "[crust]\nA2 = 4.0\nB2 = -0.3\na = 1.0\nb = 1.0\nc = 0.1\nd = 0.4\n";
 const std::pair<std::size_t, std::string> kEvaporatingTop{13, "top = \"evaporation\""};
 
@@ -154,7 +156,7 @@ TEST(CaseCheck, EachBadCaseIsNamedWithItsKeyAndReason) {
        "[paths]\nstaged_filling = \"yes\"\n",
        {"case.toml:19:18: [paths] staged_filling: a staged run is given by its filling "
         "schedule: give the stages as [[filling]] (the key alone places nothing)"}},
-      {"desiccation without the crust", {kEvaporatingTop}, kDesiccation,
+      {"desiccation without the crust", {kEvaporatingTop}, kDesiccation + kLegacyScheme,
        {"case.toml:19:15: [paths] desiccation: the desiccation path needs the constants of the "
         "drying crust (shrinkage law, cracking function, crack-wall loss): give them in the "
         "section [crust]"}},
@@ -163,11 +165,12 @@ TEST(CaseCheck, EachBadCaseIsNamedWithItsKeyAndReason) {
         "in [paths])"}},
       // (1e-300)^2 underflows to 0, so 1/a^c is infinite.
       {"a cracking function without a finite value", {kEvaporatingTop},
-       kDesiccation + "[crust]\nA2 = 4.0\nB2 = -0.3\na = 1e-300\nb = 1.0\nc = 2\nd = 0.4\n",
+       kDesiccation + "[crust]\nA2 = 4.0\nB2 = -0.3\na = 1e-300\nb = 1.0\nc = 2\nd = 0.4\n" +
+           kLegacyScheme,
        {"case.toml:23:5: [crust] a = 1e-300: with c = 2 and d = 0.4 the cracking function at "
         "zero stress, 1/a^c + 1/d = inf, is not finite: expected constants that give a finite "
         "crust void ratio"}},
-      {"desiccation with a schedule", {}, kDesiccation + kCrust + kRateStage,
+      {"desiccation with a schedule", {}, kDesiccation + kCrust + kRateStage + kLegacyScheme,
        {"case.toml:19:15: [paths] desiccation: the desiccation path places no filling: a run "
         "with desiccation takes no [[filling]] schedule"}},
       {"nine elements", {}, "[numerics]\nelements = 9\n",
@@ -428,8 +431,10 @@ TEST(CaseCheck, WhatTheRunWouldRefuseIsRefusedFirst) {
     std::filesystem::remove_all(dir);
     return result.status == SLUROX_STATUS_REFUSED_INPUT;
   };
+  // What the legacy run refuses: the case on its scheme.
   for (const Variant& variant : bad) {
     Case c = good_case();
+    c.numerics.scheme = Scheme::Legacy;
     c.times.output = {1.0};
     variant.change(c);
     EXPECT_FALSE(check_case(c).empty()) << variant.what;
@@ -439,6 +444,7 @@ TEST(CaseCheck, WhatTheRunWouldRefuseIsRefusedFirst) {
   }
   for (const Variant& variant : good) {
     Case c = good_case();
+    c.numerics.scheme = Scheme::Legacy;
     c.times.output = {1.0};
     variant.change(c);
     const std::vector<CaseProblem> problems = check_case(c);

@@ -94,7 +94,7 @@ TEST(CaseFile, GoodCaseGivesItsValues) {
   EXPECT_FALSE(parsed.paths.crust);
   EXPECT_FALSE(parsed.continued());
   EXPECT_FALSE(parsed.is_staged());
-  EXPECT_EQ(parsed.numerics.scheme, Scheme::Legacy);
+  EXPECT_EQ(parsed.numerics.scheme, Scheme::Adaptive);  // the default scheme
 }
 
 TEST(CaseFile, BoundaryWordsAndNumbersGiveTheirCodes) {
@@ -308,6 +308,7 @@ TEST(CaseFile, PathKeysAreReadOnlyWithTheirCode) {
     std::vector<std::string> lines = good_lines();
     lines.push_back("[paths]");
     lines.insert(lines.end(), bad.paths.begin(), bad.paths.end());
+    lines.push_back("[numerics]\nscheme = \"legacy\"");  // the drying crust's scheme
     EXPECT_EQ(problems_of(join(lines)), std::vector<std::string>{bad.problem}) << bad.problem;
   }
 }
@@ -376,6 +377,7 @@ TEST(CaseFile, CrustGivesTheConstantsOfADryingRun) {
   lines[12] = "top = \"evaporation\"\nevaporation_rate = 0.005";
   lines.push_back("[paths]\ndesiccation = \"yes\"");
   lines.push_back("[crust]\nA2 = 4.0\nB2 = -0.3\na = 1.0\nb = 1.0\nc = 0.1\nd = 0.4");
+  lines.push_back("[numerics]\nscheme = \"legacy\"");
   const Case parsed = parse_case(join(lines), "case.toml");
   EXPECT_TRUE(parsed.has_desiccation());
   EXPECT_EQ(parsed.boundaries.evaporation_rate, 0.005);

@@ -97,7 +97,8 @@ TEST(CaseInputs, CrustAndConsoleAnswers) {
       kMaterial +
       "[layer]\nH0 = 1.0\nME = 0.5\n[boundaries]\ntop = \"evaporation\"\nevaporation_rate = "
       "0.005\nbottom = \"impervious\"\n[time]\nmax_step = 1.0\noutput = [10.0]\n"
-      "[crust]\nA2 = 4.0\nB2 = -0.3\na = 1.0\nb = 2.0\nc = 0.1\nd = 0.4\nETA = 0.25\nCV = 1.5\n";
+      "[crust]\nA2 = 4.0\nB2 = -0.3\na = 1.0\nb = 2.0\nc = 0.1\nd = 0.4\nETA = 0.25\nCV = 1.5\n"
+      "[numerics]\nscheme = \"legacy\"\n";  // the drying crust's scheme
   const CaseInputs direct = inputs_of_text(drying + "[paths]\ndesiccation = \"yes\"\n");
   const RunInputs& in = direct.inputs;
   EXPECT_EQ(in.desiccation_code, 1);

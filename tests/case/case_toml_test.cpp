@@ -69,6 +69,7 @@ TEST(CaseToml, EveryKindOfValueReadsBackToItsLastBit) {
   drying.boundaries.bottom_velocity = -1e-3;
   drying.paths.desiccation = Desiccation::Yes;
   drying.paths.crust = Crust{4.0, -0.3, 1.0, 0.0, 0.1, 0.4, kThird, 2.5};
+  drying.numerics.scheme = Scheme::Legacy;  // the drying crust's scheme
 
   Case asking = test::slurry_case();
   asking.boundaries.surcharge = 12.5;

@@ -18,7 +18,7 @@
 
 #include "dispatch/case_inputs.h"
 #include "slurox/case.hpp"
-#include "slurox/session.hpp"
+#include "slurox/legacy.hpp"
 
 namespace slurox::case_file {
 namespace {

@@ -55,7 +55,8 @@ TEST(RunCase, CaseWithProblemsIsRefusedBeforeAnythingIsWritten) {
 // code to go on with: answered with the tolerances every other run uses and
 // "no", the run is the run of desiccation "no", figure for figure.
 TEST(RunCase, ConsoleAnswersOfTheCaseAreWhatTheRunReads) {
-  const Case plain = slurry();
+  Case plain = slurry();
+  plain.numerics.scheme = Scheme::Legacy;  // whose loop reads the tolerances
   Case asking = plain;
   asking.paths.desiccation = Desiccation::Ask;
   asking.paths.answers = ConsoleAnswers{9.999999682655225e-21, 9.999999682655225e-21,

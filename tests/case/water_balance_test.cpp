@@ -145,11 +145,11 @@ TEST(WaterBalance, TheLegacySchemeReportsTheBalanceOfItsOwnFiles) {
   Case pond = example("filled_pond.toml");
   Case continued = example("continued_run.toml");
   continued.times.max_step = 200.0;
+  for (Case* c : {&large_step, &pond, &continued}) c->numerics.scheme = Scheme::Legacy;
   for (const LegacyCase& l : {LegacyCase{"large step", large_step, 0.01},
                               LegacyCase{"filled from empty", pond, 0.1},
                               LegacyCase{"continued", continued, 0.01}}) {
     SCOPED_TRACE(l.name);
-    ASSERT_EQ(l.c.numerics.scheme, Scheme::Legacy);
     test::TemporaryDirectory folder;
     CollectedBalance seen;
     RunOptions options;

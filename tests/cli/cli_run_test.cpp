@@ -48,6 +48,8 @@ struct CaseText {
   std::vector<std::pair<std::string, std::string>> profile;  // elevation, e; bottom up
   // A desiccation code of 3 asks the console for ERROR, ERROR1 and a new code.
   bool asks_console = false;
+  // The scheme of the host's entry, whose files the program's are compared with.
+  std::string scheme = "legacy";
 
   std::string toml() const {
     std::string text =
@@ -66,7 +68,7 @@ struct CaseText {
       for (const auto& [z, e] : profile) text += "[" + z + ", " + e + "], ";
       text += "]\n";
     }
-    return text;
+    return text + "[numerics]\nscheme = \"" + scheme + "\"\n";
   }
 
   // What the host's console is given: the answers the case file holds.
@@ -512,7 +514,8 @@ TEST_F(CliRun, AStalledRunStopsWithItsReasonAndABoundedConsoleLog) {
       "[material]\nA1 = 0.875\nB1 = -0.367\nZ1 = 0.00386\nC = 0.00166\nD = -4.17\n"
       "GS = 4.44\nGW = 79.2\n[layer]\nH0 = 0.523\nME = 0.1\n"
       "[boundaries]\ntop = \"surcharge\"\nbottom = \"impervious\"\n"
-      "[time]\nmax_step = 92.2\noutput = [1.0, 10.0, 100.0, 1000.0]\n");
+      "[time]\nmax_step = 92.2\noutput = [1.0, 10.0, 100.0, 1000.0]\n"
+      "[numerics]\nscheme = \"legacy\"\n");
   ASSERT_EQ(slurox("run case.toml -o out"), 3) << out_ << err_;
   const auto json = nlohmann::json::parse(read(dir_ / "out" / "summary.json"));
   EXPECT_EQ(json["steps"].get<int>(), 10000) << json.dump();

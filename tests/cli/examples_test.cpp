@@ -211,8 +211,9 @@ TEST(Examples, EachRunsToAnEndWithFiniteResults) {
   fs::remove_all(dir);
 }
 
-// `slurox check` shows the values the case file adds to the 26 of the run:
-// the loads, the schedule, the crust, the bound on the steps, the numerics.
+// `slurox check` says first which scheme will run the case, then shows the
+// values the case file adds to the 26 of the run: the loads, the schedule,
+// the crust, the bound on the steps, the numerics.
 TEST(Examples, CheckShowsWhatTheRunIsGiven) {
   const fs::path out = fs::temp_directory_path() / ("slurox_check_" + std::to_string(::getpid()));
   const auto check = [&](const char* example) {
@@ -223,11 +224,13 @@ TEST(Examples, CheckShowsWhatTheRunIsGiven) {
   };
   const std::string pond = check("filled_pond.toml");
   for (const char* line :
-       {"   18  staged-filling code 1  yes\n", "filling schedule, ns = 4 stages:\n",
+       {": a valid case\nruns on the adaptive scheme (the default; [numerics] scheme = "
+        "\"legacy\" runs the legacy one)\nthe run's 26 values:\n",
+        "   18  staged-filling code 1  yes\n", "filling schedule, ns = 4 stages:\n",
         "       stage 1             from 0 to 300 at the rate 0.01 (3 at e0)\n",
         "       stage 2             pause from 300 to 450\n",
         "       stage 4             a layer of 1 at e0, placed at 730\n",
-        "       max_steps           1000000\n", "       scheme              legacy\n"}) {
+        "       max_steps           1000000\n", "       scheme              adaptive\n"}) {
     EXPECT_NE(pond.find(line), std::string::npos) << line << pond;
   }
   const std::string cap = check("capped_deposit.toml");
@@ -249,6 +252,9 @@ TEST(Examples, CheckShowsWhatTheRunIsGiven) {
             std::string::npos)
       << dry;
   EXPECT_NE(dry.find("       a, b, c, d          1, 1, 0.1, 0.4\n"), std::string::npos) << dry;
+  EXPECT_NE(dry.find(": a valid case\nruns on the legacy scheme ([numerics] scheme = \"legacy\")\n"),
+            std::string::npos)
+      << dry;
   fs::remove(out);
 }
 

@@ -16,30 +16,39 @@
 namespace slurox::cli {
 namespace {
 
+// A stage from begin to end at a rate, a pause (rate 0), or a layer of a
+// height placed at begin = end.
 struct Stage {
   double begin, end, rate_or_height;
 };
 
-RunInputs staged(double start, const std::vector<Stage>& stages) {
-  RunInputs in;
-  in.starting_time = start;
-  in.staged_filling_code = 1;
-  in.NS = static_cast<std::int32_t>(stages.size());
-  for (std::size_t s = 0; s < stages.size(); ++s) {
-    in.TBF[s] = stages[s].begin;
-    in.TEF[s] = stages[s].end;
-    in.FRH[s] = stages[s].rate_or_height;
+slurox::Case staged(double start, const std::vector<Stage>& stages) {
+  slurox::Case c;
+  c.times.start = start;
+  for (const Stage& s : stages) {
+    FillingStage stage;
+    stage.begin = s.begin;
+    stage.end = s.end;
+    if (s.begin == s.end) {
+      stage.kind = FillingStage::Kind::Layer;
+      stage.height = s.rate_or_height;
+    } else if (s.rate_or_height == 0.0) {
+      stage.kind = FillingStage::Kind::Pause;
+    } else {
+      stage.rate = s.rate_or_height;
+    }
+    c.filling.push_back(stage);
   }
-  return in;
+  return c;
 }
 
 TEST(FillingSchedule, CornersOfRatesPausesAndLayers) {
-  struct Case {
+  struct Row {
     const char* what;
-    RunInputs inputs;
+    slurox::Case schedule;
     std::vector<PlacedHeight> corners;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       // 0-2000 at 1e-3 (2.0), a pause, a layer of 1.0 at 4000: 3.0 in all.
       {"a pond filled, paused and lifted",
        staged(0.0, {{0.0, 2000.0, 1e-3}, {2000.0, 4000.0, 0.0}, {4000.0, 4000.0, 1.0}}),
@@ -52,9 +61,9 @@ TEST(FillingSchedule, CornersOfRatesPausesAndLayers) {
       {"pauses only", staged(0.0, {{0.0, 5.0, 0.0}}), {{0.0, 0.0}}},
       {"no stage", staged(0.0, {}), {}},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<PlacedHeight> corners = placed_heights(c.inputs);
+    const std::vector<PlacedHeight> corners = placed_heights(c.schedule);
     ASSERT_EQ(corners.size(), c.corners.size());
     for (std::size_t k = 0; k < corners.size(); ++k) {
       EXPECT_EQ(corners[k].time, c.corners[k].time) << k;
@@ -62,10 +71,6 @@ TEST(FillingSchedule, CornersOfRatesPausesAndLayers) {
           << k;
     }
   }
-  // The stages of a run that is not staged place nothing.
-  RunInputs plain = staged(0.0, {{0.0, 10.0, 1.0}});
-  plain.staged_filling_code = 2;
-  EXPECT_TRUE(placed_heights(plain).empty());
 }
 
 TEST(FillingSchedule, TheTableReadsBackExactly) {

@@ -32,7 +32,9 @@ std::string case_text(double H0) {
           "GW = 9.81\n[layer]\nH0 = "
        << H0
        << "\nME = 0.5\n[boundaries]\ntop = \"surcharge\"\nbottom = \"impervious\"\n"
-          "[time]\nmax_step = 1.0\noutput = [1.0, 5.0]\n";
+          "[time]\nmax_step = 1.0\noutput = [1.0, 5.0]\n"
+          // the legacy scheme's console, which a full disk cuts
+          "[numerics]\nscheme = \"legacy\"\n";
   return text.str();
 }
 

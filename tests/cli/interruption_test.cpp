@@ -34,7 +34,8 @@ constexpr const char* kSlowCase =
     "[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1.0e-5\nD = 4.0\nGS = 2.65\nGW = 9.81\n"
     "[layer]\nH0 = 10.0\nME = 0.5\n"
     "[boundaries]\ntop = \"surcharge\"\nbottom = \"impervious\"\n"
-    "[time]\nmax_step = 0.01\noutput = [10.0, 100.0, 1000.0, 10000.0]\n";
+    "[time]\nmax_step = 0.01\noutput = [10.0, 100.0, 1000.0, 10000.0]\n"
+    "[numerics]\nscheme = \"legacy\"\n";  // whose small steps make a run of seconds
 
 // The program started in `dir` with `arguments`, stdout and stderr into
 // stdout.txt and stderr.txt there; `file_size_limit` bytes, when given, is

@@ -547,7 +547,8 @@ TEST_F(Plot, ARunDrawsItsSettlementAndItsExcessPressures) {
   std::ofstream(scratch_.path() / "case.toml")
       << "[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1.0e-5\nD = 4.0\nGS = 2.65\n"
          "GW = 9.81\n[layer]\nH0 = 1.0\nME = 0.5\n[boundaries]\ntop = \"surcharge\"\n"
-         "bottom = \"impervious\"\n[time]\nmax_step = 1.0\noutput = [1.0, 5.0, 20.0]\n";
+         "bottom = \"impervious\"\n[time]\nmax_step = 1.0\noutput = [1.0, 5.0, 20.0]\n"
+         "[numerics]\nscheme = \"legacy\"\n";  // whose listing has 51 nodes
   ASSERT_EQ(slurox_cli("run '" + (scratch_.path() / "case.toml").string() + "' -o '" +
                            folder.string() + "' --quiet --png",
                        out_, scratch_.path()),
@@ -818,6 +819,10 @@ TEST(PlotFigures, ALayerThatDoesNotSettleIsDrawn) {
   const std::size_t at = text.find("GS = 2.65");
   ASSERT_NE(at, std::string::npos);
   text.replace(at, 9, "GS = 1.0");
+  // The legacy scheme runs such a layer; the adaptive one refuses it.
+  const std::size_t scheme = text.find("scheme = \"adaptive\"");
+  ASSERT_NE(scheme, std::string::npos);
+  text.replace(scheme, 19, "scheme = \"legacy\"");
   std::ofstream(scratch.path() / "still.toml") << text;
   std::string out;
   ASSERT_EQ(slurox_cli("run '" + (scratch.path() / "still.toml").string() + "' -q -o '" +

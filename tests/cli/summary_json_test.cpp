@@ -3,6 +3,7 @@
 // are not finite or do not exist as null, the stop's message as given.
 
 #include "cli/summary_json.h"
+#include "slurox/slurox.h"
 
 #include <gtest/gtest.h>
 

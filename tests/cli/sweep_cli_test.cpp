@@ -80,8 +80,8 @@ TEST_F(SweepCli, RowsHoldWhatEachRunOfTheCaseGives) {
   ASSERT_EQ(rows.size(), 4u);
   const std::vector<std::string> header = rows[0];
   EXPECT_EQ(header, (std::vector<std::string>{
-                        "case", "material.C", "ending", "status", "message", "final_time",
-                        "final_height", "steady_state_height", "solids_height", "top_outflow",
+                        "case", "material.C", "ending", "status", "message", "scheme",
+                        "final_time", "final_height", "steady_state_height", "solids_height", "top_outflow",
                         "bottom_outflow", "water_balance_error", "steps", "solves"}));
   for (const auto& row : rows) ASSERT_EQ(row.size(), header.size());
 
@@ -108,7 +108,8 @@ TEST_F(SweepCli, RowsHoldWhatEachRunOfTheCaseGives) {
     EXPECT_EQ(row[2], summary["ending"].get<std::string>());
     EXPECT_EQ(row[3], std::to_string(summary["status"].get<int>()));
     EXPECT_EQ(row[4], summary["message"].get<std::string>());
-    for (std::size_t f = 5; f <= 11; ++f) {
+    EXPECT_EQ(row[5], summary["scheme"].get<std::string>());
+    for (std::size_t f = 6; f <= 12; ++f) {
       const auto& figure = summary[header[f]];
       if (figure.is_null()) {
         EXPECT_EQ(row[f], "") << header[f];
@@ -116,8 +117,8 @@ TEST_F(SweepCli, RowsHoldWhatEachRunOfTheCaseGives) {
         EXPECT_EQ(std::stod(row[f]), figure.get<double>()) << header[f];
       }
     }
-    EXPECT_EQ(row[12], std::to_string(summary["steps"].get<int>()));
-    EXPECT_EQ(row[13], std::to_string(summary["solves"].get<int>()));
+    EXPECT_EQ(row[13], std::to_string(summary["steps"].get<int>()));
+    EXPECT_EQ(row[14], std::to_string(summary["solves"].get<int>()));
     // The case's folder holds the files of the same run.
     const fs::path folder = dir_ / "out" / ("case-000" + std::to_string(r - 1));
     for (const char* file : {"input", "vd.out", "ts.out", "console.log"}) {

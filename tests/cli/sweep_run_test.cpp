@@ -22,7 +22,8 @@ namespace slurox::cli {
 namespace {
 
 // A 1 m slurry of the example's soil, a few outputs: a run of some
-// milliseconds. ME = 7.9, just below E0 = 7.92, is reached at once.
+// milliseconds on the legacy scheme, whose solids height is the layer's at E0.
+// ME = 7.9, just below E0 = 7.92, is reached at once.
 constexpr const char* kSweep = R"(
 [vary]
 "material.C" = [1e-5, -1.0, 2e-5]
@@ -45,6 +46,8 @@ bottom = "impervious"
 [time]
 max_step = 1.0
 output = [1.0, 5.0, 20.0]
+[numerics]
+scheme = "legacy"
 )";
 
 struct Ran {
@@ -184,6 +187,7 @@ TEST(SweepCsv, ColumnsAndFields) {
   write_sweep_header(out, {"material.C", "boundaries.bottom"});
   SweepRow ended;
   ended.ending = "steady_state";
+  ended.scheme = "adaptive";
   ended.final_time = 0.1 + 0.2;  // no short decimal text
   ended.final_height = 4.99940386312651;
   ended.solids_height = 1.0 / 3.0;
@@ -196,6 +200,7 @@ TEST(SweepCsv, ColumnsAndFields) {
   SweepRow stopped;
   stopped.ending = "stopped";
   stopped.status = 3;
+  stopped.scheme = "legacy";
   stopped.message = "NODE 3: \"unstable\", base";
   stopped.steps = 7;
   stopped.solves = 21;
@@ -208,19 +213,19 @@ TEST(SweepCsv, ColumnsAndFields) {
   std::getline(in, second);
   EXPECT_FALSE(std::getline(in, rest));
   EXPECT_EQ(header,
-            "case,material.C,boundaries.bottom,ending,status,message,final_time,final_height,"
+            "case,material.C,boundaries.bottom,ending,status,message,scheme,final_time,final_height,"
             "steady_state_height,solids_height,top_outflow,bottom_outflow,water_balance_error,steps,"
             "solves");
   // The numbers read back as the doubles they were; no steady state is an
   // empty field.
   EXPECT_EQ(first,
-            "0,2e-05,pervious,steady_state,0,,0.30000000000000004,4.99940386312651,,"
+            "0,2e-05,pervious,steady_state,0,,adaptive,0.30000000000000004,4.99940386312651,,"
             "0.3333333333333333,5,0,-0.0625,1884,11330");
   EXPECT_EQ(std::stod("0.30000000000000004"), 0.1 + 0.2);
   EXPECT_EQ(std::stod("0.3333333333333333"), 1.0 / 3.0);
   // Quotes and commas quoted as CSV has them; a run without a column has
   // empty figures.
-  EXPECT_EQ(second, "1,3,\"a,b\",stopped,3,\"NODE 3: \"\"unstable\"\", base\",,,,,,,,7,21");
+  EXPECT_EQ(second, "1,3,\"a,b\",stopped,3,\"NODE 3: \"\"unstable\"\", base\",legacy,,,,,,,,7,21");
 }
 
 TEST(SweepProgress, TheLineShowsCasesAndTimes) {

@@ -96,7 +96,8 @@ TEST(WriteFailure, TheProgramSaysSoFirstAndEndsWithStatusOne) {
   std::ofstream(dir.path() / "case.toml")
       << "[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1.0e-5\nD = 4.0\nGS = 2.65\n"
          "GW = 9.81\n[layer]\nH0 = 1.0\nME = 0.5\n[boundaries]\ntop = \"surcharge\"\n"
-         "bottom = \"impervious\"\n[time]\nmax_step = 1.0\noutput = [1.0, 5.0, 20.0]\n";
+         "bottom = \"impervious\"\n[time]\nmax_step = 1.0\noutput = [1.0, 5.0, 20.0]\n"
+         "[numerics]\nscheme = \"legacy\"\n";  // whose console records the limit cuts
   // A limit on the size of a file makes every write beyond it fail, as a full
   // disk does (the program ignores the signal it raises, so the write returns
   // an error): 4 KB, more than the echo file and the summary need and far

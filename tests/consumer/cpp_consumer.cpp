@@ -1,6 +1,6 @@
-// Reads the case file it is given, runs it in memory in several threads and
-// prints the excess pore pressure at the base at every output, then runs it
-// by the adaptive scheme; exits non-zero when a run does not end normally,
+// Reads the case file it is given, runs it in memory on the legacy scheme in
+// several threads and prints the excess pore pressure at the base at every
+// output, then runs it by the adaptive scheme, the default; exits non-zero when a run does not end normally,
 // when the threads disagree, when the adaptive run's water balance does not
 // close or its height is not the legacy run's (within a thousandth), or when
 // a file appears.
@@ -14,7 +14,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  const slurox::Case c = slurox::read_case(argv[1]);
+  slurox::Case c = slurox::read_case(argv[1]);
+  c.numerics.scheme = slurox::Scheme::Legacy;
 
   std::vector<slurox::Result> results(3);
   std::vector<std::thread> threads;
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
   for (const auto& other : results) ok = ok && other.summary.final_height == r.summary.final_height;
 
   slurox::Case adaptive = c;
-  adaptive.numerics.scheme = slurox::Scheme::Adaptive;
+  adaptive.numerics = slurox::Numerics{};  // the default numerics: the adaptive scheme
+  ok = ok && adaptive.numerics.scheme == slurox::Scheme::Adaptive;
   const slurox::Result a = slurox::run(adaptive);
   const double settlement = a.outputs.front().elevation.front() - a.summary.final_height;
   const double expelled = a.summary.top_outflow + a.summary.bottom_outflow;

@@ -124,14 +124,27 @@ int run_process(const std::vector<std::string>& arguments, const fs::path& outpu
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The text of a bundled example with its [numerics] scheme set to the legacy
+// one: the stored files are those of the legacy path, whatever scheme the
+// example itself runs on. Every example names its scheme.
+std::string on_the_legacy_scheme(std::string text) {
+  const std::string key = "\nscheme = ";
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) throw std::logic_error("the example names no scheme");
+  const std::size_t end = text.find('\n', at + key.size());
+  return text.replace(at + 1, end - (at + 1), "scheme = \"legacy\"");
+}
+
 // Runs the case with its files in `folder` (made here); returns the status.
 int run_case(const ReferenceCase& c, const fs::path& folder, const fs::path& console) {
   if (c.runner == Runner::Program) {
 #ifdef SLUROX_CLI_PATH
-    return run_process({SLUROX_CLI_PATH, "run",
-                        (fs::path(SLUROX_EXAMPLES_DIR) / (std::string(c.name) + ".toml")).string(),
-                        "-o", folder.string(), "--quiet"},
-                       console);
+    const fs::path legacy_case = folder.parent_path() / (std::string(c.name) + ".toml");
+    std::ofstream(legacy_case, std::ios::binary) << on_the_legacy_scheme(read_bytes(
+        fs::path(SLUROX_EXAMPLES_DIR) / (std::string(c.name) + ".toml")));
+    return run_process(
+        {SLUROX_CLI_PATH, "run", legacy_case.string(), "-o", folder.string(), "--quiet"},
+        console);
 #else
     throw std::logic_error("the program is not built");
 #endif

@@ -21,6 +21,7 @@
 #include "library/files_and_memory.h"
 #include "library/same_result.h"
 #include "run/run_fixture.h"
+#include "slurox/legacy.hpp"
 #include "slurox/slurox.hpp"
 
 namespace slurox::test {

@@ -129,7 +129,7 @@ def test_every_run_reports_its_water_balance(slurry):
     # The legacy scheme at a large step: the balance of the history's own
     # columns (the 10 m column settled to its height, against the water
     # expelled), beyond 1 % at the end, said in words with the status 0.
-    legacy = slurox.run(slurry.replace({"time.max_step": 50.0}))
+    legacy = slurox.run(slurry.replace({"time.max_step": 50.0, "numerics.scheme": "legacy"}))
     assert legacy.status == 0
     history = legacy.history
     assert list(history.columns) == list(slurox.result.HISTORY_COLUMNS)
@@ -231,3 +231,14 @@ def test_a_run_written_from_python_is_continued_from_its_folder(slurry, tmp_path
     assert profile[0][0] == 0.0
     assert profile[-1][0] == pytest.approx(first.summary["final_height"], rel=1e-4)
     assert slurox.run(later).status == 0
+
+
+def test_a_case_that_names_no_scheme_runs_on_the_adaptive_one(slurry):
+    sections = slurry.to_dict()
+    sections.pop("numerics", None)
+    case = slurox.Case.from_dict(sections).replace({"time.output": [10.0, 100.0]})
+    assert slurox.run(case).summary["scheme"] == "adaptive"
+    table = slurox.sweep(case, [{"material.C": 1e-5}, {"material.C": 2e-5}], workers=2)
+    assert list(table["scheme"]) == ["adaptive", "adaptive"]
+    legacy = case.replace({"numerics.scheme": "legacy"})
+    assert slurox.run(legacy).summary["scheme"] == "legacy"

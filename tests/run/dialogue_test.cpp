@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 
 namespace slurox::run_control {
 namespace {

@@ -24,8 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "slurox/run.hpp"
-#include "slurox/session.hpp"
+#include "slurox/legacy.hpp"
 
 namespace slurox::test {
 

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "slurox/run.hpp"
+#include "slurox/legacy.hpp"
 
 namespace slurox::test {
 

@@ -15,7 +15,7 @@
 
 #include "material/constitutive.h"
 #include "material/real_power.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 #include "solver/routine_stop.h"
 #include "solver/tridag.h"
 

@@ -14,7 +14,7 @@
 
 #include "base/one_based.h"
 #include "material/constitutive.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 #include "solver/routine_stop.h"
 
 namespace {

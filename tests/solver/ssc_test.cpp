@@ -21,7 +21,7 @@
 #include "material/real_power.h"
 #include "material/soil_constants.h"
 #include "output/record_writer.h"
-#include "slurox/run_stop.hpp"
+#include "base/run_stop.h"
 #include "solver/boundary_conditions.h"
 #include "solver/routine_stop.h"
 

@@ -3,7 +3,9 @@
 // meets it has already written its console message; the stop carries the
 // process status the legacy entry ends with and a short description.
 //
-// The core never ends the process: it throws RunStop to its caller.
+// The core never ends the process: it throws RunStop to its caller. Used
+// inside the library and by the legacy shells only: a run of the library's
+// interface gives its stop back in its result.
 
 #include <cstdint>
 #include <stdexcept>
