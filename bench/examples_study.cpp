@@ -1,5 +1,5 @@
-// The bundled examples (all but the drying crust, which only the legacy
-// scheme runs) through both schemes as a host of the library runs them,
+// The bundled examples (all but the drying crust, whose crack front
+// converges at the first order in the cells only) through both schemes as a host of the library runs them,
 // slurox::run without files, printed as the table of bench/README.md: the
 // largest error of the height at the output times against the converged
 // answer, divided by the settlement; steps, solves, wall and CPU time; the

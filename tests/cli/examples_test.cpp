@@ -194,13 +194,11 @@ TEST(Examples, EachRunsToAnEndWithFiniteResults) {
       EXPECT_EQ(text.find("nan"), std::string::npos) << name << " " << file;
       EXPECT_EQ(text.find("inf"), std::string::npos) << name << " " << file;
     }
-    // The figures of the run; no excess pore pressures where the run lists
-    // no pore pressures (the desiccation path).
-    for (const char* figure : {"profiles.svg", "height.svg"}) {
+    // The figures of the run: the adaptive scheme lists pore pressures on
+    // every path, the drying crust's too.
+    for (const char* figure : {"profiles.svg", "height.svg", "excess-pressure.svg"}) {
       EXPECT_TRUE(fs::is_regular_file(dir / name / figure)) << name << " " << figure;
     }
-    EXPECT_EQ(fs::is_regular_file(dir / name / "excess-pressure.svg"), name != "drying_crust")
-        << name;
     {
       SCOPED_TRACE(name + ": the tables against a run in memory");
       expect_tables_of(dir / name, slurox::run(slurox::read_case(entry.path())));
@@ -252,7 +250,8 @@ TEST(Examples, CheckShowsWhatTheRunIsGiven) {
             std::string::npos)
       << dry;
   EXPECT_NE(dry.find("       a, b, c, d          1, 1, 0.1, 0.4\n"), std::string::npos) << dry;
-  EXPECT_NE(dry.find(": a valid case\nruns on the legacy scheme ([numerics] scheme = \"legacy\")\n"),
+  EXPECT_NE(dry.find(": a valid case\nruns on the adaptive scheme (the default; [numerics] "
+                     "scheme = \"legacy\" runs the legacy one)\n"),
             std::string::npos)
       << dry;
   fs::remove(out);
