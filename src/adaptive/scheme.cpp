@@ -11,6 +11,7 @@
 #include "adaptive/column_model.h"
 #include "adaptive/column_plan.h"
 #include "adaptive/integrator.h"
+#include "adaptive/one_material.h"
 #include "adaptive/profile.h"
 #include "adaptive/progress.h"
 #include "adaptive/steady_state.h"
@@ -568,6 +569,11 @@ Solution run_on(const Case& c, std::int32_t elements, const Options& options) {
 }  // namespace
 
 std::optional<std::string> refusal(const Case& c) {
+  if (c.has_materials()) {
+    std::string reason;
+    const auto one = as_one_material(c, reason);
+    return one ? refusal(*one) : std::optional<std::string>(reason);
+  }
   if (auto reason = value_refusal(c)) return reason;
   std::string reason;
   const auto plan = plan_column(c, c.numerics.elements, reason);
@@ -577,6 +583,11 @@ std::optional<std::string> refusal(const Case& c) {
 }
 
 Solution solve(const Case& c, const Options& options) {
+  if (c.has_materials()) {
+    std::string reason;
+    const auto one = as_one_material(c, reason);
+    return one ? solve(*one, options) : refused(reason);
+  }
   if (auto reason = value_refusal(c)) return refused(*reason);
   Solution solution = run_on(c, c.numerics.elements, options);
   if (!options.estimate_error || !solution.succeeded() ||

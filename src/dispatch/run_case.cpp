@@ -2,6 +2,10 @@
 // run is refused before anything is written, then run by the scheme it names:
 // the legacy scheme on the inputs it maps to, or the adaptive scheme.
 
+#include <optional>
+#include <string>
+
+#include "adaptive/one_material.h"
 #include "dispatch/adaptive_run.h"
 #include "dispatch/case_inputs.h"
 #include "slurox/case.hpp"
@@ -19,7 +23,12 @@ Result run(const Case& c, const RunOptions& options) {
   }
   if (!problems.empty()) throw CaseError(std::move(problems));
   if (c.numerics.scheme == Scheme::Adaptive) {
-    Result result = case_file::run_adaptive(c, options);
+    // A deposit the scheme runs as one soil (the check has refused any other)
+    // runs as that case, its files and result those of the one soil.
+    std::string reason;
+    const std::optional<Case> one =
+        c.has_materials() ? adaptive::as_one_material(c, reason) : std::nullopt;
+    Result result = case_file::run_adaptive(one ? *one : c, options);
     result.summary.scheme = Scheme::Adaptive;
     return result;
   }

@@ -18,6 +18,7 @@
 
 #include "adaptive/scheme.h"
 #include "model/case_problems.h"
+#include "model/check_materials.h"
 #include "model/key_rules.h"
 #include "model/number_text.h"
 #include "material/constitutive.h"
@@ -49,8 +50,11 @@ class Check {
   explicit Check(const Case& c) : c_(c) {}
 
   std::vector<CaseProblem> run() {
-    material();
-    layer();
+    if (!c_.has_materials()) {
+      material();
+      layer();
+    }
+    check_materials(c_, problems_);
     boundaries();
     times();
     paths();
@@ -564,7 +568,14 @@ class Check {
                 "answer)");
       }
     }
-    if (n.scheme != Scheme::Adaptive) return;
+    if (n.scheme != Scheme::Adaptive) {
+      if (const auto reason = legacy_material_refusal(c_)) {
+        add("numerics.scheme", std::string(scheme_word(n.scheme)),
+            key_label("numerics", "scheme") + " = \"" + std::string(scheme_word(n.scheme)) + "\"",
+            ": " + *reason);
+      }
+      return;
+    }
     if (c_.has_desiccation()) {
       add("paths." + desiccation_key(), "yes", key_label("paths", desiccation_key()),
           ": the drying crust runs with the legacy scheme only: a run with desiccation takes no "
