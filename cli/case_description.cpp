@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "adaptive/one_material.h"
+#include "cli/material_description.h"
 #include "dispatch/case_inputs.h"
 #include "cli/number_text.h"
 
@@ -74,7 +77,14 @@ void write_stages(Lines& line, const Case& run_case) {
 
 }  // namespace
 
-void write_case_description(std::ostream& out, const Case& run_case) {
+void write_case_description(std::ostream& out, const Case& given) {
+  // A deposit the check passed is one the scheme runs as one soil: its run
+  // is described as that soil's, after the materials and layers.
+  write_material_description(out, given);
+  std::string reason;
+  const std::optional<Case> one =
+      given.has_materials() ? adaptive::as_one_material(given, reason) : std::nullopt;
+  const Case& run_case = one ? *one : given;
   const case_file::CaseInputs case_inputs = case_file::inputs_of(run_case);
   const RunInputs& in = case_inputs.inputs;
   Lines line(out);
