@@ -75,6 +75,31 @@ void write_stages(Lines& line, const Case& run_case) {
   }
 }
 
+// A deposit of several soils is run by the adaptive scheme from its layers:
+// its boundaries, times and numerics.
+void write_deposit_run(std::ostream& out, Lines& line, const Case& c) {
+  const case_file::CaseInputs case_inputs = case_file::inputs_of(c);
+  const RunInputs& in = case_inputs.inputs;
+  out << "The run:\n";
+  line.more("top", top_words(in));
+  line.more("bottom", bottom_words(in));
+  line.more("starting time", number_text(c.times.start));
+  line.more("max_step", number_text(c.times.max_step));
+  const std::vector<double> outputs = output_times(c.times);
+  std::string times;
+  for (std::size_t i = 0; i < outputs.size() && i < kTableCapacity; ++i) {
+    times += (i ? ", " : "") + number_text(outputs[i]);
+  }
+  if (outputs.size() > kTableCapacity) {
+    times += ", and " + std::to_string(outputs.size() - kTableCapacity) + " more";
+  }
+  line.more("output times", outputs.empty() ? "(none)" : times);
+  line.more("max_steps", std::to_string(c.times.max_steps));
+  line.more("scheme", std::string(scheme_word(c.numerics.scheme)));
+  line.more("elements", std::to_string(c.numerics.elements) + " (at least 10 a layer)");
+  line.more("rtol, atol", number_text(c.numerics.rtol) + ", " + number_text(c.numerics.atol));
+}
+
 }  // namespace
 
 void write_case_description(std::ostream& out, const Case& given) {
@@ -88,6 +113,10 @@ void write_case_description(std::ostream& out, const Case& given) {
   const case_file::CaseInputs case_inputs = case_file::inputs_of(run_case);
   const RunInputs& in = case_inputs.inputs;
   Lines line(out);
+  if (given.has_materials() && !one) {
+    write_deposit_run(out, line, given);
+    return;
+  }
   out << "The run's 26 values:\n";
   line.value(1, "A1", in.A1);
   line.value(2, "B1", in.B1);

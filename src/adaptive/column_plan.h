@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "adaptive/cell_soil.h"
 #include "slurox/case.hpp"
 
 namespace slurox::adaptive {
@@ -39,6 +40,13 @@ struct ColumnPlan {
   double base_elevation = 0.0;
   double starting_height = 0.0;  // of the starting column
   double E0 = 0.0;
+  // A deposit of several soils (deposit_plan.h): the soils, the soil of
+  // every cell, the largest stress it has carried at the start and its
+  // minimum void ratio; empty for a column of one soil.
+  std::vector<CellSoil> soils;
+  std::vector<std::int32_t> soil_of;
+  std::vector<double> largest;
+  std::vector<double> minimum;
 };
 
 // Nothing, with the reason, for a case whose column cannot be built.

@@ -10,7 +10,9 @@
 
 #include "adaptive/column_model.h"
 #include "adaptive/column_plan.h"
+#include "adaptive/deposit_plan.h"
 #include "adaptive/integrator.h"
+#include "adaptive/layered_steady_state.h"
 #include "adaptive/one_material.h"
 #include "adaptive/profile.h"
 #include "adaptive/progress.h"
@@ -113,6 +115,59 @@ std::optional<std::string> value_refusal(const Case& c) {
   return std::nullopt;
 }
 
+// Why the scheme cannot run a deposit of several soils, if it cannot: what
+// such a column does not carry as yet (column_model.h, set_soils).
+std::optional<std::string> layered_refusal(const Case& c) {
+  const std::string what = "a deposit of several soils runs ";
+  if (c.has_desiccation()) return what + "without desiccation";
+  const Numerics& n = c.numerics;
+  if (n.elements < kMinimumElements || n.elements > kMaximumElements) {
+    return "numerics.elements must be from 10 to 20000, not " + std::to_string(n.elements);
+  }
+  if (c.boundaries.top != TopBoundary::Surcharge) return what + "under a surcharged top";
+  if (c.boundaries.bottom == BottomBoundary::PressureHead) {
+    return what + "on an impervious, a pervious or a velocity base, not a pressure-head one";
+  }
+  if (!c.filling.empty()) return what + "without a filling schedule as yet";
+  if (c.continued()) return what + "from its layers, not continued from a profile";
+  if (!finite(c.boundaries.surcharge) || !(c.boundaries.surcharge >= 0.0) ||
+      !finite(c.boundaries.bottom_velocity)) {
+    return "the boundary values must be finite, the surcharge 0 or more";
+  }
+  const Times& t = c.times;
+  if (!finite(t.start)) return "times.start must be finite";
+  double previous = t.start;
+  for (double time : t.output) {
+    if (!finite(time) || !(time > previous)) {
+      return "the output times must be finite and ascend after the start";
+    }
+    previous = time;
+  }
+  if (t.max_steps < 1) return "times.max_steps must be positive";
+  return std::nullopt;
+}
+
+// The one soil's laws of a column of several soils give only the unit weight
+// of water (column_model.h): a power law that is finite everywhere stands for
+// the rest.
+Material water_of(const Case& c) {
+  if (!c.has_materials()) return c.material;
+  Material m;
+  m.A1 = 1.0;
+  m.B1 = -1.0;
+  m.Z1 = 1.0;
+  m.C = 1.0;
+  m.D = 0.0;
+  m.GS = 2.0;
+  m.GW = c.water_unit_weight.value_or(1.0);
+  return m;
+}
+
+// The cells of a case: of its deposit, or of its one soil.
+std::optional<ColumnPlan> plan_of(const Case& c, std::int32_t elements, std::string& reason) {
+  return c.has_materials() ? plan_deposit(c, elements, reason) : plan_column(c, elements, reason);
+}
+
 ColumnBoundaries boundaries_of(const Case& c) {
   ColumnBoundaries b;
   const Boundaries& given = c.boundaries;
@@ -148,6 +203,15 @@ ColumnBoundaries boundaries_of(const Case& c) {
 // the minimum void ratio, or a pressure head that leaves the base no
 // effective stress.
 std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& plan) {
+  if (!plan.soils.empty()) {
+    for (std::size_t i = 0; i < plan.starting_void_ratio.size(); ++i) {
+      if (plan.starting_void_ratio[i] <= plan.minimum[i]) {
+        return "the deposit starts with cell " + std::to_string(i + 1) +
+               " at or below its material's minimum void ratio ME";
+      }
+    }
+    return std::nullopt;
+  }
   std::vector<double> void_ratio = plan.starting_void_ratio;
   for (const Placement& placement : plan.placements) {
     if (placement.begin > c.times.start) break;
@@ -179,6 +243,7 @@ std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& pla
 // scheme finds at its set-up.
 std::optional<std::string> steady_refusal(const Case& c, const ColumnPlan& plan) {
   NoSteadyState why;
+  if (!plan.soils.empty()) return std::nullopt;  // a deposit at rest comes apart nowhere
   if (steady_state(SoilLaws(c.material), boundaries_of(c), plan.thickness, why) ||
       !why.drawn_apart) {
     return std::nullopt;
@@ -201,9 +266,14 @@ class Run {
       : case_(c),
         options_(options),
         plan_(std::move(plan)),
-        laws_(c.material),
+        laws_(water_of(c)),
         model_(laws_, boundaries_of(c), plan_.thickness),
-        integrator_(model_, c.numerics.rtol, c.numerics.atol, c.layer.ME) {}
+        integrator_(model_, c.numerics.rtol, c.numerics.atol,
+                    plan_.soils.empty() ? c.layer.ME : 1.0) {
+    if (!plan_.soils.empty()) {
+      model_.set_soils(plan_.soils, plan_.soil_of, plan_.largest, plan_.minimum);
+    }
+  }
 
   Solution go();
 
@@ -381,6 +451,22 @@ std::optional<std::string> Run::unsound_state() {
 std::optional<std::string> Run::drawn_apart() {
   if (model_.active() == 0) return std::nullopt;
   const auto state = integrator_.state();
+  if (model_.layered()) {
+    // A soil without a void ratio at zero stress carries a positive stress
+    // at every void ratio: only the others can be drawn apart.
+    for (std::int32_t i = 0; i < model_.active(); ++i) {
+      const double E = model_.cell_soil(i).zero_stress_void_ratio();
+      const double e = state[static_cast<std::size_t>(i + 1)];
+      const double margin = std::max(10.0 * case_.numerics.rtol, kLeastLoosening);
+      if (std::isfinite(E) && e > E * (1.0 + margin) + 10.0 * case_.numerics.atol) {
+        return "the column was drawn apart at t = " + text_of(time_) + ": cell " +
+               std::to_string(i + 1) + " (from the base) came to the void ratio " + text_of(e) +
+               " above its material's void ratio at zero stress " + text_of(E) +
+               " (soil carries no tension: the flow through it lifts it off)";
+      }
+    }
+    return std::nullopt;
+  }
   void_ratio_.resize(static_cast<std::size_t>(model_.active()));
   model_.void_ratios(state, void_ratio_);
   const bool every_cell = model_.boundaries().top == TopKind::Drained;
@@ -425,7 +511,9 @@ Solution Run::go() {
   model_.set_active(starting);
 
   NoSteadyState why;
-  steady_ = steady_state(laws_, model_.boundaries(), plan_.thickness, why);
+  steady_ = model_.layered()
+                ? layered_steady_state(plan_, model_.boundaries(), laws_.unit_weight_of_water(), why)
+                : steady_state(laws_, model_.boundaries(), plan_.thickness, why);
   if (steady_) {
     steady_end_.emplace(steady_->height, 10.0 * (case_.numerics.rtol * steady_->height +
                                                  case_.numerics.atol));
@@ -481,9 +569,10 @@ Solution Run::go() {
           finish(Ending::Stopped, 3, integrator_.failure());
           return std::move(solution_);
         }
+        const auto state = integrator_.state();
+        model_.note_accepted(state);
         cancelled = !record_step(iterations_before);
         time_ = integrator_.time();
-        const auto state = integrator_.state();
         const HistoryRow& row = solution_.history.back();
         if (!finite(row.height) || !finite(row.top_outflow) || !finite(row.bottom_outflow)) {
           std::copy(state.begin(), state.end(), state_.begin());
@@ -560,7 +649,7 @@ Solution Run::go() {
 
 Solution run_on(const Case& c, std::int32_t elements, const Options& options) {
   std::string reason;
-  auto plan = plan_column(c, elements, reason);
+  auto plan = plan_of(c, elements, reason);
   if (!plan) return refused(reason);
   Run run(c, std::move(*plan), options);
   return run.go();
@@ -571,13 +660,17 @@ Solution run_on(const Case& c, std::int32_t elements, const Options& options) {
 std::optional<std::string> refusal(const Case& c) {
   if (c.has_materials()) {
     std::string reason;
-    const auto one = as_one_material(c, reason);
-    return one ? refusal(*one) : std::optional<std::string>(reason);
+    if (const auto one = as_one_material(c, reason)) return refusal(*one);
+    if (auto layered = layered_refusal(c)) return layered;
+  } else if (auto reason = value_refusal(c)) {
+    return reason;
   }
-  if (auto reason = value_refusal(c)) return reason;
   std::string reason;
-  const auto plan = plan_column(c, c.numerics.elements, reason);
+  const auto plan = plan_of(c, c.numerics.elements, reason);
   if (!plan) return reason;
+  if (c.has_materials()) {
+    if (auto tolerance = tolerance_refusal(c.numerics, plan->E0)) return tolerance;
+  }
   if (auto start = starting_refusal(c, *plan)) return start;
   return steady_refusal(c, *plan);
 }
@@ -585,10 +678,11 @@ std::optional<std::string> refusal(const Case& c) {
 Solution solve(const Case& c, const Options& options) {
   if (c.has_materials()) {
     std::string reason;
-    const auto one = as_one_material(c, reason);
-    return one ? solve(*one, options) : refused(reason);
+    if (const auto one = as_one_material(c, reason)) return solve(*one, options);
+    if (auto refusal_reason = refusal(c)) return refused(*refusal_reason);
+  } else if (auto reason = value_refusal(c)) {
+    return refused(*reason);
   }
-  if (auto reason = value_refusal(c)) return refused(*reason);
   Solution solution = run_on(c, c.numerics.elements, options);
   if (!options.estimate_error || !solution.succeeded() ||
       solution.summary.ending == Ending::Cancelled) {

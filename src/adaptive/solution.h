@@ -46,6 +46,10 @@ struct Faces {
   std::vector<double> effective_stress;
   std::vector<double> pore_pressure;
   std::vector<double> excess_pore_pressure;
+  // A column of several soils: the specific gravity of the soil of each face
+  // (that of the cell below it; the top face's of the top cell); empty for
+  // one soil.
+  std::vector<double> specific_gravity;
 };
 
 // One profile: a value per cell, from the base up, at the cell's centre.
@@ -64,6 +68,9 @@ struct Profile {
   std::vector<double> pore_pressure;         // relative to the atmosphere
   std::vector<double> excess_pore_pressure;  // over hydrostatic, water table at the surface
   std::vector<double> solids;                // solids thickness of the cell
+  // A column of several soils: the specific gravity of each cell's soil;
+  // empty for one soil.
+  std::vector<double> specific_gravity;
   Faces faces;
   // Water that has left through each boundary since the start, at this time
   // (0 for the steady state).

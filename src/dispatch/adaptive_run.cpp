@@ -75,7 +75,15 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
   std::istringstream console_input(console_text(options, inputs));
   try {
     open_adaptive_files(files, console);
-    run_control::run_dialogue(inputs.inputs, {console, files.input, console_input});
+    if (c.has_materials()) {
+      // The dialogue echoes the values of one soil; a deposit of several is
+      // told by its layers (the case file written beside the run gives them).
+      output::write_free(console, {"A DEPOSIT OF", static_cast<std::int32_t>(c.deposit.size()),
+                                   " LAYERS OF", static_cast<std::int32_t>(c.materials.size()),
+                                   " MATERIALS"});
+    } else {
+      run_control::run_dialogue(inputs.inputs, {console, files.input, console_input});
+    }
   } catch (const RunStop& stop) {
     run_control::flush_files(files);
     return stopped(stop);

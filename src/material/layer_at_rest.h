@@ -22,8 +22,10 @@ namespace slurox::material {
 inline constexpr std::size_t kRestPanels = 400;
 
 // e_of(s): the void ratio at the stress s.
+// `panels`: fewer suffice for the narrow range of a cell.
 template <typename VoidRatio>
-double height_at_rest(const VoidRatio& e_of, double top, double bottom, double buoyant_weight) {
+double height_at_rest(const VoidRatio& e_of, double top, double bottom, double buoyant_weight,
+                      std::size_t panels = kRestPanels) {
   if (!(bottom > top)) return 0.0;
   static constexpr std::array<double, 4> kNodes = {0.1834346424956498, 0.5255324099163290,
                                                    0.7966664774136267, 0.9602898564975363};
@@ -31,9 +33,9 @@ double height_at_rest(const VoidRatio& e_of, double top, double bottom, double b
                                                      0.2223810344533745, 0.1012285362903763};
   const double shift = top > 0.0 ? 0.0 : 1e-6 * bottom;
   const double x0 = std::log(top + shift);
-  const double width = (std::log(bottom + shift) - x0) / static_cast<double>(kRestPanels);
+  const double width = (std::log(bottom + shift) - x0) / static_cast<double>(panels);
   double sum = 0.0;
-  for (std::size_t p = 0; p < kRestPanels; ++p) {
+  for (std::size_t p = 0; p < panels; ++p) {
     const double middle = x0 + (static_cast<double>(p) + 0.5) * width;
     for (std::size_t k = 0; k < kNodes.size(); ++k) {
       for (const double side : {-1.0, 1.0}) {

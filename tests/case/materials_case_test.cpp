@@ -106,15 +106,20 @@ TEST(MaterialsCase, EveryLawWrittenReadsBackAsItself) {
   EXPECT_NE(text.find("permeability = { law = \"table\", void_ratio = [0.5, 3.6, 5.5, 8.0]"),
             std::string::npos)
       << text;
-  // The adaptive scheme refuses a table as yet: the file still reads back to
-  // the same laws up to that refusal, which names the scheme alone.
-  try {
-    (void)parse_case(text, "table.toml");
-    FAIL() << "a table law ran";
-  } catch (const CaseError& error) {
-    ASSERT_EQ(error.problems().size(), 1u) << error.what();
-    EXPECT_EQ(error.problems()[0].key, "numerics.scheme");
-  }
+  EXPECT_EQ(parse_case(text, "table.toml"), c);
+  // A log law with its preconsolidation, on a layer in equilibrium under a
+  // surcharge.
+  m.compressibility = CompressibilityLaw{};
+  m.compressibility.law = CompressibilityLaw::Kind::Log;
+  m.compressibility.Cc = 1.0;
+  m.compressibility.Cr = 0.1;
+  m.compressibility.e_ref = 2.7;
+  m.compressibility.stress_ref = 40.0;
+  m.preconsolidation = 200.52773;
+  m.ME = std::nullopt;
+  c.deposit[0].initial = DepositLayer::Initial::Equilibrium;
+  c.boundaries.surcharge = 40.0;
+  EXPECT_EQ(parse_case(case_toml(c), "log.toml"), c);
 }
 
 TEST(MaterialsCase, ChangesNameConstantsByDottedNames) {
@@ -177,6 +182,29 @@ TEST(MaterialsCase, OneSoilDepositRunsAsTheOneMaterialCase) {
   for (std::size_t k = 0; k < one.outputs.size(); ++k) {
     EXPECT_EQ(deposit.outputs[k].void_ratio, one.outputs[k].void_ratio) << k;
   }
+}
+
+// A foundation clay under the tailings: the run reports each face with the
+// solids of its own soil, and the water it expels as its settlement.
+TEST(MaterialsCase, TwoSoilsRunWithTheirOwnSolids) {
+  const Case c = parse_case(
+      deposit_text({{7, "[[deposit]]\nmaterial = \"clay\"\nheight = 3.0\ninitial = "
+                        "\"equilibrium\"\n[[deposit]]"}},
+                   {"[materials.clay]", "GS = 2.70",
+                    "compressibility = { law = \"power\", A = 2.2, B = -0.12, Z = 2.0 }",
+                    "permeability = { law = \"carrier\", C = 3.0e-5, D = 4.5 }"}),
+      "two.toml");
+  const Result r = run(c);
+  ASSERT_EQ(r.summary.status, 0) << r.message;
+  const Profile& start = r.outputs.front();
+  // Faces from the top down: the top face is of the tailings, the base of the clay.
+  const double e_top = start.void_ratio.front(), e_base = start.void_ratio.back();
+  EXPECT_DOUBLE_EQ(start.solid_content.front(), 2.65 / (2.65 + e_top));
+  EXPECT_DOUBLE_EQ(start.solid_content.back(), 2.70 / (2.70 + e_base));
+  EXPECT_NEAR(start.elevation.front(), 13.0, 1e-9);
+  const double settled = 13.0 - r.summary.final_height;
+  EXPECT_GT(settled, 0.0);
+  EXPECT_NEAR(settled, r.summary.top_outflow + r.summary.bottom_outflow, 1e-9 * 13.0);
 }
 
 TEST(MaterialsCase, WaterGivesTheUnitWeightOfTheOneMaterialForm) {
@@ -256,9 +284,10 @@ TEST(MaterialsCase, RefusalsArePlacedAtTheirKeys) {
        deposit_text({}, {"[layer]", "H0 = 10.0", "ME = 0.5"}), "layer", 20,
        "is the one-material form"},
       {"no [water]", deposit_text({{1, ""}, {2, ""}}), "water", 0, "[water] is missing"},
-      {"a deposit of two layers on the adaptive scheme as yet",
-       deposit_text({}, {"[[deposit]]", "material = \"tailings\"", "height = 2.0"}),
-       "numerics.scheme", 18, "in one [[deposit]] layer"},
+      {"a deposit of two layers under an evaporating top",
+       deposit_text({{12, "top = \"evaporation\"\nevaporation_rate = 1e-4"}},
+                    {"[[deposit]]", "material = \"tailings\"", "height = 2.0"}),
+       "numerics.scheme", 19, "under a surcharged top"},
       {"a deposit on the legacy scheme", deposit_text({{18, "scheme = \"legacy\""}}),
        "numerics.scheme", 18, "the legacy scheme runs one soil of the power laws"},
   };
