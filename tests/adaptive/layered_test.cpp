@@ -219,6 +219,44 @@ TEST(LayeredColumn, LoadedDepositSettlesToItsSteadyState) {
   EXPECT_EQ(run.summary.bottom_outflow, 0.0);
 }
 
+// A 10 m layer of the e-log laws, drained at both faces, at rest under 40
+// and loaded to 440: of weightless solids (GS = 1) it starts at one void
+// ratio, e = 2.70 on the virgin line or 0.1 log10(p/40) above the virgin
+// line at p when overconsolidated at p, and ends at 2.70 - log10(11) all
+// through, whence its settlement 10 (e_start - e_end)/(1 + e_start).
+TEST(LayeredColumn, LogLayerSettlesToItsClosedForm) {
+  const double p = 200.52773;
+  const double e_end = 2.70 - std::log10(11.0);
+  for (const bool overconsolidated : {false, true}) {
+    MaterialLaws soil = marine();
+    soil.GS = 1.0;
+    double e_start = 2.70;
+    if (overconsolidated) {
+      soil.preconsolidation = p;
+      e_start = 2.70 - std::log10(p / 40.0) + 0.1 * std::log10(p / 40.0);
+    }
+    Case c;
+    c.water_unit_weight = 9.81;
+    c.materials["marine"] = soil;
+    c.deposit = {{"marine", 10.0, DepositLayer::Initial::Placed, e_start}};
+    c.boundaries.top = TopBoundary::Surcharge;
+    c.boundaries.surcharge = 440.0;
+    c.boundaries.bottom = BottomBoundary::Pervious;
+    c.times.max_step = 365.0;
+    c.times.output = {365.0, 3650.0, 36500.0, 365000.0};
+    c.numerics.scheme = Scheme::Adaptive;
+    c.numerics.elements = 100;
+    Options options;
+    options.estimate_error = false;
+    const Solution s = solve(c, options);
+    ASSERT_TRUE(s.succeeded()) << s.message;
+    EXPECT_EQ(s.summary.ending, Ending::SteadyState);
+    const double expected = 10.0 * (e_start - e_end) / (1.0 + e_start);
+    const double settled = 10.0 - s.summary.final_height;
+    EXPECT_NEAR(settled, expected, 1e-3 * expected) << (overconsolidated ? "OC" : "NC");
+  }
+}
+
 // A table sampled from a power law, e at stresses evenly spaced in log10 s
 // and k at void ratios evenly spaced: the run gives the power law's heights
 // within the error of the interpolation, which shrinks as the table is
