@@ -30,6 +30,7 @@ struct Placement {
   double begin = 0.0;
   double end = 0.0;
   std::int32_t cells = 0;
+  double void_ratio = 0.0;  // of the soil placed: E0, or a stage's own
   bool grows() const { return end > begin; }
 };
 

@@ -21,6 +21,20 @@ std::optional<ColumnPlan> plan_deposit(const Case& c, std::int32_t elements, std
     }
     total += s.solids;
   }
+  // The soil the stages place, at their void ratios.
+  std::vector<double> stage_solids;
+  for (const FillingStage& stage : c.filling) {
+    double solids = 0.0;
+    if (stage.kind != FillingStage::Kind::Pause) {
+      const double height = stage.kind == FillingStage::Kind::Rate
+                                ? stage.rate * (stage.end - stage.begin)
+                                : stage.height;
+      const MaterialLaws& m = c.materials.at(stage.material);
+      solids = height / (1.0 + material::placed_void_ratio(m, stage.void_ratio));
+    }
+    stage_solids.push_back(solids);
+    total += solids;
+  }
   ColumnPlan plan;
   std::map<std::string, std::int32_t> index;
   for (const auto& [name, m] : c.materials) {
@@ -69,6 +83,27 @@ std::optional<ColumnPlan> plan_deposit(const Case& c, std::int32_t elements, std
       plan.minimum.push_back(m.ME.value_or(0.0));
       height += (1.0 + e) * dz;
     }
+  }
+  // The stages' cells go on top in the order of the schedule, each stage's
+  // of equal solids, at least ten a stage.
+  for (std::size_t k = 0; k < c.filling.size(); ++k) {
+    const FillingStage& stage = c.filling[k];
+    if (!(stage_solids[k] > 0.0)) continue;
+    const MaterialLaws& m = c.materials.at(stage.material);
+    const double e = material::placed_void_ratio(m, stage.void_ratio);
+    const auto cells = std::max<std::int32_t>(
+        kLeastCellsOfALayer,
+        static_cast<std::int32_t>(std::lround(elements * (stage_solids[k] / total))));
+    const double largest = std::max(m.preconsolidation.value_or(0.0),
+                                    material::Compressibility(m.compressibility).stress(e, 0.0));
+    for (std::int32_t j = 0; j < cells; ++j) {
+      plan.thickness.push_back(stage_solids[k] / cells);
+      plan.soil_of.push_back(index.at(stage.material));
+      plan.largest.push_back(largest);
+      plan.minimum.push_back(m.ME.value_or(0.0));
+    }
+    const bool layer = stage.kind == FillingStage::Kind::Layer;
+    plan.placements.push_back({stage.begin, layer ? stage.begin : stage.end, cells, e});
   }
   plan.starting_height = height;
   plan.E0 = *std::max_element(plan.starting_void_ratio.begin(), plan.starting_void_ratio.end());

@@ -77,6 +77,7 @@ double ColumnModel::layered_base_stress() const {
 }
 
 bool ColumnModel::load_layered_sides(std::span<const double> y) {
+  if (growing() && !(growth_.fraction > 0.0)) return false;
   void_ratios(y, void_ratio_);
   for (std::int32_t i = 0; i < active_; ++i) {
     const auto c = static_cast<std::size_t>(i);
@@ -158,6 +159,7 @@ bool ColumnModel::layered_rates(std::span<const double> y, std::span<double> rat
   rates[top + 1] = (below - q_top) / thickness_[top];
   rates[kBaseOutflow] = -q_base;
   rates[static_cast<std::size_t>(top_outflow_index())] = q_top;
+  if (growing()) add_growth_rates(rates);
   for (double rate : rates) {
     if (!std::isfinite(rate)) return false;
   }
@@ -192,6 +194,10 @@ bool ColumnModel::layered_jacobian(std::span<const double> y, const Tridiagonal&
   const FaceFlux top_flux = layered_top_face();
   diag[top + 1] -= top_flux.d_lower / thickness_[top];
   sub[static_cast<std::size_t>(top_outflow_index())] = top_flux.d_lower;
+  if (growing()) {
+    add_growth_jacobian(jacobian);
+    scale_growth_columns(jacobian);
+  }
   for (const Diagonal* d : {&sub, &diag, &sup}) {
     for (std::size_t r = d->first(); r < d->end(); ++r) {
       if (!std::isfinite((*d)[r])) return false;

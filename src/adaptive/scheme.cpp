@@ -128,7 +128,6 @@ std::optional<std::string> layered_refusal(const Case& c) {
   if (c.boundaries.bottom == BottomBoundary::PressureHead) {
     return what + "on an impervious, a pervious or a velocity base, not a pressure-head one";
   }
-  if (!c.filling.empty()) return what + "without a filling schedule as yet";
   if (c.continued()) return what + "from its layers, not continued from a profile";
   if (!finite(c.boundaries.surcharge) || !(c.boundaries.surcharge >= 0.0) ||
       !finite(c.boundaries.bottom_velocity)) {
@@ -285,7 +284,7 @@ class Run {
   double next_event() const;
   double starting_time(const Placement& placement) const;
   double placed_height() const {
-    return placed_height_ + (1.0 + plan_.E0) * model_.grown_solids();
+    return placed_height_ + (1.0 + growth_void_ratio_) * model_.grown_solids();
   }
   // Each returns the watcher's answer: false to end the run.
   bool record_output(double time);
@@ -317,6 +316,7 @@ class Run {
   double time_ = 0.0;
   double placed_height_ = 0.0;  // by the placements completed
   double growth_end_ = 0.0;
+  double growth_void_ratio_ = 0.0;  // of the soil the growing stage places
   double temporal_error_ = 0.0;  // accumulated local errors of the height
   bool integrating_ = false;
   Solution solution_;
@@ -342,7 +342,7 @@ bool Run::place_until(double time) {
   bool placed = false;
   if (model_.growing() && growth_end_ <= time) {
     model_.set_time(growth_end_);
-    placed_height_ += (1.0 + plan_.E0) * model_.grown_solids();
+    placed_height_ += (1.0 + growth_void_ratio_) * model_.grown_solids();
     model_.end_growth();
     placed = true;
   }
@@ -355,14 +355,16 @@ bool Run::place_until(double time) {
     model_.set_active(before + cells);
     double share = 1.0;
     if (placement.grows()) {
-      model_.start_growth(cells, placement.begin, placement.end, plan_.E0, time);
+      model_.start_growth(cells, placement.begin, placement.end, placement.void_ratio, time);
+      growth_void_ratio_ = placement.void_ratio;
       share = model_.growth_fraction();
       growth_end_ = placement.end;
     }
     for (std::int32_t j = 0; j < cells; ++j) {
-      state_[static_cast<std::size_t>(before + 1 + j)] = plan_.E0 * share;
+      state_[static_cast<std::size_t>(before + 1 + j)] = placement.void_ratio * share;
       if (!placement.grows()) {
-        placed_height_ += (1.0 + plan_.E0) * plan_.thickness[static_cast<std::size_t>(before + j)];
+        placed_height_ +=
+            (1.0 + placement.void_ratio) * plan_.thickness[static_cast<std::size_t>(before + j)];
       }
     }
     state_[static_cast<std::size_t>(before + cells + 1)] = top_outflow;
@@ -454,9 +456,11 @@ std::optional<std::string> Run::drawn_apart() {
   if (model_.layered()) {
     // A soil without a void ratio at zero stress carries a positive stress
     // at every void ratio: only the others can be drawn apart.
+    void_ratio_.resize(static_cast<std::size_t>(model_.active()));
+    model_.void_ratios(state, void_ratio_);
     for (std::int32_t i = 0; i < model_.active(); ++i) {
       const double E = model_.cell_soil(i).zero_stress_void_ratio();
-      const double e = state[static_cast<std::size_t>(i + 1)];
+      const double e = void_ratio_[static_cast<std::size_t>(i)];
       const double margin = std::max(10.0 * case_.numerics.rtol, kLeastLoosening);
       if (std::isfinite(E) && e > E * (1.0 + margin) + 10.0 * case_.numerics.atol) {
         return "the column was drawn apart at t = " + text_of(time_) + ": cell " +

@@ -477,7 +477,7 @@ class Check {
                     number_text(stage.end));
           }
           number(keys::height, stage.height, label, key);
-          if (i == 0 && !c_.continued()) {
+          if (i == 0 && !c_.continued() && !c_.has_materials()) {
             // The run refuses a new column whose first stage has no duration.
             add(key, "", "[" + label + "]",
                 ": the schedule of a new layer cannot begin with a layer placed at once: give "

@@ -359,5 +359,54 @@ TEST(LayeredColumn, FoundationUnderAPlacedSlurry) {
   EXPECT_LT(foundation_height(s.outputs.back(), clay_cells), before - 1e-3);
 }
 
+// A stage that places its own soil at its own void ratio on a foundation:
+// the schedule's height goes in at that void ratio, the water balance
+// closes, and the column comes to the steady state of all its cells.
+TEST(LayeredColumn, StagePlacesItsMaterialAtItsVoidRatio) {
+  Case c;
+  c.water_unit_weight = 9.81;
+  c.materials["clay"] = clay();
+  c.materials["tailings"] = tailings();
+  c.deposit = {{"clay", 4.0, DepositLayer::Initial::Equilibrium, std::nullopt}};
+  FillingStage stage;
+  stage.kind = FillingStage::Kind::Rate;
+  stage.begin = 0.0;
+  stage.end = 100.0;
+  stage.rate = 0.05;
+  stage.material = "tailings";
+  stage.void_ratio = 7.0;
+  c.filling = {stage};
+  c.boundaries.top = TopBoundary::Surcharge;
+  c.boundaries.bottom = BottomBoundary::Pervious;
+  c.times.max_step = 10.0;
+  c.times.output = {50.0, 100.0, 1000.0, 100000.0};
+  c.numerics.scheme = Scheme::Adaptive;
+  c.numerics.elements = 200;
+  Options options;
+  options.estimate_error = false;
+  const Solution s = solve(c, options);
+  ASSERT_TRUE(s.succeeded()) << s.message;
+  EXPECT_NEAR(s.summary.placed_height, 5.0, 1e-12);
+  // The solids placed are those of 5 m at e = 7.
+  std::string reason;
+  const auto plan = plan_deposit(c, 200, reason);
+  ASSERT_TRUE(plan) << reason;
+  ASSERT_EQ(plan->placements.size(), 1u);
+  EXPECT_EQ(plan->placements[0].void_ratio, 7.0);
+  double stage_solids = 0.0;
+  for (std::size_t i = plan->thickness.size() - plan->placements[0].cells; i < plan->thickness.size();
+       ++i) {
+    stage_solids += plan->thickness[i];
+  }
+  EXPECT_NEAR(stage_solids, 5.0 / 8.0, 1e-12);
+  for (const HistoryRow& row : s.history) {
+    const double balance = 4.0 + row.placed_height - row.height - row.top_outflow - row.bottom_outflow;
+    ASSERT_NEAR(balance, 0.0, 1e-9) << "at t = " << row.time;
+  }
+  ASSERT_TRUE(s.steady_state);
+  EXPECT_EQ(s.summary.ending, Ending::SteadyState);
+  EXPECT_NEAR(s.summary.final_height, s.steady_state->height, 1e-4);
+}
+
 }  // namespace
 }  // namespace slurox::adaptive
