@@ -32,7 +32,11 @@ Result run(const Case& c, const RunOptions& options) {
     result.summary.scheme = Scheme::Adaptive;
     return result;
   }
-  const case_file::CaseInputs inputs = case_file::inputs_of(c);
+  // A deposit the legacy scheme takes (the check refused any other) is one soil.
+  std::string reason;
+  const std::optional<Case> one =
+      c.has_materials() ? adaptive::as_one_material(c, reason) : std::nullopt;
+  const case_file::CaseInputs inputs = case_file::inputs_of(one ? *one : c);
   if (options.answers || !c.paths.answers) return run_inputs(inputs.inputs, options);
   RunOptions with_answers = options;
   with_answers.answers = c.paths.answers;

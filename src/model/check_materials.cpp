@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "adaptive/one_material.h"
 #include "material/deposit_start.h"
 #include "material/material_laws.h"
 #include "model/case_problems.h"
@@ -409,8 +410,13 @@ void check_materials(const Case& c, std::vector<CaseProblem>& problems) {
 
 std::optional<std::string> legacy_material_refusal(const Case& c) {
   if (!c.has_materials()) return std::nullopt;
-  return "the legacy scheme runs one soil of the power laws, given as [material] and [layer]: "
-         "a deposit of [materials] and [[deposit]] runs with [numerics] scheme = \"adaptive\"";
+  std::string reason;
+  if (adaptive::as_one_material(c, reason)) return std::nullopt;
+  const std::size_t cut = reason.find("; ");
+  return "the legacy scheme runs one soil of the power laws in one layer placed at its E0 (as "
+         "[material] and [layer] give it): " +
+         (cut == std::string::npos ? reason : reason.substr(cut + 2)) +
+         ", and such a deposit runs with [numerics] scheme = \"adaptive\"";
 }
 
 }  // namespace slurox::case_file

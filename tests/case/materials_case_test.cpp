@@ -207,6 +207,22 @@ TEST(MaterialsCase, TwoSoilsRunWithTheirOwnSolids) {
   EXPECT_NEAR(settled, r.summary.top_outflow + r.summary.bottom_outflow, 1e-9 * 13.0);
 }
 
+// On the legacy scheme too the deposit of one power-law soil at E0 is the
+// case of one material.
+TEST(MaterialsCase, OneSoilDepositRunsOnTheLegacyScheme) {
+  Case deposit = parse_case(deposit_text({{4, "GS = 2.65\nME = 0.5"}, {18, "scheme = \"legacy\""}}),
+                            "legacy.toml");
+  Case one = one_soil();
+  one.numerics = Numerics{};
+  deposit.numerics = Numerics{};
+  const Result a = run(deposit);
+  const Result b = run(one);
+  ASSERT_EQ(a.summary.status, 0) << a.message;
+  EXPECT_EQ(a.summary.final_height, b.summary.final_height);
+  ASSERT_EQ(a.outputs.size(), b.outputs.size());
+  EXPECT_EQ(a.outputs.back().void_ratio, b.outputs.back().void_ratio);
+}
+
 TEST(MaterialsCase, WaterGivesTheUnitWeightOfTheOneMaterialForm) {
   Case c = one_soil();
   c.water_unit_weight = 9.81;
@@ -288,8 +304,10 @@ TEST(MaterialsCase, RefusalsArePlacedAtTheirKeys) {
        deposit_text({{12, "top = \"evaporation\"\nevaporation_rate = 1e-4"}},
                     {"[[deposit]]", "material = \"tailings\"", "height = 2.0"}),
        "numerics.scheme", 19, "under a surcharged top"},
-      {"a deposit on the legacy scheme", deposit_text({{18, "scheme = \"legacy\""}}),
-       "numerics.scheme", 18, "the legacy scheme runs one soil of the power laws"},
+      {"a deposit of two layers on the legacy scheme",
+       deposit_text({{18, "scheme = \"legacy\""}},
+                    {"[[deposit]]", "material = \"tailings\"", "height = 2.0"}),
+       "numerics.scheme", 18, "runs one soil of the power laws in one layer placed at its E0"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
