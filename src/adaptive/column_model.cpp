@@ -125,7 +125,7 @@ double ColumnModel::height(std::span<const double> y) const {
 // GW (GS + e) dz of every cell; a pervious base has the hydrostatic pore
 // pressure GW height, a pressure-head base GW head.
 double ColumnModel::base_stress(double height, double solids) const {
-  if (layered()) return layered_base_stress();
+  if (layered()) return layered_base_stress(height);
   const double GW = laws_.unit_weight_of_water();
   const double buoyant = top_load() + laws_.buoyancy() * GW * solids;
   if (boundaries_.base == BaseKind::PressureHead) {

@@ -143,8 +143,8 @@ class ColumnModel {
   // soils[soil_of[i]] and has carried the effective stress largest[i]. The
   // fluxes are then those of series_flux.h, the weights and stresses those of
   // each cell's soil; the one soil's laws give only the unit weight of water.
-  // It takes a drained or a flux base without a pressure head and a drained
-  // top; its stages grow as those of one soil do, each placing its own soil. In such a column lowest_void_ratio is 1 plus the least
+  // It takes a drained top and any base; its stages grow as those of one
+  // soil do, each placing its own soil. In such a column lowest_void_ratio is 1 plus the least
   // margin of a cell's void ratio over its soil's minimum (0 where the soil
   // gives none): the integrator stops where it reaches 1.
   void set_soils(std::vector<CellSoil> soils, std::vector<std::int32_t> soil_of,
@@ -179,7 +179,7 @@ class ColumnModel {
   FaceFlux layered_top_face() const;
   bool layered_rates(std::span<const double> y, std::span<double> rates);
   bool layered_jacobian(std::span<const double> y, const Tridiagonal& jacobian);
-  double layered_base_stress() const;
+  double layered_base_stress(double height) const;
   double layered_lowest_margin(std::span<const double> y) const;
 
   struct Growth {

@@ -24,8 +24,8 @@ void ColumnModel::set_soils(std::vector<CellSoil> soils, std::vector<std::int32_
       throw std::invalid_argument("a cell of no soil");
     }
   }
-  if (boundaries_.top != TopKind::Drained || boundaries_.base == BaseKind::PressureHead) {
-    throw std::invalid_argument("a column of several soils has a drained top and no pressure head");
+  if (boundaries_.top != TopKind::Drained) {
+    throw std::invalid_argument("a column of several soils has a drained top");
   }
   soils_ = std::move(soils);
   soil_of_ = std::move(soil_of);
@@ -67,13 +67,20 @@ double ColumnModel::layered_lowest_margin(std::span<const double> y) const {
   return 1.0 + lowest;
 }
 
-// The load on the surface and the buoyant weight of every active cell.
-double ColumnModel::layered_base_stress() const {
+// The load on the surface and the buoyant weight of every active cell; at a
+// pressure-head base less the pore pressure above the hydrostatic one there,
+// as for one soil (base_stress).
+double ColumnModel::layered_base_stress(double height) const {
   double weight = 0.0;
   for (std::int32_t i = 0; i < active_; ++i) {
     weight += cell_soil(i).buoyancy() * current_[static_cast<std::size_t>(i)];
   }
-  return top_load() + laws_.unit_weight_of_water() * weight;
+  const double GW = laws_.unit_weight_of_water();
+  const double buoyant = top_load() + GW * weight;
+  if (boundaries_.base == BaseKind::PressureHead) {
+    return buoyant + GW * (height - boundaries_.base_head);
+  }
+  return buoyant;
 }
 
 bool ColumnModel::load_layered_sides(std::span<const double> y) {
@@ -116,19 +123,19 @@ LayeredSide boundary_side(const CellSoil& soil, double stress, double largest) {
 }
 }  // namespace
 
-FaceFlux ColumnModel::layered_base_face(double) const {
+// d_lower is the slope in the void ratio of the base's state, which moves
+// only with the height at a pressure-head base (the Jacobian's rank-one part).
+FaceFlux ColumnModel::layered_base_face(double height) const {
   if (boundaries_.base == BaseKind::Flux) {
     FaceFlux flux;
     flux.q = boundaries_.base_flux;
     return flux;
   }
   const CellSoil& soil = cell_soil(0);
-  const LayeredSide base = boundary_side(soil, layered_base_stress(), largest_[0]);
+  const LayeredSide base = boundary_side(soil, layered_base_stress(height), largest_[0]);
   const double quarter = 0.25 * current_[0];
-  FaceFlux flux = series_flux(base, soil.buoyancy(), quarter, layered_sides_[0], soil.buoyancy(),
-                              quarter, 1.0 / laws_.unit_weight_of_water());
-  flux.d_lower = 0.0;  // the base's state is fixed
-  return flux;
+  return series_flux(base, soil.buoyancy(), quarter, layered_sides_[0], soil.buoyancy(), quarter,
+                     1.0 / laws_.unit_weight_of_water());
 }
 
 FaceFlux ColumnModel::layered_top_face() const {
@@ -180,6 +187,15 @@ bool ColumnModel::layered_jacobian(std::span<const double> y, const Tridiagonal&
   if (boundaries_.base != BaseKind::Flux) {
     diag[1] += base.d_upper / thickness_[0];
     sup[kBaseOutflow] = -base.d_upper;
+    if (boundaries_.base == BaseKind::PressureHead) {
+      // dq/ds of the base's state times GW, ds/d(height): the base side's
+      // dq/de over its ds/de.
+      const double s = layered_base_stress(height(y));
+      const CellSoil& soil = cell_soil(0);
+      const LayeredSide side = soil.side(soil.void_ratio(s, std::max(largest_[0], s)),
+                                         std::max(largest_[0], s));
+      rank_one_ = base.d_lower / side.stress_slope * laws_.unit_weight_of_water();
+    }
   }
   for (std::int32_t i = 0; i + 1 < active_; ++i) {
     const auto a = static_cast<std::size_t>(i);

@@ -108,7 +108,13 @@ double base_excess_pore_pressure(const ColumnModel& model, std::span<const doubl
   for (std::size_t i = 0; i < cells; ++i) solids += dz[i];
   const double buoyant = model.top_load() + laws.buoyancy() * GW * solids;
   if (model.boundaries().base != BaseKind::Flux) {
-    return model.layered() ? 0.0 : buoyant - model.base_stress(model.height(y), solids);
+    if (model.layered()) {
+      // The buoyant weight less the base's stress: the pore pressure a head
+      // holds there above the hydrostatic one.
+      const ColumnBoundaries& b = model.boundaries();
+      return b.base == BaseKind::PressureHead ? -GW * (model.height(y) - b.base_head) : 0.0;
+    }
+    return buoyant - model.base_stress(model.height(y), solids);
   }
   // The excess at the lowest centre, half a cell's buoyant weight short of
   // the base, carried down that half cell by the gradient the base's flux

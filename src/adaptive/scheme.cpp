@@ -125,12 +125,9 @@ std::optional<std::string> layered_refusal(const Case& c) {
     return "numerics.elements must be from 10 to 20000, not " + std::to_string(n.elements);
   }
   if (c.boundaries.top != TopBoundary::Surcharge) return what + "under a surcharged top";
-  if (c.boundaries.bottom == BottomBoundary::PressureHead) {
-    return what + "on an impervious, a pervious or a velocity base, not a pressure-head one";
-  }
   if (c.continued()) return what + "from its layers, not continued from a profile";
   if (!finite(c.boundaries.surcharge) || !(c.boundaries.surcharge >= 0.0) ||
-      !finite(c.boundaries.bottom_velocity)) {
+      !finite(c.boundaries.bottom_velocity) || !finite(c.boundaries.bottom_head)) {
     return "the boundary values must be finite, the surcharge 0 or more";
   }
   const Times& t = c.times;
@@ -207,6 +204,19 @@ std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& pla
       if (plan.starting_void_ratio[i] <= plan.minimum[i]) {
         return "the deposit starts with cell " + std::to_string(i + 1) +
                " at or below its material's minimum void ratio ME";
+      }
+    }
+    if (c.boundaries.bottom == BottomBoundary::PressureHead) {
+      const std::size_t starting = plan.starting_void_ratio.size();
+      double weight = 0.0;
+      for (std::size_t i = 0; i < starting; ++i) {
+        weight += plan.soils[static_cast<std::size_t>(plan.soil_of[i])].buoyancy() *
+                  plan.thickness[i];
+      }
+      const double GW = *c.water_unit_weight;
+      if (!(c.boundaries.surcharge + GW * weight +
+                GW * (plan.starting_height - c.boundaries.bottom_head) > 0.0)) {
+        return "the pressure head at the base leaves no positive effective stress there";
       }
     }
     return std::nullopt;

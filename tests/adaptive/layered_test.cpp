@@ -126,12 +126,16 @@ TEST(LayeredColumn, InterfaceFluxIsTheSeriesOfTheHalfCells) {
 }
 
 TEST(LayeredColumn, JacobianIsTheDerivativeOfTheRates) {
-  for (BaseKind base : {BaseKind::Flux, BaseKind::Pervious}) {
+  for (BaseKind base : {BaseKind::Flux, BaseKind::Pervious, BaseKind::PressureHead}) {
     const SmallColumn column;
     ColumnModel model = column.model(base);
+    const std::vector<double>& dz = column.dz;
     TridiagonalStorage storage(column.y.size());
     const Tridiagonal J = storage.view();
     ASSERT_TRUE(model.jacobian(column.y, J));
+    // A pressure-head base adds the rank-one part of the column's height.
+    const double beta = model.rank_one_coefficient();
+    EXPECT_EQ(beta != 0.0, base == BaseKind::PressureHead);
     const std::size_t n = column.y.size();
     std::vector<double> up(n), down(n);
     for (std::size_t j = 1; j + 1 < n; ++j) {
@@ -147,6 +151,8 @@ TEST(LayeredColumn, JacobianIsTheDerivativeOfTheRates) {
         if (r == j) analytic = J.diagonal[r];
         if (r + 1 == j) analytic = J.upper[r];
         if (r == j + 1) analytic = J.lower[r];
+        if (r == 0) analytic += -beta * dz[j - 1];
+        if (r == 1) analytic += beta * dz[j - 1] / dz[0];
         EXPECT_NEAR(analytic, difference, 1e-6 * (std::fabs(difference) + 1e-9))
             << "row " << r << ", column " << j;
       }
@@ -255,6 +261,27 @@ TEST(LayeredColumn, LogLayerSettlesToItsClosedForm) {
     const double settled = 10.0 - s.summary.final_height;
     EXPECT_NEAR(settled, expected, 1e-3 * expected) << (overconsolidated ? "OC" : "NC");
   }
+}
+
+// The deposit on an underdrain that holds the water at the base: the water
+// drains down out of it, the stresses rise by the pore pressure taken away,
+// and the balance closes.
+TEST(LayeredColumn, DepositOnAnUnderdrainDrainsDown) {
+  Case c = two_layers(100);
+  c.boundaries.bottom = BottomBoundary::PressureHead;
+  c.boundaries.bottom_head = 2.0;
+  c.times.output = {10.0, 100.0, 1000.0, 10000.0};
+  Options options;
+  options.estimate_error = false;
+  const Solution s = solve(c, options);
+  ASSERT_TRUE(s.succeeded()) << s.message;
+  EXPECT_FALSE(s.steady_state);
+  EXPECT_GT(s.summary.bottom_outflow, 0.0);
+  EXPECT_LT(s.summary.final_height, 7.0);
+  EXPECT_NEAR(7.0 - s.summary.final_height, s.summary.top_outflow + s.summary.bottom_outflow,
+              1e-9 * 7.0);
+  // Below hydrostatic at the base: the head holds the water lower.
+  EXPECT_LT(s.history.back().base_excess_pore_pressure, 0.0);
 }
 
 // A table sampled from a power law, e at stresses evenly spaced in log10 s
