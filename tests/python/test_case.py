@@ -135,8 +135,8 @@ def test_replace_names_the_constants_of_materials_and_the_layers_of_a_deposit():
     assert deposit.replace({"materials.clay.permeability.C": 6e-5, "materials.clay.B": -0.1,
                             "deposit[1].height": 3.0, "filling[1].void_ratio": 6.5}) == changed
     with pytest.raises(slurox.CaseError) as raised:
-        deposit.replace({"materials.sand.C": 1.0})
-    assert [p.key for p in raised.value.problems] == ["materials.sand.C"]
+        deposit.replace({"materials.silt.C": 1.0})
+    assert [p.key for p in raised.value.problems] == ["materials.silt.C"]
 
 
 def test_a_broken_case_lists_every_problem():
