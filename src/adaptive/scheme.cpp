@@ -684,6 +684,11 @@ std::optional<std::string> refusal(const Case& c) {
   if (!plan) return reason;
   if (c.has_materials()) {
     if (auto tolerance = tolerance_refusal(c.numerics, plan->E0)) return tolerance;
+    // Ten cells a layer and a stage may take more than the elements asked.
+    if (plan->thickness.size() > static_cast<std::size_t>(kMaximumElements)) {
+      return "the deposit needs " + std::to_string(plan->thickness.size()) +
+             " cells (at least 10 a layer and a stage), more than the 20000 the scheme takes";
+    }
   }
   if (auto start = starting_refusal(c, *plan)) return start;
   return steady_refusal(c, *plan);
