@@ -22,6 +22,10 @@ namespace {
 
 namespace mk = material_keys;
 
+// Far beyond the layers of a site's profile; each is found at rest by a
+// quadrature of its own.
+constexpr std::size_t kMostLayers = 100;
+
 bool is_bare_name(const std::string& name) {
   return !name.empty() &&
          name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-") ==
@@ -42,6 +46,12 @@ class MaterialCheck {
     if (c_.materials.empty()) {
       problem("materials", "", "",
               "[[deposit]] needs the materials it names: give them as [materials.NAME]");
+    }
+    if (c_.deposit.size() > kMostLayers) {
+      problem("deposit", "", "",
+              "[[deposit]] holds " + std::to_string(c_.deposit.size()) + " layers: at most " +
+                  std::to_string(kMostLayers) + " are allowed");
+      return;
     }
     if (c_.deposit.empty()) {
       problem("deposit", "", "",
