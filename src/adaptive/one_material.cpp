@@ -6,10 +6,12 @@ namespace slurox::adaptive {
 
 namespace {
 
+// What the reason of a deposit that is not one soil opens with; the legacy
+// scheme's refusal keeps what follows the "; ".
 constexpr const char* kWhat =
-    "the adaptive scheme runs a deposit of [materials] as one soil of the power laws (law = "
-    "\"power\" for both) in one [[deposit]] layer placed at its zero-stress void ratio, the "
-    "stages placing the same soil at it; ";
+    "a deposit is one soil when it is of the power laws (law = \"power\" for both) in one "
+    "[[deposit]] layer placed at its zero-stress void ratio, the stages placing the same soil "
+    "at it; ";
 
 }  // namespace
 
