@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "adaptive/one_material.h"
+#include "cli/material_description.h"
 #include "cli/number_text.h"
 #include "model/given_height.h"
 #include "slurox/capacities.h"
@@ -106,9 +109,39 @@ void write_loads(std::ostream& out, Lines& line, const Case& run_case) {
   }
 }
 
+// A deposit of several soils is run by the adaptive scheme from its layers:
+// its boundaries, times and numerics.
+void write_deposit_run(std::ostream& out, Lines& line, const Case& c) {
+  const Loads in(c.boundaries);
+  out << "The run:\n";
+  line.more("top", top_words(c.boundaries, in));
+  line.more("bottom", bottom_words(c.boundaries, in));
+  line.more("starting time", number_text(c.times.start));
+  line.more("max_step", number_text(c.times.max_step));
+  const std::vector<double> outputs = output_times(c.times);
+  std::string times;
+  for (std::size_t i = 0; i < outputs.size() && i < kTableCapacity; ++i) {
+    times += (i ? ", " : "") + number_text(outputs[i]);
+  }
+  if (outputs.size() > kTableCapacity) {
+    times += ", and " + std::to_string(outputs.size() - kTableCapacity) + " more";
+  }
+  line.more("output times", outputs.empty() ? "(none)" : times);
+  line.more("max_steps", std::to_string(c.times.max_steps));
+  line.more("scheme", std::string(scheme_word(c.numerics.scheme)));
+  line.more("elements", std::to_string(c.numerics.elements) + " (at least 10 a layer)");
+  line.more("rtol, atol", number_text(c.numerics.rtol) + ", " + number_text(c.numerics.atol));
+}
+
 }  // namespace
 
-void write_case_description(std::ostream& out, const Case& run_case) {
+void write_case_description(std::ostream& out, const Case& given) {
+  // A deposit the check passed is one the scheme runs as one soil: its run
+  // is described as that soil's, after the materials and layers.
+  std::string reason;
+  const std::optional<Case> one =
+      given.has_materials() ? adaptive::as_one_material(given, reason) : std::nullopt;
+  const Case& run_case = one ? *one : given;
   const Material& m = run_case.material;
   const Boundaries& b = run_case.boundaries;
   const Loads in(b);
@@ -121,6 +154,12 @@ void write_case_description(std::ostream& out, const Case& run_case) {
            "legacy one)\n";
   } else {
     out << "Runs on the legacy scheme ([numerics] scheme = \"legacy\")\n";
+  }
+  write_material_description(out, given);
+  if (given.has_materials() && !one) {
+    write_deposit_run(out, line, given);
+    write_loads(out, line, given);
+    return;
   }
   out << "The run's 26 values:\n";
   line.value(1, "A1", m.A1);

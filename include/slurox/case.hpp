@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,67 @@ struct Material {
   double GS = 0.0;  // specific gravity of the solids
   double GW = 0.0;  // unit weight of water, > 0
   bool operator==(const Material&) const = default;
+};
+
+// The laws of a named material ([materials.NAME]), of the deposit's layers
+// and the filling stages that name it. The members a law does not read stay 0.
+struct CompressibilityLaw {
+  enum class Kind { Power, Log, Table };
+  Kind law = Kind::Power;
+  // Power: e = A (sigma' + Z)^B, Z > 0, or Z = (e0/A)^(1/B) when e0 is given.
+  double A = 0.0;
+  double B = 0.0;
+  double Z = 0.0;
+  std::optional<double> e0;
+  // Log: the virgin line e = e_ref - Cc log10(sigma'/stress_ref), unloading and
+  // reloading on Cr below the largest stress carried.
+  double Cc = 0.0;
+  double Cr = 0.0;
+  double e_ref = 0.0;
+  double stress_ref = 0.0;
+  // Table: e piecewise linear in log10 sigma', stresses ascending.
+  std::vector<double> stress;
+  std::vector<double> void_ratio;
+  bool operator==(const CompressibilityLaw&) const = default;
+};
+
+struct PermeabilityLaw {
+  enum class Kind { Power, Carrier, Log, Table };
+  Kind law = Kind::Power;
+  // Power: k = C e^D; carrier: k = C e^D / (1 + e).
+  double C = 0.0;
+  double D = 0.0;
+  // Log: e - e_ref = Ck log10(k / k_ref).
+  double Ck = 0.0;
+  double k_ref = 0.0;
+  double e_ref = 0.0;
+  // Table: log10 k piecewise linear in e, void ratios ascending.
+  std::vector<double> void_ratio;
+  std::vector<double> conductivity;
+  bool operator==(const PermeabilityLaw&) const = default;
+};
+
+struct MaterialLaws {
+  double GS = 0.0;
+  CompressibilityLaw compressibility;
+  PermeabilityLaw permeability;
+  // The largest effective stress carried before the run (the log law's
+  // unloading), or as a ratio to the initial one; at most one of the two.
+  std::optional<double> preconsolidation;
+  std::optional<double> ocr;
+  std::optional<double> ME;  // the minimum void ratio that stops the run
+  bool operator==(const MaterialLaws&) const = default;
+};
+
+// One layer of the deposit, from the base up.
+struct DepositLayer {
+  enum class Initial { Equilibrium, Placed };
+  std::string material{};
+  double height = 0.0;  // initial height
+  Initial initial = Initial::Placed;
+  // Placed: the uniform void ratio (none: a power law's E0).
+  std::optional<double> void_ratio{};
+  bool operator==(const DepositLayer&) const = default;
 };
 
 struct Layer {
@@ -97,6 +159,10 @@ struct FillingStage {
   double end = 0.0;
   double rate = 0.0;    // Rate: height placed per unit time
   double height = 0.0;  // Layer: height placed at once
+  // The named material the stage places and its void ratio (none: the
+  // one-material case's soil, at E0).
+  std::string material{};
+  std::optional<double> void_ratio{};
   bool operator==(const FillingStage&) const = default;
 };
 
@@ -188,12 +254,19 @@ struct Case {
   // The folder of the earlier run the profile was read from, if any.
   std::filesystem::path continued_from;
   Numerics numerics;
+  // Several materials: the unit weight of water of them all ([water]), the
+  // materials by name and the deposit's layers from the base up. A case with
+  // materials has no [material] and [layer]; one without them has no deposit.
+  std::optional<double> water_unit_weight;
+  std::map<std::string, MaterialLaws> materials;
+  std::vector<DepositLayer> deposit;
 
   // Equal members, the folder of continued_from included.
   bool operator==(const Case&) const = default;
 
   bool continued() const { return !profile.empty(); }
   bool is_staged() const { return !filling.empty(); }
+  bool has_materials() const { return !materials.empty() || !deposit.empty(); }
   bool has_desiccation() const {
     const Desiccation code =
         paths.desiccation == Desiccation::Yes || paths.desiccation == Desiccation::No

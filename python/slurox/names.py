@@ -11,7 +11,11 @@ import re
 from slurox.errors import CaseError, CaseProblem
 
 SECTIONS = ("material", "layer", "boundaries", "time", "filling", "loads", "paths", "crust",
-            "numerics", "continuation")
+            "numerics", "continuation", "water", "materials", "deposit")
+
+# The keys of a named material itself; any other constant is of one of its laws.
+_MATERIAL_KEYS = ("GS", "compressibility", "permeability", "preconsolidation", "ocr", "ME")
+_LAWS = ("compressibility", "permeability")
 
 _KEYS = {
     "material": ("A1", "B1", "Z1", "C", "D", "GS", "GW"),
@@ -42,7 +46,8 @@ def steps_of(name):
     """The path of a dotted name: keys and 0-based indices, the section first."""
     steps = []
     for segment in name.split("."):
-        # "loads.1.surcharge" names the entry as "loads[1].surcharge" does.
+        # "loads.1.surcharge" and "deposit.2.void_ratio" name the entry as
+        # "loads[1].surcharge" and "deposit[2].void_ratio" do.
         if steps and segment.isdecimal() and segment.isascii():
             if int(segment) < 1:
                 raise _problem(name, "entries are counted from 1")
@@ -72,11 +77,28 @@ def _label(steps):
     return text
 
 
+def _law_steps(sections, name, steps):
+    """"materials.clay.Cc" names the constant of the law of the material that
+    has it: materials.clay.compressibility.Cc."""
+    if len(steps) != 3 or steps[0] != "materials" or steps[2] in _MATERIAL_KEYS:
+        return steps
+    material = (sections.get("materials") or {}).get(steps[1])
+    if not isinstance(material, dict):
+        raise _problem(name, f"cannot be set: the case has no material {steps[1]}")
+    laws = [law for law in _LAWS
+            if isinstance(material.get(law), dict) and steps[2] in material[law] and steps[2] != "law"]
+    if len(laws) == 2:
+        raise _problem(name, f"names a constant of both laws of the material: give "
+                             f"materials.{steps[1]}.compressibility.{steps[2]} or "
+                             f"materials.{steps[1]}.permeability.{steps[2]}")
+    return steps[:2] + laws + steps[2:]
+
+
 def assign(sections, name, value):
     """Sets the value of a dotted name in the dictionary of a case, making the
     sections and tables on its way; None takes the key out. A dictionary given
     for a section or a table is merged into it, key by key."""
-    steps = steps_of(name)
+    steps = _law_steps(sections, name, steps_of(name))
     if isinstance(value, dict) and not isinstance(steps[-1], int):
         # A dictionary within itself would be merged without end: no table of a case nests
         # as deep as this (the conversion of a case's dictionary bounds it alike).
@@ -116,7 +138,7 @@ def lookup(sections, name):
     """The value of a dotted name in the dictionary of a case; KeyError when
     the case holds none (a boundary value of zero, say, is left out)."""
     node = sections
-    for step in steps_of(name):
+    for step in _law_steps(sections, name, steps_of(name)):
         try:
             node = node[step]
         except (KeyError, IndexError, TypeError):

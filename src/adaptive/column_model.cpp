@@ -114,6 +114,7 @@ void ColumnModel::void_ratios(std::span<const double> y, std::span<double> void_
 }
 
 double ColumnModel::lowest_void_ratio(std::span<const double> y) const {
+  if (layered()) return layered_lowest_margin(y);
   double lowest = INFINITY;
   for (std::int32_t i = 0; i < active_; ++i) lowest = std::min(lowest, void_ratio_of(y, i));
   return lowest;
@@ -135,6 +136,7 @@ double ColumnModel::height(std::span<const double> y) const {
 // GW (GS + e) dz of every cell; a pervious base has the hydrostatic pore
 // pressure GW height, a pressure-head base GW head.
 double ColumnModel::base_stress(double height, double solids) const {
+  if (layered()) return layered_base_stress(height);
   const double GW = laws_.unit_weight_of_water();
   const double buoyant = top_load() + laws_.buoyancy() * GW * solids;
   if (boundaries_.base == BaseKind::PressureHead) {
@@ -212,7 +214,7 @@ double ColumnModel::cell_thickness(std::size_t cell, double e) const {
 
 double ColumnModel::cell_stress(std::size_t cell, double e) const {
   if (cracked(cell)) return crust_->side(e, crust_void_ratio_[cell]).stress;
-  return laws_.effective_stress(e);
+  return cell_stress(static_cast<std::int32_t>(cell), e);
 }
 
 double ColumnModel::area_share(std::size_t cell, double e) const {
@@ -397,6 +399,12 @@ bool ColumnModel::top_drains(double e) const {
 
 ColumnModel::BoundaryFluxes ColumnModel::boundary_fluxes(std::span<const double> y) {
   BoundaryFluxes fluxes;
+  if (layered()) {
+    if (active_ == 0 || !load_layered_sides(y)) return fluxes;
+    fluxes.base = layered_base_face(height(y)).q;
+    fluxes.top = layered_top_face().q;
+    return fluxes;
+  }
   if (active_ == 0 || !load_sides(y)) return fluxes;
   fluxes.base = base_face(height(y)).q;
   if (cracked_cells() == 0) {
@@ -408,6 +416,7 @@ ColumnModel::BoundaryFluxes ColumnModel::boundary_fluxes(std::span<const double>
 }
 
 bool ColumnModel::rates(std::span<const double> y, std::span<double> rates) {
+  if (layered()) return layered_rates(y, rates);
   for (double& rate : rates) rate = 0.0;
   if (active_ == 0) return true;
   if (!load_sides(y)) return false;
@@ -445,6 +454,7 @@ bool ColumnModel::jacobian(std::span<const double> y, const Tridiagonal& jacobia
   if (jacobian.size() != static_cast<std::size_t>(size())) {
     throw std::invalid_argument("a Jacobian of another size than the column's state");
   }
+  if (layered()) return layered_jacobian(y, jacobian);
   jacobian.lower.fill(0.0);
   jacobian.diagonal.fill(0.0);
   jacobian.upper.fill(0.0);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "adaptive/crust_laws.h"
+#include "adaptive/cell_soil.h"
 #include "adaptive/face_flux.h"
 #include "adaptive/tridiagonal.h"
 #include "adaptive/soil_laws.h"
@@ -171,6 +172,31 @@ class ColumnModel {
   // that is at least the evaporation rate.
   bool top_drains(double e) const;
 
+  // A column of several soils (layered_column.cpp): cell i is of
+  // soils[soil_of[i]] and has carried the effective stress largest[i]. The
+  // fluxes are then those of series_flux.h, the weights and stresses those of
+  // each cell's soil; the one soil's laws give only the unit weight of water.
+  // It takes a drained top and any base; its stages grow as those of one
+  // soil do, each placing its own soil. In such a column lowest_void_ratio is 1 plus the least
+  // margin of a cell's void ratio over its soil's minimum (0 where the soil
+  // gives none): the integrator stops where it reaches 1.
+  void set_soils(std::vector<CellSoil> soils, std::vector<std::int32_t> soil_of,
+                 std::vector<double> largest, std::vector<double> minimum);
+  bool layered() const { return !soils_.empty(); }
+  const CellSoil& cell_soil(std::int32_t cell) const {
+    return soils_[static_cast<std::size_t>(soil_of_[static_cast<std::size_t>(cell)])];
+  }
+  double largest_stress(std::int32_t cell) const { return largest_[static_cast<std::size_t>(cell)]; }
+  // Raises the largest stress of every cell to its stress in the state y: at
+  // each accepted step. A cell that passed its largest stress was on its
+  // virgin line already, so that the rates of y do not change.
+  void note_accepted(std::span<const double> y);
+  // The effective stress of cell `cell` at the void ratio e, and the void
+  // ratio of a stress s on it (the one soil's laws in a column of one).
+  double cell_stress(std::int32_t cell, double e) const;
+  double cell_void_ratio(std::int32_t cell, double s) const;
+  double cell_specific_gravity(std::int32_t cell) const;
+
  private:
   bool load_sides(std::span<const double> y);
   FaceFlux base_face(double height) const;
@@ -189,6 +215,14 @@ class ColumnModel {
   void add_growth_rates(std::span<double> rates) const;
   void add_growth_jacobian(const Tridiagonal& jacobian) const;
   void scale_growth_columns(const Tridiagonal& jacobian) const;
+  bool load_layered_sides(std::span<const double> y);
+  FaceFlux layered_internal_face(std::size_t below) const;
+  FaceFlux layered_base_face(double height) const;
+  FaceFlux layered_top_face() const;
+  bool layered_rates(std::span<const double> y, std::span<double> rates);
+  bool layered_jacobian(std::span<const double> y, const Tridiagonal& jacobian);
+  double layered_base_stress(double height) const;
+  double layered_lowest_margin(std::span<const double> y) const;
 
   struct Growth {
     std::int32_t first = 0;  // the lowest growing cell
@@ -221,6 +255,12 @@ class ColumnModel {
   std::vector<double> crust_void_ratio_;  // ec of each cracked cell
   std::vector<CrustSide> crust_sides_;    // of the cracked cells, as load_sides found them
   std::int32_t crust_from_ = std::numeric_limits<std::int32_t>::max();  // the lowest cracked cell
+  // A column of several soils (empty for one).
+  std::vector<CellSoil> soils_;
+  std::vector<std::int32_t> soil_of_;
+  std::vector<double> largest_;
+  std::vector<double> minimum_;
+  std::vector<LayeredSide> layered_sides_;
 };
 
 }  // namespace slurox::adaptive

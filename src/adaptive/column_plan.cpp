@@ -135,7 +135,7 @@ std::optional<ColumnPlan> plan_column(const Case& c, std::int32_t elements, std:
     }
     plan.thickness.insert(plan.thickness.end(), static_cast<std::size_t>(n), parts[k].solids / n);
     const bool layer = stage->kind == FillingStage::Kind::Layer;
-    plan.placements.push_back({stage->begin, layer ? stage->begin : stage->end, n});
+    plan.placements.push_back({stage->begin, layer ? stage->begin : stage->end, n, E0});
   }
   return plan;
 }

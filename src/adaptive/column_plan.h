@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "adaptive/cell_soil.h"
 #include "slurox/case.hpp"
 
 namespace slurox::adaptive {
@@ -29,6 +30,7 @@ struct Placement {
   double begin = 0.0;
   double end = 0.0;
   std::int32_t cells = 0;
+  double void_ratio = 0.0;  // of the soil placed: E0, or a stage's own
   bool grows() const { return end > begin; }
 };
 
@@ -39,6 +41,13 @@ struct ColumnPlan {
   double base_elevation = 0.0;
   double starting_height = 0.0;  // of the starting column
   double E0 = 0.0;
+  // A deposit of several soils (deposit_plan.h): the soils, the soil of
+  // every cell, the largest stress it has carried at the start and its
+  // minimum void ratio; empty for a column of one soil.
+  std::vector<CellSoil> soils;
+  std::vector<std::int32_t> soil_of;
+  std::vector<double> largest;
+  std::vector<double> minimum;
 };
 
 // Nothing, with the reason, for a case whose column cannot be built.

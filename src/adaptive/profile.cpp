@@ -1,5 +1,7 @@
 #include "adaptive/profile.h"
 
+#include <cmath>
+
 namespace slurox::adaptive {
 namespace {
 
@@ -41,6 +43,17 @@ void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
     // cell's own.
     const double dz_a = thickness[f - 1];
     const double dz_b = thickness[f];
+    if (model.layered()) {
+      // The stress is continuous through a face, the void ratio jumps at an
+      // interface: the face shows the stress between the centres and the
+      // void ratio of the cell below at it.
+      const auto below = static_cast<std::int32_t>(f - 1);
+      faces.effective_stress[f] = (model.cell_stress(below, void_ratio[f - 1]) * dz_b +
+                                   model.cell_stress(below + 1, void_ratio[f]) * dz_a) /
+                                  (dz_a + dz_b);
+      faces.void_ratio[f] = model.cell_void_ratio(below, faces.effective_stress[f]);
+      continue;
+    }
     faces.void_ratio[f] = (void_ratio[f - 1] * dz_b + void_ratio[f] * dz_a) / (dz_a + dz_b);
     faces.effective_stress[f] =
         model.cracked(f)
@@ -53,7 +66,14 @@ void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
   // it. An evaporating top is drained while the soil supplies the rate.
   const double top_load = model.top_load();
   const bool drained_top = n == 0 || model.top_drains(void_ratio[n - 1]);
-  if (drained_top) {
+  if (drained_top && model.layered() && n > 0) {
+    // A surface free of stress on a law without a void ratio at zero stress
+    // shows the void ratio of the top cell.
+    const auto top = static_cast<std::int32_t>(n - 1);
+    faces.effective_stress[n] = top_load;
+    const double e = model.cell_void_ratio(top, top_load);
+    faces.void_ratio[n] = std::isfinite(e) ? e : void_ratio[n - 1];
+  } else if (drained_top) {
     faces.effective_stress[n] = top_load;
     faces.void_ratio[n] = laws.void_ratio(top_load);
   } else {
@@ -63,10 +83,18 @@ void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
   if (n > 0) {
     if (boundaries.base == BaseKind::Flux) {
       faces.void_ratio[0] = void_ratio[0];
-      faces.effective_stress[0] = laws.effective_stress(faces.void_ratio[0]);
+      faces.effective_stress[0] = model.cell_stress(0, faces.void_ratio[0]);
     } else {
       faces.effective_stress[0] = model.base_stress(height, solids);
-      faces.void_ratio[0] = laws.void_ratio(faces.effective_stress[0]);
+      faces.void_ratio[0] = model.cell_void_ratio(0, faces.effective_stress[0]);
+    }
+  }
+  if (model.layered()) {
+    // Each face of the soil below it, the top of the top cell's.
+    faces.specific_gravity.resize(n + 1);
+    for (std::size_t f = 0; f <= n; ++f) {
+      faces.specific_gravity[f] =
+          model.cell_specific_gravity(static_cast<std::int32_t>(f == n && n > 0 ? n - 1 : f));
     }
   }
 
@@ -75,7 +103,11 @@ void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
     faces.pore_pressure[f] = total - faces.effective_stress[f];
     faces.excess_pore_pressure[f] =
         faces.pore_pressure[f] - GW * ((base_elevation + height) - faces.elevation[f]);
-    if (f > 0) total += GW * (GS + void_ratio[f - 1]) * thickness[f - 1];
+    if (f > 0) {
+      const double GS_below =
+          model.layered() ? model.cell_specific_gravity(static_cast<std::int32_t>(f - 1)) : GS;
+      total += GW * (GS_below + void_ratio[f - 1]) * thickness[f - 1];
+    }
   }
 }
 
@@ -91,6 +123,12 @@ double base_excess_pore_pressure(const ColumnModel& model, std::span<const doubl
   for (std::size_t i = 0; i < cells; ++i) solids += dz[i];
   const double buoyant = model.top_load() + laws.buoyancy() * GW * solids;
   if (model.boundaries().base != BaseKind::Flux) {
+    if (model.layered()) {
+      // The buoyant weight less the base's stress: the pore pressure a head
+      // holds there above the hydrostatic one.
+      const ColumnBoundaries& b = model.boundaries();
+      return b.base == BaseKind::PressureHead ? -GW * (model.height(y) - b.base_head) : 0.0;
+    }
     return buoyant - model.base_stress(model.height(y), solids);
   }
   // The excess at the lowest centre, half a cell's buoyant weight short of
@@ -98,8 +136,14 @@ double base_excess_pore_pressure(const ColumnModel& model, std::span<const doubl
   // gives it (Darcy: GW q / k per unit height, none at an impervious base).
   const double e = model.base_cell_void_ratio(y);
   const double half = 0.5 * dz[0];
-  const double centre = buoyant - laws.buoyancy() * GW * half - laws.effective_stress(e);
   const double q = model.boundaries().base_flux;
+  if (model.layered()) {
+    const CellSoil& soil = model.cell_soil(0);
+    const double layered_buoyant = model.base_stress(0.0, solids);
+    const double centre = layered_buoyant - soil.buoyancy() * GW * half - model.cell_stress(0, e);
+    return centre + GW * (q / soil.conductivity(e)) * ((1.0 + e) * half);
+  }
+  const double centre = buoyant - laws.buoyancy() * GW * half - laws.effective_stress(e);
   return centre + GW * (q / laws.side(e).conductivity) * ((1.0 + e) * half);
 }
 
@@ -140,11 +184,18 @@ Profile make_profile(const ColumnModel& model, std::span<const double> void_rati
   double weight_above = model.top_load();
   for (std::size_t k = n; k-- > 0;) {
     const double e = void_ratio[k];
-    const double half_weight = 0.5 * (GW * (GS + e) * thickness[k]);
+    const auto cell = static_cast<std::int32_t>(k);
+    const double cell_GS = model.layered() ? model.cell_specific_gravity(cell) : GS;
+    const double half_weight = 0.5 * (GW * (cell_GS + e) * thickness[k]);
     const double total = weight_above + half_weight;
     weight_above += 2.0 * half_weight;
     p.solid_content[k] = 1.0 / (1.0 + e);
-    p.effective_stress[k] = model.cracked(k) ? model.cell_stress(k, e) : laws.effective_stress(e);
+    // A cracked cell's stress follows the crust, any other its own soil's.
+    p.effective_stress[k] = model.cell_stress(k, e);
+    if (model.layered()) {
+      if (p.specific_gravity.empty()) p.specific_gravity.resize(n);
+      p.specific_gravity[k] = cell_GS;
+    }
     p.pore_pressure[k] = total - p.effective_stress[k];
     p.excess_pore_pressure[k] = p.pore_pressure[k] - GW * (p.height - p.elevation[k]);
   }

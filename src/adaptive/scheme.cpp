@@ -10,7 +10,10 @@
 
 #include "adaptive/column_model.h"
 #include "adaptive/column_plan.h"
+#include "adaptive/deposit_plan.h"
 #include "adaptive/integrator.h"
+#include "adaptive/layered_steady_state.h"
+#include "adaptive/one_material.h"
 #include "adaptive/profile.h"
 #include "adaptive/progress.h"
 #include "adaptive/steady_state.h"
@@ -140,6 +143,55 @@ SurchargeSchedule surcharge_schedule(const Case& c) {
   return SurchargeSchedule(c.times.start, initial, c.loads);
 }
 
+// Why the scheme cannot run a deposit of several soils, if it cannot: what
+// such a column does not carry as yet (column_model.h, set_soils).
+std::optional<std::string> layered_refusal(const Case& c) {
+  const std::string what = "a deposit of several soils runs ";
+  if (c.has_desiccation()) return what + "without desiccation";
+  const Numerics& n = c.numerics;
+  if (n.elements < kMinimumElements || n.elements > kMaximumElements) {
+    return "numerics.elements must be from 10 to 20000, not " + std::to_string(n.elements);
+  }
+  if (c.boundaries.top != TopBoundary::Surcharge) return what + "under a surcharged top";
+  if (c.continued()) return what + "from its layers, not continued from a profile";
+  if (!finite(c.boundaries.surcharge) || !(c.boundaries.surcharge >= 0.0) ||
+      !finite(c.boundaries.bottom_velocity) || !finite(c.boundaries.bottom_head)) {
+    return "the boundary values must be finite, the surcharge 0 or more";
+  }
+  const Times& t = c.times;
+  if (!finite(t.start)) return "times.start must be finite";
+  double previous = t.start;
+  for (double time : t.output) {
+    if (!finite(time) || !(time > previous)) {
+      return "the output times must be finite and ascend after the start";
+    }
+    previous = time;
+  }
+  if (t.max_steps < 1) return "times.max_steps must be positive";
+  return std::nullopt;
+}
+
+// The one soil's laws of a column of several soils give only the unit weight
+// of water (column_model.h): a power law that is finite everywhere stands for
+// the rest.
+Material water_of(const Case& c) {
+  if (!c.has_materials()) return c.material;
+  Material m;
+  m.A1 = 1.0;
+  m.B1 = -1.0;
+  m.Z1 = 1.0;
+  m.C = 1.0;
+  m.D = 0.0;
+  m.GS = 2.0;
+  m.GW = c.water_unit_weight.value_or(1.0);
+  return m;
+}
+
+// The cells of a case: of its deposit, or of its one soil.
+std::optional<ColumnPlan> plan_of(const Case& c, std::int32_t elements, std::string& reason) {
+  return c.has_materials() ? plan_deposit(c, elements, reason) : plan_column(c, elements, reason);
+}
+
 ColumnBoundaries boundaries_of(const Case& c) {
   ColumnBoundaries b;
   const Boundaries& given = c.boundaries;
@@ -183,6 +235,28 @@ ColumnBoundaries final_boundaries_of(const Case& c) {
 // below the minimum void ratio ME ends the run at its start, as the legacy
 // run ends there.)
 std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& plan) {
+  if (!plan.soils.empty()) {
+    for (std::size_t i = 0; i < plan.starting_void_ratio.size(); ++i) {
+      if (plan.starting_void_ratio[i] <= plan.minimum[i]) {
+        return "the deposit starts with cell " + std::to_string(i + 1) +
+               " at or below its material's minimum void ratio ME";
+      }
+    }
+    if (c.boundaries.bottom == BottomBoundary::PressureHead) {
+      const std::size_t starting = plan.starting_void_ratio.size();
+      double weight = 0.0;
+      for (std::size_t i = 0; i < starting; ++i) {
+        weight += plan.soils[static_cast<std::size_t>(plan.soil_of[i])].buoyancy() *
+                  plan.thickness[i];
+      }
+      const double GW = *c.water_unit_weight;
+      if (!(c.boundaries.surcharge + GW * weight +
+                GW * (plan.starting_height - c.boundaries.bottom_head) > 0.0)) {
+        return "the pressure head at the base leaves no positive effective stress there";
+      }
+    }
+    return std::nullopt;
+  }
   std::vector<double> void_ratio = plan.starting_void_ratio;
   for (const Placement& placement : plan.placements) {
     if (placement.begin > c.times.start) break;
@@ -214,6 +288,7 @@ std::optional<std::string> starting_refusal(const Case& c, const ColumnPlan& pla
 // scheme finds at its set-up.
 std::optional<std::string> steady_refusal(const Case& c, const ColumnPlan& plan) {
   NoSteadyState why;
+  if (!plan.soils.empty()) return std::nullopt;  // a deposit at rest comes apart nowhere
   if (steady_state(SoilLaws(c.material), final_boundaries_of(c), plan.thickness, why) ||
       !why.drawn_apart) {
     return std::nullopt;
@@ -236,11 +311,15 @@ class Run {
       : case_(c),
         options_(options),
         plan_(std::move(plan)),
-        laws_(c.material),
+        laws_(water_of(c)),
         model_(laws_, boundaries_of(c), plan_.thickness),
-        integrator_(model_, c.numerics.rtol, c.numerics.atol, c.layer.ME),
+        integrator_(model_, c.numerics.rtol, c.numerics.atol,
+                    plan_.soils.empty() ? c.layer.ME : 1.0),
         loads_(surcharge_schedule(c)) {
     if (c.has_desiccation()) model_.set_crust(CrustLaws(c.material, *c.paths.crust));
+    if (!plan_.soils.empty()) {
+      model_.set_soils(plan_.soils, plan_.soil_of, plan_.largest, plan_.minimum);
+    }
   }
 
   Solution go();
@@ -256,7 +335,7 @@ class Run {
   double next_event() const;
   double starting_time(const Placement& placement) const;
   double placed_height() const {
-    return placed_height_ + (1.0 + plan_.E0) * model_.grown_solids();
+    return placed_height_ + (1.0 + growth_void_ratio_) * model_.grown_solids();
   }
   // Each returns the watcher's answer: false to end the run.
   bool record_output(double time);
@@ -291,6 +370,7 @@ class Run {
   double time_ = 0.0;
   double placed_height_ = 0.0;  // by the placements completed
   double growth_end_ = 0.0;
+  double growth_void_ratio_ = 0.0;  // of the soil the growing stage places
   double temporal_error_ = 0.0;  // accumulated local errors of the height
   // The water evaporated by the time t, the top's outflow `top` by then. An
   // evaporating top loses VT, and whatever it passes besides drains off,
@@ -345,7 +425,7 @@ bool Run::place_until(double time) {
   bool placed = false;
   if (model_.growing() && growth_end_ <= time) {
     model_.set_time(growth_end_);
-    placed_height_ += (1.0 + plan_.E0) * model_.grown_solids();
+    placed_height_ += (1.0 + growth_void_ratio_) * model_.grown_solids();
     model_.end_growth();
     placed = true;
   }
@@ -358,14 +438,16 @@ bool Run::place_until(double time) {
     model_.set_active(before + cells);
     double share = 1.0;
     if (placement.grows()) {
-      model_.start_growth(cells, placement.begin, placement.end, plan_.E0, time);
+      model_.start_growth(cells, placement.begin, placement.end, placement.void_ratio, time);
+      growth_void_ratio_ = placement.void_ratio;
       share = model_.growth_fraction();
       growth_end_ = placement.end;
     }
     for (std::int32_t j = 0; j < cells; ++j) {
-      state_[static_cast<std::size_t>(before + 1 + j)] = plan_.E0 * share;
+      state_[static_cast<std::size_t>(before + 1 + j)] = placement.void_ratio * share;
       if (!placement.grows()) {
-        placed_height_ += (1.0 + plan_.E0) * plan_.thickness[static_cast<std::size_t>(before + j)];
+        placed_height_ +=
+            (1.0 + placement.void_ratio) * plan_.thickness[static_cast<std::size_t>(before + j)];
       }
     }
     state_[static_cast<std::size_t>(before + cells + 1)] = top_outflow;
@@ -473,6 +555,24 @@ std::optional<std::string> Run::unsound_state() {
 std::optional<std::string> Run::drawn_apart() {
   if (model_.active() == 0) return std::nullopt;
   const auto state = integrator_.state();
+  if (model_.layered()) {
+    // A soil without a void ratio at zero stress carries a positive stress
+    // at every void ratio: only the others can be drawn apart.
+    void_ratio_.resize(static_cast<std::size_t>(model_.active()));
+    model_.void_ratios(state, void_ratio_);
+    for (std::int32_t i = 0; i < model_.active(); ++i) {
+      const double E = model_.cell_soil(i).zero_stress_void_ratio();
+      const double e = void_ratio_[static_cast<std::size_t>(i)];
+      const double margin = std::max(10.0 * case_.numerics.rtol, kLeastLoosening);
+      if (std::isfinite(E) && e > E * (1.0 + margin) + 10.0 * case_.numerics.atol) {
+        return "the column was drawn apart at t = " + text_of(time_) + ": cell " +
+               std::to_string(i + 1) + " (from the base) came to the void ratio " + text_of(e) +
+               " above its material's void ratio at zero stress " + text_of(E) +
+               " (soil carries no tension: the flow through it lifts it off)";
+      }
+    }
+    return std::nullopt;
+  }
   void_ratio_.resize(static_cast<std::size_t>(model_.active()));
   model_.void_ratios(state, void_ratio_);
   const bool every_cell = model_.boundaries().top == TopKind::Drained;
@@ -523,7 +623,9 @@ Solution Run::go() {
   // The steady state is that under the last load of the schedule.
   NoSteadyState why;
   const ColumnModel final_model(laws_, final_boundaries_of(case_), plan_.thickness);
-  steady_ = steady_state(laws_, final_model.boundaries(), plan_.thickness, why);
+  steady_ = model_.layered() ? layered_steady_state(plan_, final_model.boundaries(),
+                                                    laws_.unit_weight_of_water(), why)
+                             : steady_state(laws_, final_model.boundaries(), plan_.thickness, why);
   if (steady_ && model_.has_crust()) {
     // The crust changes the column's laws as it forms: the run goes to its
     // last output time, as the legacy scheme's desiccation path does.
@@ -593,9 +695,10 @@ Solution Run::go() {
           finish(Ending::Stopped, 3, integrator_.failure());
           return std::move(solution_);
         }
+        const auto state = integrator_.state();
+        model_.note_accepted(state);
         cancelled = !record_step(iterations_before);
         time_ = integrator_.time();
-        const auto state = integrator_.state();
         const HistoryRow& row = solution_.history.back();
         if (!finite(row.height) || !finite(row.top_outflow) || !finite(row.bottom_outflow)) {
           std::copy(state.begin(), state.end(), state_.begin());
@@ -692,7 +795,7 @@ Solution Run::go() {
 
 Solution run_on(const Case& c, std::int32_t elements, const Options& options) {
   std::string reason;
-  auto plan = plan_column(c, elements, reason);
+  auto plan = plan_of(c, elements, reason);
   if (!plan) return refused(reason);
   Run run(c, std::move(*plan), options);
   return run.go();
@@ -701,16 +804,36 @@ Solution run_on(const Case& c, std::int32_t elements, const Options& options) {
 }  // namespace
 
 std::optional<std::string> refusal(const Case& c) {
-  if (auto reason = value_refusal(c)) return reason;
+  if (c.has_materials()) {
+    std::string reason;
+    if (const auto one = as_one_material(c, reason)) return refusal(*one);
+    if (auto layered = layered_refusal(c)) return layered;
+  } else if (auto reason = value_refusal(c)) {
+    return reason;
+  }
   std::string reason;
-  const auto plan = plan_column(c, c.numerics.elements, reason);
+  const auto plan = plan_of(c, c.numerics.elements, reason);
   if (!plan) return reason;
+  if (c.has_materials()) {
+    if (auto tolerance = tolerance_refusal(c.numerics, plan->E0)) return tolerance;
+    // Ten cells a layer and a stage may take more than the elements asked.
+    if (plan->thickness.size() > static_cast<std::size_t>(kMaximumElements)) {
+      return "the deposit needs " + std::to_string(plan->thickness.size()) +
+             " cells (at least 10 a layer and a stage), more than the 20000 the scheme takes";
+    }
+  }
   if (auto start = starting_refusal(c, *plan)) return start;
   return steady_refusal(c, *plan);
 }
 
 Solution solve(const Case& c, const Options& options) {
-  if (auto reason = value_refusal(c)) return refused(*reason);
+  if (c.has_materials()) {
+    std::string reason;
+    if (const auto one = as_one_material(c, reason)) return solve(*one, options);
+    if (auto refusal_reason = refusal(c)) return refused(*refusal_reason);
+  } else if (auto reason = value_refusal(c)) {
+    return refused(*reason);
+  }
   Solution solution = run_on(c, c.numerics.elements, options);
   if (!options.estimate_error || !solution.succeeded() ||
       solution.summary.ending == Ending::Cancelled) {

@@ -51,6 +51,10 @@ struct Faces {
   // crust (the mean of the two cells' shares at a face between them, the
   // cell's own at a boundary).
   std::vector<double> area_share;
+  // A column of several soils: the specific gravity of the soil of each face
+  // (that of the cell below it; the top face's of the top cell); empty for
+  // one soil.
+  std::vector<double> specific_gravity;
 };
 
 // One profile: a value per cell, from the base up, at the cell's centre.
@@ -69,6 +73,9 @@ struct Profile {
   std::vector<double> pore_pressure;         // relative to the atmosphere
   std::vector<double> excess_pore_pressure;  // over hydrostatic, water table at the surface
   std::vector<double> solids;                // solids thickness of the cell
+  // A column of several soils: the specific gravity of each cell's soil;
+  // empty for one soil.
+  std::vector<double> specific_gravity;
   Faces faces;
   // Water that has left through each boundary since the start, at this time
   // (0 for the steady state).

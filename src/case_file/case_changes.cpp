@@ -70,6 +70,63 @@ std::optional<std::vector<KeyStep>> key_steps(std::string_view key) {
   }
 }
 
+// A key of a change as the engineer writes it, in the form set_key reads:
+// "deposit.2.void_ratio" is "deposit[2].void_ratio" (a step of digits is the
+// place of an entry of the array before it), and "materials.clay.Cc" names
+// the constant of the law that has it, "materials.clay.compressibility.Cc".
+// A constant that both laws of the material have (e_ref of two log laws)
+// must name its law. `problem` says what is wrong when the key cannot be
+// read so.
+std::string canonical_key(const toml::table& root, const std::string& key, std::string& problem) {
+  std::vector<std::string> parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t dot = key.find('.', from);
+    parts.push_back(key.substr(from, dot == std::string::npos ? std::string::npos : dot - from));
+    if (dot == std::string::npos) break;
+    from = dot + 1;
+  }
+  const auto digits = [](const std::string& part) {
+    return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (parts.front() == "materials") {
+    if (parts.size() < 3) {
+      problem = "names no constant of a material: expected materials.NAME.KEY, such as "
+                "materials.clay.Cc or materials.clay.GS";
+      return key;
+    }
+    if (parts.size() == 3) {
+      const toml::table* material = root["materials"][parts[1]].as_table();
+      const std::string& constant = parts[2];
+      std::vector<std::string> laws;
+      for (const char* law : {"compressibility", "permeability"}) {
+        const toml::table* table = material ? (*material)[law].as_table() : nullptr;
+        if (table && table->contains(constant) && constant != "law") laws.push_back(law);
+      }
+      if (!material) {
+        problem = "cannot be set: the case has no material " + parts[1];
+        return key;
+      }
+      if (laws.size() == 2) {
+        problem = "names a constant of both laws of the material: give materials." + parts[1] +
+                  ".compressibility." + constant + " or materials." + parts[1] +
+                  ".permeability." + constant;
+        return key;
+      }
+      if (laws.size() == 1) return "materials." + parts[1] + "." + laws.front() + "." + constant;
+    }
+    return key;
+  }
+  std::string canonical;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0 && digits(parts[i])) {
+      canonical += "[" + parts[i] + "]";
+    } else {
+      canonical += (i > 0 ? "." : "") + parts[i];
+    }
+  }
+  return canonical;
+}
+
 std::string value_text(const CaseValue& value) {
   if (const auto* x = std::get_if<double>(&value)) return number_text(*x);
   if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
@@ -145,7 +202,9 @@ Case with_changes(const Case& base, const std::vector<CaseChange>& changes) {
         }
       }
     }
-    const std::string problem = set_key(root, change);
+    std::string problem;
+    const std::string key = canonical_key(root, change.key, problem);
+    if (problem.empty()) problem = set_key(root, CaseChange{key, change.value});
     if (!problem.empty()) {
       problems.push_back(unplaced_problem(change.key, value_text(change.value),
                                           "change of " + change.key + " = " +

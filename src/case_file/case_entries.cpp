@@ -36,7 +36,8 @@ void code(CaseEntries& out, std::string_view key, Code code, std::string_view wo
   }
 }
 
-void write_material(CaseEntries& out, const Material& m) {
+// GW is left out when [water] gives it.
+void write_material(CaseEntries& out, const Material& m, bool water_given) {
   out.section("material");
   out.number("A1", m.A1);
   out.number("B1", m.B1);
@@ -44,7 +45,7 @@ void write_material(CaseEntries& out, const Material& m) {
   out.number("C", m.C);
   out.number("D", m.D);
   out.number("GS", m.GS);
-  out.number("GW", m.GW);
+  if (!water_given) out.number("GW", m.GW);
 }
 
 void write_layer(CaseEntries& out, const Layer& layer) {
@@ -83,15 +84,18 @@ void write_filling(CaseEntries& out, const std::vector<FillingStage>& filling) {
       case FillingStage::Kind::Layer:
         out.number("at", stage.begin);
         out.number("height", stage.height);
+        write_stage_material(stage, out);
         break;
       case FillingStage::Kind::Rate:
         out.number("begin", stage.begin);
         out.number("end", stage.end);
         out.number("rate", stage.rate);
+        write_stage_material(stage, out);
         break;
       case FillingStage::Kind::Pause:
         out.number("begin", stage.begin);
         out.number("end", stage.end);
+        write_stage_material(stage, out);
         break;
     }
   }
@@ -152,8 +156,11 @@ void write_profile(CaseEntries& out, const std::vector<ProfilePoint>& profile) {
 }  // namespace
 
 void write_case_entries(const Case& c, CaseEntries& out) {
-  write_material(out, c.material);
-  write_layer(out, c.layer);
+  write_material_entries(c, out);
+  if (!c.has_materials()) {
+    write_material(out, c.material, c.water_unit_weight.has_value());
+    write_layer(out, c.layer);
+  }
   write_boundaries(out, c.boundaries);
   write_time(out, c.times);
   write_filling(out, c.filling);

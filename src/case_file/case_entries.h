@@ -29,6 +29,13 @@ class CaseEntries {
   virtual void numbers(std::string_view key, std::span<const double> xs) = 0;
   // An array of [elevation, void ratio] pairs: a continued column.
   virtual void profile(std::string_view key, std::span<const ProfilePoint> points) = 0;
+  // The section [materials.NAME] of a named material.
+  virtual void material_section(std::string_view name) = 0;
+  // An inline table, such as a law: the entries up to inline_end are its keys.
+  virtual void inline_begin(std::string_view key) = 0;
+  virtual void inline_end() = 0;
+  // A new table of the array [[deposit]]: the entries that follow are its keys.
+  virtual void deposit_layer() = 0;
 
  protected:
   ~CaseEntries() = default;
@@ -42,5 +49,11 @@ class CaseEntries {
 // folder is not read again). A code is its word when it has one, else its
 // number: a case built in code may hold any number, and the reader judges it.
 void write_case_entries(const Case& c, CaseEntries& out);
+
+// The entries of a case of several materials: [water] (also for the one
+// material form when it gives the unit weight there), [materials.NAME] and
+// [[deposit]]; and the keys of the material a filling stage places.
+void write_material_entries(const Case& c, CaseEntries& out);
+void write_stage_material(const FillingStage& stage, CaseEntries& out);
 
 }  // namespace slurox::case_file

@@ -50,11 +50,33 @@ class TableEntries final : public CaseEntries {
     current_->insert_or_assign(key, std::move(pairs));
   }
 
+  void material_section(std::string_view name) override {
+    toml::table* materials = root_["materials"].as_table();
+    if (!materials) {
+      materials = root_.insert_or_assign("materials", toml::table{}).first->second.as_table();
+    }
+    current_ = materials->insert_or_assign(name, toml::table{}).first->second.as_table();
+  }
+  void inline_begin(std::string_view key) override {
+    outer_ = current_;
+    toml::table law;
+    law.is_inline(true);
+    current_ = current_->insert_or_assign(key, std::move(law)).first->second.as_table();
+  }
+  void inline_end() override { current_ = outer_; }
+  void deposit_layer() override {
+    toml::array* layers = root_["deposit"].as_array();
+    if (!layers) layers = root_.insert_or_assign("deposit", toml::array{}).first->second.as_array();
+    layers->push_back(toml::table{});
+    current_ = layers->back().as_table();
+  }
+
   toml::table take() { return std::move(root_); }
 
  private:
   toml::table root_;
   toml::table* current_ = nullptr;  // the section or stage being written
+  toml::table* outer_ = nullptr;    // the table an inline table stands in
 };
 
 }  // namespace

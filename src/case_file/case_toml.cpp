@@ -54,12 +54,50 @@ class TextEntries final : public case_file::CaseEntries {
     text_ += "]\n";
   }
 
+  void material_section(std::string_view name) override {
+    section("materials." + bare_or_quoted(name));
+  }
+  void inline_begin(std::string_view key) override {
+    inline_ = std::string(key) + " = {";
+    inline_open_ = true;
+    inline_first_ = true;
+  }
+  void inline_end() override {
+    inline_open_ = false;
+    text_ += inline_ + " }\n";
+  }
+  void deposit_layer() override { text_ += "\n[[deposit]]\n"; }
+
   std::string take() { return std::move(text_); }
 
  private:
   void line(std::string_view key, const std::string& value) {
+    if (inline_open_) {
+      inline_ += std::string(inline_first_ ? " " : ", ") + std::string(key) + " = " + value;
+      inline_first_ = false;
+      return;
+    }
     text_ += std::string(key) + " = " + value + "\n";
   }
+
+  // A name of letters, digits, _ and - stands bare in a TOML key; any other
+  // is quoted, its quotes and backslashes escaped.
+  static std::string bare_or_quoted(std::string_view name) {
+    const bool bare = !name.empty() && name.find_first_not_of(
+                                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                           "0123456789_-") == std::string_view::npos;
+    if (bare) return std::string(name);
+    std::string quoted = "\"";
+    for (char ch : name) {
+      if (ch == '"' || ch == '\\') quoted += '\\';
+      quoted += ch;
+    }
+    return quoted + "\"";
+  }
+
+  std::string inline_;
+  bool inline_open_ = false;
+  bool inline_first_ = true;
 
   std::string text_;
 };

@@ -14,12 +14,19 @@
 //   [[loads]]      { at, surcharge } | { begin, end, surcharge }
 //   [numerics]     scheme elements rtol atol error_estimate
 //   [continuation] profile = [[elevation, void ratio], ...] | continue_from = "DIR"
+// or, for a deposit of several materials, in place of [material] and [layer]:
+//   [water]        unit_weight
+//   [materials.NAME] GS compressibility = { law, ... } permeability = { law, ... }
+//                  preconsolidation ocr ME
+//   [[deposit]]    material height initial void_ratio     (from the base up)
+// and a filling stage may name the material it places and its void_ratio.
 //
 // docs/case-file.md documents every key. The reader judges the form of the
 // values; check_case judges the values, and its problems are placed at the
 // keys they name.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,6 +43,7 @@
 #include "case_file/case_keys.h"
 #include "case_file/case_table.h"
 #include "case_file/continuation.h"
+#include "case_file/read_materials.h"
 #include "model/key_rules.h"
 #include "model/number_text.h"
 #include "slurox/case.hpp"
@@ -49,7 +57,8 @@ using namespace case_file;
 
 constexpr std::string_view kSections[] = {"material", "layer",    "boundaries", "time",
                                           "paths",    "crust",    "filling",    "numerics",
-                                          "continuation", "loads"};
+                                          "continuation", "loads", "water", "materials",
+                                          "deposit"};
 
 // Finds a section of the file; a missing required one is reported.
 Section section(const toml::table& root, std::string_view name, Need need, Problems& problems) {
@@ -76,19 +85,24 @@ void report_unknown_sections(const toml::table& root, Problems& problems) {
                 "unknown " + std::string(node.is_table() ? "section [" : "key \"") +
                     std::string(key.str()) + (node.is_table() ? "]" : "\"") +
                     ": expected the sections [material], [layer], [boundaries], [time], "
-                    "[paths], [crust], [numerics], [continuation], the stages [[filling]] "
-                    "and the loads [[loads]]");
+                    "[paths], [crust], [numerics], [continuation], [water], [materials.NAME], the "
+                    "stages [[filling]], the layers [[deposit]] and the loads [[loads]]");
   }
 }
 
-void read_material(Section s, Material& m) {
+// A [water] unit_weight stands for GW, which is then left out here.
+void read_material(Section s, bool water_given, Material& m) {
   m.A1 = s.number(keys::A1, Need::Required);
   m.B1 = s.number(keys::B1, Need::Required);
   m.Z1 = s.number(keys::Z1, Need::Required);
   m.C = s.number(keys::C, Need::Required);
   m.D = s.number(keys::D, Need::Required);
   m.GS = s.number(keys::GS, Need::Required);
-  m.GW = s.number(keys::GW, Need::Required);
+  if (water_given && s.has(keys::GW.name)) {
+    s.problem(keys::GW.name, "", ": the unit weight of water is given once: as [water] "
+                                 "unit_weight or as [material] GW, not both");
+  }
+  m.GW = s.number(keys::GW, water_given ? Need::Optional : Need::Required, kNotRead);
   s.report_unknown({"A1", "B1", "Z1", "C", "D", "GS", "GW"});
 }
 
@@ -246,14 +260,16 @@ FillingStage read_stage(Section s) {
     stage.kind = FillingStage::Kind::Layer;
     stage.begin = stage.end = s.number(keys::at, Need::Required);
     stage.height = s.number(keys::height, Need::Required);
-    s.report_unknown({"at", "height"});
+    read_stage_material(s, stage);
+    s.report_unknown({"at", "height", "material", "void_ratio"});
     return stage;
   }
   stage.kind = s.has("rate") ? FillingStage::Kind::Rate : FillingStage::Kind::Pause;
   stage.begin = s.number(keys::begin, Need::Required);
   stage.end = s.number(keys::end, Need::Required);
   if (stage.kind == FillingStage::Kind::Rate) stage.rate = s.number(keys::rate, Need::Required);
-  s.report_unknown({"begin", "end", "rate"});
+  read_stage_material(s, stage);
+  s.report_unknown({"begin", "end", "rate", "material", "void_ratio"});
   return stage;
 }
 
@@ -377,7 +393,23 @@ Case read_case_table(const toml::table& root, std::string_view name,
   Problems problems(name);
   Case c;
   report_unknown_sections(root, problems);
-  read_material(section(root, "material", Need::Required, problems), c.material);
+  read_water(root, problems, c);
+  const bool several = has_materials_sections(root);
+  if (several) {
+    read_materials(root, problems, c);
+    read_deposit(root, problems, c);
+    for (std::string_view one : {"material", "layer"}) {
+      if (const toml::node* node = root.get(one)) {
+        problems.at(node->source(), std::string(one), "", "",
+                    "[" + std::string(one) + "] is the one-material form: a case of "
+                    "[materials] and [[deposit]] gives its soil and layers there");
+      }
+    }
+  } else {
+    read_material(section(root, "material", Need::Required, problems),
+                  c.water_unit_weight.has_value(), c.material);
+    if (c.water_unit_weight && std::isnan(c.material.GW)) c.material.GW = *c.water_unit_weight;
+  }
   read_filling(root, problems, c.filling);
   // A schedule makes H0 optional, even one with problems, so that they are
   // not joined by a missing H0; an empty one is none.
@@ -387,8 +419,10 @@ Case read_case_table(const toml::table& root, std::string_view name,
   Section continuation = section(root, "continuation", Need::Optional, problems);
   std::optional<double> earlier_stop;
   if (continuation.present()) earlier_stop = read_continuation(continuation, base_folder, c);
-  read_layer(section(root, "layer", Need::Required, problems), continuation.present(), staged,
-             c.layer);
+  if (!several) {
+    read_layer(section(root, "layer", Need::Required, problems), continuation.present(), staged,
+               c.layer);
+  }
   read_boundaries(section(root, "boundaries", Need::Required, problems), c.boundaries);
   read_time(section(root, "time", Need::Required, problems), earlier_stop, c.times);
   read_paths(section(root, "paths", Need::Optional, problems), staged, c.paths);

@@ -80,11 +80,17 @@ struct ListingColumns {
 };
 
 // Dry weight of the solids per unit volume of the column.
-double dry_density(const adaptive::Profile& p, const Material& m) {
+double dry_density(const adaptive::Profile& p, const Material& m, double unit_weight) {
   double solids = 0.0;
   for (double dz : p.solids) solids += dz;
   const double thickness = p.height - p.faces.elevation.front();
   if (!(thickness > 0.0)) return 0.0;
+  if (!p.specific_gravity.empty()) {
+    // Several soils: each cell's solids of its own specific gravity.
+    double weight = 0.0;
+    for (std::size_t i = 0; i < p.solids.size(); ++i) weight += p.specific_gravity[i] * p.solids[i];
+    return unit_weight * weight / thickness;
+  }
   return m.GS * m.GW * solids / thickness;
 }
 
@@ -196,7 +202,7 @@ void write_adaptive_files(run_control::SessionFiles& files, std::ostream& consol
     listed.ZSS = columns.ZSS;
     listed.ESS = columns.ESS;
     listed.top = p.height;
-    listed.DRYDEN = dry_density(p, c.material);
+    listed.DRYDEN = dry_density(p, c.material, c.water_unit_weight.value_or(c.material.GW));
     listed.QTOP = p.top_outflow;
     listed.QBOT = 0.0 - p.bottom_outflow;  // upward positive: water leaving is negative
     listed.CRUSTH = 0.0;

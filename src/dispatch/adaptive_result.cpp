@@ -35,7 +35,12 @@ double E0_of(const Material& m) { return m.A1 * material::real_power(m.Z1, m.B1)
 double balance_error(const Case& c, double placed, double top, double top_outflow,
                      double bottom_outflow) {
   const double base = c.continued() ? c.profile.front().elevation : 0.0;
-  const double start_top = c.continued() ? c.profile.back().elevation : c.layer.H0;
+  double start_top = c.continued() ? c.profile.back().elevation : c.layer.H0;
+  if (c.has_materials()) {
+    // A deposit starts as the heights of its layers.
+    start_top = 0.0;
+    for (const DepositLayer& layer : c.deposit) start_top += layer.height;
+  }
   return run_control::water_balance_error(start_top + placed - top, top_outflow + bottom_outflow,
                                           start_top - base + placed);
 }
@@ -76,7 +81,9 @@ void add_face(Profile& out, const adaptive::Faces& f, std::size_t face, std::int
   out.node.push_back(label);
   out.elevation.push_back(f.elevation[face]);
   out.void_ratio.push_back(e);
-  out.solid_content.push_back(material.GS / (material.GS + e));
+  // A column of several soils gives each face the specific gravity of its soil.
+  const double GS = f.specific_gravity.empty() ? material.GS : f.specific_gravity[face];
+  out.solid_content.push_back(GS / (GS + e));
   out.effective_stress.push_back(f.effective_stress[face]);
   if (pressures) {
     out.pore_pressure.push_back(f.pore_pressure[face]);

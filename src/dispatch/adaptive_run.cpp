@@ -66,7 +66,15 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
     run_control::flush_files(files);
     return stopped(stop);
   }
-  write_case_echo(files.input, c);
+  if (c.has_materials()) {
+    // The echo holds the values of one soil; a deposit of several is told by
+    // its layers (the case file written beside the run gives them).
+    output::write_free(console, {"A DEPOSIT OF", static_cast<std::int32_t>(c.deposit.size()),
+                                 " LAYERS OF", static_cast<std::int32_t>(c.materials.size()),
+                                 " MATERIALS"});
+  } else {
+    write_case_echo(files.input, c);
+  }
   output::write_free(console, {"THE ADAPTIVE SCHEME: CELLS", c.numerics.elements, " RTOL",
                                c.numerics.rtol, " ATOL", c.numerics.atol});
 

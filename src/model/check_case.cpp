@@ -18,6 +18,7 @@
 
 #include "adaptive/scheme.h"
 #include "model/case_problems.h"
+#include "model/check_materials.h"
 #include "model/key_rules.h"
 #include "model/number_text.h"
 #include "material/constitutive.h"
@@ -49,8 +50,11 @@ class Check {
   explicit Check(const Case& c) : c_(c) {}
 
   std::vector<CaseProblem> run() {
-    material();
-    layer();
+    if (!c_.has_materials()) {
+      material();
+      layer();
+    }
+    check_materials(c_, problems_);
     boundaries();
     times();
     paths();
@@ -477,7 +481,7 @@ class Check {
                     number_text(stage.end));
           }
           number(keys::height, stage.height, label, key);
-          if (i == 0 && !c_.continued()) {
+          if (i == 0 && !c_.continued() && !c_.has_materials()) {
             // The run refuses a new column whose first stage has no duration.
             add(key, "", "[" + label + "]",
                 ": the schedule of a new layer cannot begin with a layer placed at once: give "
@@ -644,7 +648,14 @@ class Check {
                 "answer)");
       }
     }
-    if (n.scheme != Scheme::Adaptive) return;
+    if (n.scheme != Scheme::Adaptive) {
+      if (const auto reason = legacy_material_refusal(c_)) {
+        add("numerics.scheme", std::string(scheme_word(n.scheme)),
+            key_label("numerics", "scheme") + " = \"" + std::string(scheme_word(n.scheme)) + "\"",
+            ": " + *reason);
+      }
+      return;
+    }
     // Whatever else the scheme would refuse once the run has begun (a
     // pressure head that leaves the base no effective stress, a flow that
     // draws the steady column apart), asked of the scheme itself.

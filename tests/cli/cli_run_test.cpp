@@ -644,6 +644,37 @@ TEST_F(CliRun, CheckDescribesAGoodCase) {
   EXPECT_FALSE(fs::exists(dir_ / "case-results"));
 }
 
+TEST_F(CliRun, CheckDescribesTheMaterialsAndLayers) {
+  write_case(R"([water]
+unit_weight = 9.81
+[materials.tailings]
+GS = 2.65
+compressibility = { law = "power", A = 5.0, B = -0.2, e0 = 7.5 }
+permeability = { law = "power", C = 1.0e-5, D = 4.0 }
+[[deposit]]
+material = "tailings"
+height = 10.0
+[boundaries]
+top = "surcharge"
+bottom = "impervious"
+[time]
+max_step = 5.0
+output = [10.0]
+[numerics]
+scheme = "adaptive"
+)");
+  ASSERT_EQ(slurox("check case.toml"), 0) << err_;
+  EXPECT_NE(out_.find("    tailings:"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("Z from e0 = 7.5"), std::string::npos) << out_;
+  // E = e0, and k there C E^D.
+  EXPECT_NE(out_.find("E = 7.5, k there 0.0316406"), std::string::npos) << out_;
+  // The solids of a layer placed at E: H / (1 + E).
+  EXPECT_NE(out_.find("layer 1: tailings, height 10, solids height 1.17647"), std::string::npos)
+      << out_;
+  // Run as the one soil: its 26 values are the deposit's.
+  EXPECT_NE(out_.find("H0                  10"), std::string::npos) << out_;
+}
+
 TEST_F(CliRun, StopsOfTheRunGiveTheirStatusAndReason) {
   CaseText c;
   c.ME = "7.9";  // just below E0

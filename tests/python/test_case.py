@@ -121,6 +121,24 @@ def test_replace_refuses_what_names_no_value_of_the_case(slurry, changes, key):
     assert [p.key for p in raised.value.problems] == [key]
 
 
+def test_replace_names_the_constants_of_materials_and_the_layers_of_a_deposit():
+    deposit = slurox.read_case(EXAMPLES / "tailings_on_clay.toml")
+    changed = deposit.replace({"materials.clay.C": 6e-5, "materials.clay.B": -0.1,
+                               "deposit.1.height": 3.0, "filling.1.void_ratio": 6.5})
+    sections = changed.to_dict()
+    assert sections["materials"]["clay"]["permeability"]["C"] == 6e-5
+    assert sections["materials"]["clay"]["compressibility"]["B"] == -0.1
+    assert sections["deposit"][0]["height"] == 3.0
+    assert sections["filling"][0]["void_ratio"] == 6.5
+    assert changed["materials.clay.C"] == 6e-5
+    # The long names say the same; a material the case lacks is refused.
+    assert deposit.replace({"materials.clay.permeability.C": 6e-5, "materials.clay.B": -0.1,
+                            "deposit[1].height": 3.0, "filling[1].void_ratio": 6.5}) == changed
+    with pytest.raises(slurox.CaseError) as raised:
+        deposit.replace({"materials.silt.C": 1.0})
+    assert [p.key for p in raised.value.problems] == ["materials.silt.C"]
+
+
 def test_a_broken_case_lists_every_problem():
     sections = {
         "material": {"A1": -5.0, "B1": -0.2, "Z1": 0.1, "C": 1e-5, "D": 4.0, "GS": 2.65,

@@ -1,0 +1,225 @@
+// The column of several soils: the part of ColumnModel that reads each
+// cell's own soil (column_model.h, set_soils).
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "adaptive/column_model.h"
+#include "adaptive/series_flux.h"
+
+namespace slurox::adaptive {
+
+void ColumnModel::set_soils(std::vector<CellSoil> soils, std::vector<std::int32_t> soil_of,
+                            std::vector<double> largest, std::vector<double> minimum) {
+  const std::size_t cells = thickness_.size();
+  if (soils.empty() || soil_of.size() != cells || largest.size() != cells ||
+      minimum.size() != cells) {
+    throw std::invalid_argument("a soil, a largest stress and a minimum for every cell");
+  }
+  for (std::int32_t index : soil_of) {
+    if (index < 0 || static_cast<std::size_t>(index) >= soils.size()) {
+      throw std::invalid_argument("a cell of no soil");
+    }
+  }
+  if (boundaries_.top != TopKind::Drained) {
+    throw std::invalid_argument("a column of several soils has a drained top");
+  }
+  soils_ = std::move(soils);
+  soil_of_ = std::move(soil_of);
+  largest_ = std::move(largest);
+  minimum_ = std::move(minimum);
+  layered_sides_.resize(cells);
+}
+
+double ColumnModel::cell_stress(std::int32_t cell, double e) const {
+  if (!layered()) return laws_.effective_stress(e);
+  return cell_soil(cell).stress(e, largest_stress(cell));
+}
+
+double ColumnModel::cell_void_ratio(std::int32_t cell, double s) const {
+  if (!layered()) return laws_.void_ratio(s);
+  return cell_soil(cell).void_ratio(s, std::max(largest_stress(cell), s));
+}
+
+double ColumnModel::cell_specific_gravity(std::int32_t cell) const {
+  return layered() ? cell_soil(cell).specific_gravity() : laws_.specific_gravity();
+}
+
+void ColumnModel::note_accepted(std::span<const double> y) {
+  if (!layered()) return;
+  for (std::int32_t i = 0; i < active_; ++i) {
+    const CellSoil& soil = cell_soil(i);
+    if (!soil.remembers()) continue;
+    auto& largest = largest_[static_cast<std::size_t>(i)];
+    const double s = soil.stress(void_ratio_of(y, i), largest);
+    if (s > largest && std::isfinite(s)) largest = s;
+  }
+}
+
+double ColumnModel::layered_lowest_margin(std::span<const double> y) const {
+  double lowest = INFINITY;
+  for (std::int32_t i = 0; i < active_; ++i) {
+    lowest = std::min(lowest, void_ratio_of(y, i) - minimum_[static_cast<std::size_t>(i)]);
+  }
+  return 1.0 + lowest;
+}
+
+// The load on the surface and the buoyant weight of every active cell; at a
+// pressure-head base less the pore pressure above the hydrostatic one there,
+// as for one soil (base_stress).
+double ColumnModel::layered_base_stress(double height) const {
+  double weight = 0.0;
+  for (std::int32_t i = 0; i < active_; ++i) {
+    weight += cell_soil(i).buoyancy() * current_[static_cast<std::size_t>(i)];
+  }
+  const double GW = laws_.unit_weight_of_water();
+  const double buoyant = top_load() + GW * weight;
+  if (boundaries_.base == BaseKind::PressureHead) {
+    return buoyant + GW * (height - boundaries_.base_head);
+  }
+  return buoyant;
+}
+
+bool ColumnModel::load_layered_sides(std::span<const double> y) {
+  if (growing() && !(growth_.fraction > 0.0)) return false;
+  void_ratios(y, void_ratio_);
+  for (std::int32_t i = 0; i < active_; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    const double e = void_ratio_[c];
+    if (!(e > 0.0) || !std::isfinite(e)) return false;
+    layered_sides_[c] = cell_soil(i).side(e, largest_[c]);
+    const LayeredSide& side = layered_sides_[c];
+    if (!std::isfinite(side.stress) || !(side.mobility > 0.0) || !std::isfinite(side.mobility)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+FaceFlux ColumnModel::layered_internal_face(std::size_t below) const {
+  const std::size_t above = below + 1;
+  return series_flux(layered_sides_[below], cell_soil(static_cast<std::int32_t>(below)).buoyancy(),
+                     0.5 * current_[below], layered_sides_[above],
+                     cell_soil(static_cast<std::int32_t>(above)).buoyancy(), 0.5 * current_[above],
+                     1.0 / laws_.unit_weight_of_water());
+}
+
+// A drained boundary is a side at the stress it prescribes, on the law of the
+// cell next to it, a quarter of that cell from its centre.
+namespace {
+LayeredSide boundary_side(const CellSoil& soil, double stress, double largest) {
+  const double carried = std::max(largest, stress);
+  const double e = soil.void_ratio(stress, carried);
+  if (!std::isfinite(e)) {
+    LayeredSide side;
+    side.stress = stress;
+    side.mobility = std::numeric_limits<double>::infinity();
+    return side;
+  }
+  return soil.side(e, carried);
+}
+}  // namespace
+
+// d_lower is the slope in the void ratio of the base's state, which moves
+// only with the height at a pressure-head base (the Jacobian's rank-one part).
+FaceFlux ColumnModel::layered_base_face(double height) const {
+  if (boundaries_.base == BaseKind::Flux) {
+    FaceFlux flux;
+    flux.q = boundaries_.base_flux;
+    return flux;
+  }
+  const CellSoil& soil = cell_soil(0);
+  const LayeredSide base = boundary_side(soil, layered_base_stress(height), largest_[0]);
+  const double quarter = 0.25 * current_[0];
+  return series_flux(base, soil.buoyancy(), quarter, layered_sides_[0], soil.buoyancy(), quarter,
+                     1.0 / laws_.unit_weight_of_water());
+}
+
+FaceFlux ColumnModel::layered_top_face() const {
+  const auto top = static_cast<std::size_t>(active_ - 1);
+  const CellSoil& soil = cell_soil(active_ - 1);
+  const LayeredSide surface = boundary_side(soil, top_load(), largest_[top]);
+  const double quarter = 0.25 * current_[top];
+  FaceFlux flux = series_flux(layered_sides_[top], soil.buoyancy(), quarter, surface,
+                              soil.buoyancy(), quarter, 1.0 / laws_.unit_weight_of_water());
+  flux.d_upper = 0.0;
+  return flux;
+}
+
+bool ColumnModel::layered_rates(std::span<const double> y, std::span<double> rates) {
+  for (double& rate : rates) rate = 0.0;
+  if (active_ == 0) return true;
+  if (!load_layered_sides(y)) return false;
+  const double q_base = layered_base_face(height(y)).q;
+  double below = q_base;
+  for (std::int32_t i = 0; i + 1 < active_; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    const double above = layered_internal_face(c).q;
+    rates[c + 1] = (below - above) / thickness_[c];
+    below = above;
+  }
+  const double q_top = layered_top_face().q;
+  const auto top = static_cast<std::size_t>(active_ - 1);
+  rates[top + 1] = (below - q_top) / thickness_[top];
+  rates[kBaseOutflow] = -q_base;
+  rates[static_cast<std::size_t>(top_outflow_index())] = q_top;
+  if (growing()) add_growth_rates(rates);
+  for (double rate : rates) {
+    if (!std::isfinite(rate)) return false;
+  }
+  return true;
+}
+
+bool ColumnModel::layered_jacobian(std::span<const double> y, const Tridiagonal& jacobian) {
+  jacobian.lower.fill(0.0);
+  jacobian.diagonal.fill(0.0);
+  jacobian.upper.fill(0.0);
+  rank_one_ = 0.0;
+  if (active_ == 0) return true;
+  if (!load_layered_sides(y)) return false;
+  const Diagonal& sub = jacobian.lower;
+  const Diagonal& diag = jacobian.diagonal;
+  const Diagonal& sup = jacobian.upper;
+  const FaceFlux base = layered_base_face(height(y));
+  if (boundaries_.base != BaseKind::Flux) {
+    diag[1] += base.d_upper / thickness_[0];
+    sup[kBaseOutflow] = -base.d_upper;
+    if (boundaries_.base == BaseKind::PressureHead) {
+      // dq/ds of the base's state times GW, ds/d(height): the base side's
+      // dq/de over its ds/de.
+      const double s = layered_base_stress(height(y));
+      const CellSoil& soil = cell_soil(0);
+      const LayeredSide side = soil.side(soil.void_ratio(s, std::max(largest_[0], s)),
+                                         std::max(largest_[0], s));
+      rank_one_ = base.d_lower / side.stress_slope * laws_.unit_weight_of_water();
+    }
+  }
+  for (std::int32_t i = 0; i + 1 < active_; ++i) {
+    const auto a = static_cast<std::size_t>(i);
+    const FaceFlux face = layered_internal_face(a);
+    const std::size_t ra = a + 1, rb = a + 2;
+    diag[ra] -= face.d_lower / thickness_[a];
+    sup[ra] -= face.d_upper / thickness_[a];
+    sub[rb] += face.d_lower / thickness_[a + 1];
+    diag[rb] += face.d_upper / thickness_[a + 1];
+  }
+  const auto top = static_cast<std::size_t>(active_ - 1);
+  const FaceFlux top_flux = layered_top_face();
+  diag[top + 1] -= top_flux.d_lower / thickness_[top];
+  sub[static_cast<std::size_t>(top_outflow_index())] = top_flux.d_lower;
+  if (growing()) {
+    add_growth_jacobian(jacobian);
+    scale_growth_columns(jacobian);
+  }
+  for (const Diagonal* d : {&sub, &diag, &sup}) {
+    for (std::size_t r = d->first(); r < d->end(); ++r) {
+      if (!std::isfinite((*d)[r])) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace slurox::adaptive

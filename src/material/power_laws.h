@@ -1,0 +1,68 @@
+#pragma once
+// The power laws of a soil: compressibility e = A (s + Z)^B, and the
+// conductivity k = C e^D with its variant k = C e^D / (1 + e), which fits
+// many clays better at low void ratios. s is the effective stress, e the void
+// ratio. The powers are the deterministic real power, formed as the adaptive
+// scheme has always formed them, so that a soil given by these laws computes
+// the same digits as before.
+
+#include <cmath>
+
+#include "material/real_power.h"
+
+namespace slurox::material {
+
+class PowerCompressibility {
+ public:
+  PowerCompressibility(double A, double B, double Z) : A_(A), B_(B), Z_(Z) {}
+  // The law given by its void ratio e0 at zero stress in place of Z: a
+  // calibration that varies A and B then keeps the zero-stress state, and so
+  // the solids of a column placed at it.
+  static PowerCompressibility from_zero_stress_void_ratio(double A, double B, double e0) {
+    return PowerCompressibility(A, B, real_power(e0 / A, 1.0 / B));
+  }
+
+  double A() const { return A_; }
+  double B() const { return B_; }
+  double Z() const { return Z_; }
+  // The void ratio at zero effective stress, E0 = A Z^B.
+  double zero_stress_void_ratio() const { return A_ * real_power(Z_, B_); }
+
+  double void_ratio(double stress) const { return A_ * real_power(stress + Z_, B_); }
+  // s = (e/A)^(1/B) - Z; a void ratio above E0 gives a negative stress.
+  double stress(double e) const { return real_power(e / A_, 1.0 / B_) - Z_; }
+  // ds/de = (s + Z)/(B e).
+  double stress_slope(double e) const { return real_power(e / A_, 1.0 / B_) / (B_ * e); }
+
+ private:
+  double A_, B_, Z_;
+};
+
+class PowerPermeability {
+ public:
+  PowerPermeability(double C, double D) : C_(C), D_(D) {}
+  double C() const { return C_; }
+  double D() const { return D_; }
+  double conductivity(double e) const { return C_ * real_power(e, D_); }
+  // dk/de = D k / e.
+  double conductivity_slope(double e) const { return D_ * conductivity(e) / e; }
+
+ private:
+  double C_, D_;
+};
+
+// k = C e^D / (1 + e).
+class CarrierPermeability {
+ public:
+  CarrierPermeability(double C, double D) : C_(C), D_(D) {}
+  double conductivity(double e) const { return C_ * real_power(e, D_) / (1.0 + e); }
+  // dk/de = k (D/e - 1/(1 + e)).
+  double conductivity_slope(double e) const {
+    return conductivity(e) * (D_ / e - 1.0 / (1.0 + e));
+  }
+
+ private:
+  double C_, D_;
+};
+
+}  // namespace slurox::material
