@@ -11,7 +11,6 @@ workers, which import slurox (the cases travel as the text of their case
 file). The rows are the same either way, in the order the cases were given.
 """
 
-import concurrent.futures
 import math
 
 from slurox import _slurox
@@ -43,20 +42,14 @@ def _failed_summary(error):
     return summary
 
 
-def _outcome(result, histories):
-    return result.summary, (result.history if histories else None)
-
-
-def _run_case(case, histories, cancel, error_estimate):
-    data = _slurox.run(case._data, None, None, cancel, error_estimate=error_estimate)
-    return _outcome(Result(data, case), histories)
-
-
 def run_case_text(text, histories=False, error_estimate=False):
     """What a worker of a cluster runs: a case given as the text of its case
-    file, its summary (and history) back."""
+    file, its row (and history) back, as the threads of a sweep give them."""
     case = Case.from_toml(text, "case")
-    return _outcome(run(case, error_estimate=error_estimate), histories)
+    if histories:
+        result = run(case, error_estimate=error_estimate)
+        return result.summary, result.history
+    return _slurox.run_row(case._data, error_estimate), None
 
 
 def _tasks(cases, changes):
@@ -122,11 +115,11 @@ def _table(tasks, outcomes, histories):
             row["history"] = history
         rows.append(row)
     table = pd.DataFrame(rows, columns=columns)
-    for key in ("final_time", "final_height", "steady_state_height", "solids_height",
-                "top_outflow", "bottom_outflow", "water_balance_error"):
-        table[key] = pd.to_numeric(table[key], errors="coerce").astype(float)
-    for key in ("steps", "solves"):
-        table[key] = table[key].astype("Int64")
+    for key, kind in _slurox.summary_fields:
+        if kind == "number":
+            table[key] = pd.to_numeric(table[key], errors="coerce").astype(float)
+        elif kind == "integer" and key != "status":
+            table[key] = table[key].astype("Int64")
     table["status"] = table["status"].astype(int)
     return table
 
@@ -160,19 +153,26 @@ def _collect(completed, futures, outcomes, line):
 
 
 def _sweep_threads(tasks, workers, histories, error_estimate, line):
-    cancel = _slurox.CancelFlag()
-    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-        outcomes, futures = _submit_all(
-            tasks, lambda case: pool.submit(_run_case, case, histories, cancel, error_estimate), line)
-        try:
-            _collect(concurrent.futures.as_completed(futures), futures, outcomes, line)
-        except BaseException:
-            # Ctrl-C: the runs under way end at their next step, the others
-            # are not begun.
-            cancel.set()
-            for future in futures:
-                future.cancel()
-            raise
+    """The cases on the library's threads (the interpreter's lock released
+    while they run): a refused case's row is made here, the others' there."""
+    outcomes = [None] * len(tasks)
+    runnable = []
+    for i, (_, case) in enumerate(tasks):
+        if isinstance(case, CaseError):
+            outcomes[i] = (_refused_summary(case), None)
+            if line:
+                line.case_done(2)
+        else:
+            runnable.append(i)
+    on_row = (lambda _, status: line.case_done(status)) if line else None
+    rows, results = _slurox.sweep([tasks[i][1]._data for i in runnable], workers,
+                                  error_estimate=error_estimate, keep_results=histories,
+                                  on_row=on_row)
+    for k, i in enumerate(runnable):
+        history = None
+        if histories and results[k] is not None:
+            history = Result(results[k], tasks[i][1]).history
+        outcomes[i] = (rows[k], history)
     return outcomes
 
 

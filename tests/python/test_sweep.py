@@ -59,14 +59,15 @@ def test_the_runs_of_a_sweep_make_an_error_estimate_only_when_asked(
     # The rows hold no estimate, so the runs are asked for none unless the case
     # or the caller asks; what each run was asked shows in its profiles.
     seen = []
-    run = slurox._slurox.run
+    sweep = slurox._slurox.sweep
 
-    def recording_run(*args, **kwargs):
-        data = run(*args, **kwargs)
-        seen.append(slurox.Result(data, base).profiles["height_error"].notna().all())
-        return data
+    def recording_sweep(*args, **kwargs):
+        rows, results = sweep(*args, **dict(kwargs, keep_results=True))
+        seen.extend(slurox.Result(data, base).profiles["height_error"].notna().all()
+                    for data in results)
+        return rows, None if not kwargs.get("keep_results") else results
 
-    monkeypatch.setattr(slurox._slurox, "run", recording_run)
+    monkeypatch.setattr(slurox._slurox, "sweep", recording_sweep)
     case = base.replace({"numerics.scheme": "adaptive", "numerics.elements": 50,
                          "numerics.error_estimate": case_says})
     asked = {} if caller is None else {"error_estimate": caller}
