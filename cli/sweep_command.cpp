@@ -12,7 +12,7 @@
 
 #include "cli/interruption.h"
 #include "cli/sweep_csv.h"
-#include "cli/sweep_file.h"
+#include "sweep/sweep_file.h"
 #include "cli/sweep_folder.h"
 #include "cli/sweep_progress.h"
 #include "cli/sweep_run.h"
@@ -78,9 +78,9 @@ void report_unwritten(const Tally& tally, const fs::path& directory, std::ostrea
 }  // namespace
 
 int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& err) {
-  SweepPlan plan;
+  sweeping::SweepPlan plan;
   try {
-    plan = read_sweep(request.file);
+    plan = sweeping::read_sweep(request.file);
   } catch (const CaseError& error) {
     report_problems(error, request.file, err);
     return kBadUsage;
@@ -103,7 +103,7 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     return kBadUsage;
   }
   std::vector<std::string> keys;
-  for (const SweepKey& key : plan.keys) keys.push_back(key.key);
+  for (const sweeping::SweepKey& key : plan.keys) keys.push_back(key.key);
   write_sweep_header(csv, keys);
 
   const unsigned threads = std::max(request.threads, 1u);

@@ -4,7 +4,7 @@
 
 #include "cli/number_text.h"
 #include "slurox/sweep.hpp"
-#include "cli/sweep_file.h"
+#include "sweep/sweep_file.h"
 
 namespace slurox::cli {
 
@@ -41,7 +41,7 @@ void write_sweep_header(std::ostream& out, const std::vector<std::string>& keys)
 void write_sweep_row(std::ostream& out, std::size_t index, const std::vector<CaseValue>& values,
                      const SweepRow& row) {
   out << index;
-  for (const CaseValue& value : values) out << ',' << csv_field(value_text(value));
+  for (const CaseValue& value : values) out << ',' << csv_field(sweeping::value_text(value));
   for (const SummaryField& field : summary_fields()) {
     if (field.in_sweep_table) out << ',' << field_text(field.value(row));
   }

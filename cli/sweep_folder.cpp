@@ -23,7 +23,7 @@ fs::file_status entry_status(const fs::path& path) {
 // The case folders of the plan found in the folder, in one listing rather
 // than one look per case. Folders of cases beyond the plan's are not the
 // sweep's.
-std::vector<fs::path> case_folders_in(const fs::path& directory, const SweepPlan& plan) {
+std::vector<fs::path> case_folders_in(const fs::path& directory, const sweeping::SweepPlan& plan) {
   std::vector<fs::path> found;
   std::error_code error;
   if (!fs::is_directory(directory, error)) return found;
@@ -63,7 +63,7 @@ std::string case_folder_problem(const fs::path& folder, bool force) {
 
 }  // namespace
 
-std::string sweep_folder_problem(const fs::path& directory, const SweepPlan& plan, bool files,
+std::string sweep_folder_problem(const fs::path& directory, const sweeping::SweepPlan& plan, bool files,
                                  bool force) {
   std::error_code error;
   if (fs::exists(directory, error) && !fs::is_directory(directory, error)) {
@@ -89,7 +89,7 @@ std::string sweep_folder_problem(const fs::path& directory, const SweepPlan& pla
   return {};
 }
 
-std::string prepare_sweep_folder(const fs::path& directory, const SweepPlan& plan, bool files,
+std::string prepare_sweep_folder(const fs::path& directory, const sweeping::SweepPlan& plan, bool files,
                                  bool force, std::optional<FolderLock>& lock) {
   lock.reset();
   if (std::string problem = sweep_folder_problem(directory, plan, files, force);

@@ -14,14 +14,14 @@
 #include <optional>
 #include <string>
 
-#include "cli/sweep_file.h"
+#include "sweep/sweep_file.h"
 #include "slurox/folder_lock.hpp"
 
 namespace slurox::cli {
 
 // What keeps `directory` from taking the sweep, without touching anything;
 // empty when nothing does.
-std::string sweep_folder_problem(const std::filesystem::path& directory, const SweepPlan& plan,
+std::string sweep_folder_problem(const std::filesystem::path& directory, const sweeping::SweepPlan& plan,
                                  bool files, bool force);
 
 // Makes the folder ready for the sweep and holds it: creates it when missing,
@@ -29,7 +29,7 @@ std::string sweep_folder_problem(const std::filesystem::path& directory, const S
 // the links in the place of case folders (the case folders' files are
 // replaced by each case's run, run_sweep_case). Returns empty on success,
 // else the problem (the lock then not held).
-std::string prepare_sweep_folder(const std::filesystem::path& directory, const SweepPlan& plan,
+std::string prepare_sweep_folder(const std::filesystem::path& directory, const sweeping::SweepPlan& plan,
                                  bool files, bool force, std::optional<FolderLock>& lock);
 
 }  // namespace slurox::cli

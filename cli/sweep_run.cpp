@@ -81,7 +81,7 @@ std::filesystem::path case_folder(const std::filesystem::path& folder, std::size
   return folder / name;
 }
 
-void run_sweep(const SweepPlan& plan, const SweepSettings& settings) {
+void run_sweep(const sweeping::SweepPlan& plan, const SweepSettings& settings) {
   SweepCases cases;
   cases.count = plan.case_count();
   cases.run = [&plan, &settings](std::size_t index, Observer* observer) {

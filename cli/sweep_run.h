@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/sweep_file.h"
+#include "sweep/sweep_file.h"
 #include "slurox/case.hpp"
 #include "slurox/run_options.hpp"
 #include "slurox/sweep.hpp"
@@ -51,6 +51,6 @@ std::filesystem::path case_folder(const std::filesystem::path& folder, std::size
 // Runs every case of the plan; returns when all are done, or, once `stop`
 // has answered true, when the cases begun are done (the rows of the others
 // are never handed).
-void run_sweep(const SweepPlan& plan, const SweepSettings& settings);
+void run_sweep(const sweeping::SweepPlan& plan, const SweepSettings& settings);
 
 }  // namespace slurox::cli
