@@ -8,6 +8,9 @@
 #include <vector>
 
 #include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include "sweep/sweep_file.h"
 
 namespace py = pybind11;
 
@@ -97,6 +100,30 @@ py::tuple sweep_cases_in_threads(const std::vector<Case>& cases, unsigned worker
   return py::make_tuple(row_list, keep_results ? py::object(result_list) : py::none());
 }
 
+py::object value_object(const CaseValue& value) {
+  return std::visit([](const auto& v) -> py::object { return py::cast(v); }, value);
+}
+
+// A sweep file's plan as the package takes it: the base case, the varied
+// keys, each case's values, the bands' percentiles.
+py::dict plan_dict(const sweeping::SweepPlan& plan) {
+  py::dict d;
+  d["base"] = py::cast(plan.base);
+  py::list keys;
+  for (const sweeping::SweepKey& key : plan.keys) keys.append(key.key);
+  d["keys"] = keys;
+  py::list values;
+  for (std::size_t i = 0; i < plan.case_count(); ++i) {
+    py::list row;
+    for (const CaseValue& value : plan.values_of(i)) row.append(value_object(value));
+    values.append(row);
+  }
+  d["values"] = values;
+  d["bands"] = plan.bands;
+  d["samples"] = plan.samples;
+  return d;
+}
+
 }  // namespace
 
 py::dict row_dict(const SweepRow& row) {
@@ -117,6 +144,17 @@ void bind_sweep(py::module_& m) {
         py::arg("error_estimate") = false, py::arg("keep_results") = false,
         py::arg("on_row") = py::none(), py::arg("cancel") = py::none(),
         "Runs the cases on the library's threads; (rows, results or None).");
+  m.def(
+      "read_sweep",
+      [](const std::filesystem::path& path) { return plan_dict(sweeping::read_sweep(path)); },
+      py::arg("path"), "Reads a sweep file; raises CaseError with every problem of it.");
+  m.def(
+      "parse_sweep",
+      [](const std::string& text, const std::string& name, const std::filesystem::path& folder) {
+        return plan_dict(sweeping::parse_sweep(text, name, folder));
+      },
+      py::arg("text"), py::arg("name"), py::arg("folder") = std::filesystem::path(),
+      "Reads the text of a sweep file, its base case's path taken relative to `folder`.");
   m.def(
       "run_row",
       [](const Case& c, bool error_estimate) {
