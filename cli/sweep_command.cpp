@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "cli/interruption.h"
 #include "cli/sweep_csv.h"
+#include "cli/sweep_ensemble.h"
 #include "sweep/sweep_file.h"
 #include "cli/sweep_folder.h"
 #include "cli/sweep_progress.h"
@@ -110,13 +112,20 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
   std::optional<SweepProgressLine> progress;
   if (!request.quiet && ::isatty(STDERR_FILENO) == 1) progress.emplace(err);
 
+  // A sweep with Monte Carlo keys is an ensemble: each case's series and
+  // final height are kept for its bands and sensitivities.
+  const bool ensemble = plan.samples > 0;
+  std::vector<CaseSeries> series(ensemble ? plan.case_count() : 0);
+  std::vector<double> final_heights(series.size(), std::nan(""));
   Tally tally;
   SweepSettings settings;
+  if (ensemble) settings.series = &series;
   settings.threads = threads;
   if (request.files) settings.files = directory;
   settings.replace = request.force;
   settings.row_done = [&](std::size_t index, const SweepRow& row) {
     write_sweep_row(csv, index, plan.values_of(index), row);
+    if (ensemble && row.final_height) final_heights[index] = *row.final_height;
     if (!row.unwritten.empty()) tally.unwritten_files.emplace_back(index, row.unwritten);
     if (row.ending == "refused") {
       ++tally.refused;
@@ -169,7 +178,21 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     err << line << "\n";
     return signal != 0 ? interrupted_status(signal) : kWriteFailure;
   }
+  if (ensemble && signal == 0) {
+    if (const std::string unwritten = write_ensemble_tables(directory, plan, series, final_heights);
+        !unwritten.empty()) {
+      const std::string line = "slurox: " + unwritten + " could not be written in " +
+                               directory.string();
+      out << line << "\n";
+      err << line << "\n";
+      return kWriteFailure;
+    }
+  }
   out << "  results in " << csv_path.string() << "\n";
+  if (ensemble && signal == 0) {
+    out << "  the ensemble's bands in " << (directory / "bands.csv").string()
+        << ", its sensitivities in " << (directory / "sensitivity.csv").string() << "\n";
+  }
   if (request.files) out << "  the files of case N in " << (directory / "case-NNNN").string() << "\n";
   if (signal != 0) return interrupted_status(signal);
   return tally.unwritten_files.empty() ? 0 : kWriteFailure;

@@ -13,7 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSweepTable = "sweep.csv";
+// The tables of a sweep: its rows and, for an ensemble, its bands and
+// sensitivities.
+constexpr const char* kSweepTables[] = {"sweep.csv", "bands.csv", "sensitivity.csv"};
 
 fs::file_status entry_status(const fs::path& path) {
   std::error_code error;
@@ -69,15 +71,17 @@ std::string sweep_folder_problem(const fs::path& directory, const sweeping::Swee
   if (fs::exists(directory, error) && !fs::is_directory(directory, error)) {
     return directory.string() + " is a file, not a folder";
   }
-  const fs::path csv = directory / kSweepTable;
-  const fs::file_status table = entry_status(csv);
-  if (fs::is_directory(table)) {
-    return csv.string() + " is a folder: the sweep cannot write its table there";
-  }
-  if (fs::exists(table) && !force) {
-    return directory.string() + " already holds a sweep (sweep.csv" +
-           (fs::is_symlink(table) ? ", a symbolic link" : "") +
-           "): give --force to replace it, or another folder with -o";
+  for (const char* name : kSweepTables) {
+    const fs::path csv = directory / name;
+    const fs::file_status table = entry_status(csv);
+    if (fs::is_directory(table)) {
+      return csv.string() + " is a folder: the sweep cannot write its table there";
+    }
+    if (fs::exists(table) && !force) {
+      return directory.string() + " already holds a sweep (" + name +
+             (fs::is_symlink(table) ? ", a symbolic link" : "") +
+             "): give --force to replace it, or another folder with -o";
+    }
   }
   if (files) {
     for (const fs::path& folder : case_folders_in(directory, plan)) {
@@ -102,11 +106,14 @@ std::string prepare_sweep_folder(const fs::path& directory, const sweeping::Swee
   lock.emplace(directory, force);
   std::string problem = lock->held() ? sweep_folder_problem(directory, plan, files, force)
                                      : lock->problem();
-  // What --force replaces: the table, and the links where case folders go
+  // What --force replaces: the tables, and the links where case folders go
   // (the link itself, never what it points to).
-  if (problem.empty() && fs::exists(entry_status(directory / kSweepTable)) &&
-      !fs::remove(directory / kSweepTable, error) && error) {
-    problem = "cannot remove " + (directory / kSweepTable).string() + ": " + error.message();
+  for (const char* name : kSweepTables) {
+    const fs::path table = directory / name;
+    if (problem.empty() && fs::exists(entry_status(table)) && !fs::remove(table, error) &&
+        error) {
+      problem = "cannot remove " + table.string() + ": " + error.message();
+    }
   }
   if (problem.empty() && files) {
     for (const fs::path& folder : case_folders_in(directory, plan)) {

@@ -21,7 +21,7 @@ std::string first_problem(const CaseError& error) {
 
 SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes,
                         const std::optional<std::filesystem::path>& folder, bool replace,
-                        Observer* observer) {
+                        Observer* observer, CaseSeries* series) {
   Case run_case;
   try {
     run_case = with_changes(base, changes);
@@ -55,7 +55,7 @@ SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes
     options.lock = &*lock;
     options.replace = replace;
   }
-  SweepRow row = slurox::run_sweep_case(run_case, options, observer);
+  SweepRow row = slurox::run_sweep_case(run_case, options, observer, series);
   if (folder) {
     console_log.close();
     std::string unwritten = row.unwritten;
@@ -87,7 +87,9 @@ void run_sweep(const sweeping::SweepPlan& plan, const SweepSettings& settings) {
   cases.run = [&plan, &settings](std::size_t index, Observer* observer) {
     const std::optional<std::filesystem::path> folder =
         settings.files ? std::optional(case_folder(*settings.files, index)) : std::nullopt;
-    return run_sweep_case(plan.base, plan.changes_of(index), folder, settings.replace, observer);
+    CaseSeries* series = settings.series ? &(*settings.series)[index] : nullptr;
+    return run_sweep_case(plan.base, plan.changes_of(index), folder, settings.replace, observer,
+                          series);
   };
   slurox::sweep(cases, settings);
 }

@@ -32,10 +32,11 @@ inline constexpr const char* kUnwrittenEnding = "unwritten";
 // (those of the run and console.log) go there, the folder held for the run;
 // replace says whether the files of an earlier run there may be removed
 // (run_folder.h). A folder that is a symbolic link is never written through.
-// The observer, when given, is told of the run's steps and may cancel it.
+// The observer, when given, is told of the run's steps and may cancel it;
+// the case's series go into `series` when given.
 SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes,
                         const std::optional<std::filesystem::path>& folder, bool replace,
-                        Observer* observer = nullptr);
+                        Observer* observer = nullptr, CaseSeries* series = nullptr);
 
 // The library's settings of a sweep, and where its cases' files go.
 struct SweepSettings : slurox::SweepSettings {
@@ -43,6 +44,9 @@ struct SweepSettings : slurox::SweepSettings {
   // none: no file is written.
   std::optional<std::filesystem::path> files;
   bool replace = false;
+  // Each case's series for the ensemble, at its index (sized to the cases);
+  // none: not kept.
+  std::vector<CaseSeries>* series = nullptr;
 };
 
 // The folder of case `index` in a sweep's folder: case-0000, case-0001, ...

@@ -50,11 +50,12 @@ struct Band {
   std::vector<double> values;  // one per percentile; NaN when no case has one
 };
 
-// Bands of every series at the times of the first case with a series (a
-// case has a time when it lists one within a billionth of it), each
-// percentile (0 to 100) by linear interpolation between the order statistics.
-// Cases without a series (refused, stopped before their column) count for
-// none.
+// Bands of every series at the times listed by more than half of the cases
+// with a series (the output times; each case's own end, which differs from
+// case to case, is left out; a case has a time when it lists one within a
+// billionth of it), each percentile (0 to 100) by linear interpolation
+// between the order statistics. Cases without a series (refused, stopped
+// before their column) count for none.
 SLUROX_CPP_API std::vector<Band> ensemble_bands(const std::vector<CaseSeries>& cases,
                                                 const std::vector<double>& percentiles);
 

@@ -26,6 +26,7 @@
 
 #include "slurox/api.hpp"
 #include "slurox/case.hpp"
+#include "slurox/ensemble.hpp"
 #include "slurox/result.hpp"
 #include "slurox/run_options.hpp"
 
@@ -124,10 +125,12 @@ struct SweepCases {
 };
 
 // One case run for a sweep: the row of its run with `options` (the observer
-// given replacing the options' own). The run writes no file unless options
-// give a folder. A case refused by its check gives its refused row.
+// given replacing the options' own), and into `series`, when given, its
+// series for an ensemble (slurox/ensemble.hpp). The run writes no file unless
+// options give a folder. A case refused by its check gives its refused row.
 SLUROX_CPP_API SweepRow run_sweep_case(const Case& c, RunOptions options,
-                                       Observer* observer = nullptr);
+                                       Observer* observer = nullptr,
+                                       CaseSeries* series = nullptr);
 
 // The cases of a base case and its changes, case i the base with changes[i]
 // (a change the case refuses gives the refused row of that case), each run

@@ -25,11 +25,24 @@ double value_at(const CaseSeries& c, std::size_t which, double time) {
   return kNaN;
 }
 
-const std::vector<double>* grid_of(const std::vector<CaseSeries>& cases) {
+// The times listed by more than half of the cases with a series: the
+// output times, without each case's own end (which differs from case to case).
+std::vector<double> grid_of(const std::vector<CaseSeries>& cases) {
+  std::vector<double> all;
+  std::size_t with_series = 0;
   for (const CaseSeries& c : cases) {
-    if (!c.time.empty()) return &c.time;
+    if (!c.time.empty()) ++with_series;
+    all.insert(all.end(), c.time.begin(), c.time.end());
   }
-  return nullptr;
+  std::sort(all.begin(), all.end());
+  std::vector<double> grid;
+  for (std::size_t i = 0; i < all.size();) {
+    std::size_t j = i;
+    while (j < all.size() && same_time(all[j], all[i])) ++j;
+    if (2 * (j - i) > with_series) grid.push_back(all[i]);
+    i = j;
+  }
+  return grid;
 }
 
 // The percentile of sorted values, between the order statistics.
@@ -202,10 +215,9 @@ const std::vector<double>& series_of(const CaseSeries& s, std::size_t which) {
 std::vector<Band> ensemble_bands(const std::vector<CaseSeries>& cases,
                                  const std::vector<double>& percentiles) {
   std::vector<Band> bands;
-  const std::vector<double>* grid = grid_of(cases);
-  if (!grid) return bands;
+  const std::vector<double> grid = grid_of(cases);
   for (std::size_t which = 0; which < kSeriesNames.size(); ++which) {
-    for (const double time : *grid) {
+    for (const double time : grid) {
       std::vector<double> values;
       for (const CaseSeries& c : cases) {
         const double v = value_at(c, which, time);
@@ -227,9 +239,7 @@ std::vector<Sensitivity> ensemble_sensitivity(const std::vector<std::string>& in
   std::vector<Sensitivity> out;
   if (input_names.empty()) return out;
   add_sensitivities("final_height", std::nullopt, input_names, inputs, final_heights, out);
-  const std::vector<double>* grid = grid_of(cases);
-  if (!grid) return out;
-  for (const double time : *grid) {
+  for (const double time : grid_of(cases)) {
     std::vector<double> settlement;
     for (const CaseSeries& c : cases) settlement.push_back(value_at(c, 1, time));
     add_sensitivities("settlement", time, input_names, inputs, settlement, out);
