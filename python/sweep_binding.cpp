@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
@@ -34,6 +35,19 @@ const char* kind_word(SummaryField::Kind kind) {
   return "text";
 }
 
+// A case's series as Python has them: each a numpy array, by its name.
+py::dict series_dict(const CaseSeries& s) {
+  py::dict d;
+  d["time"] = py::array_t<double>(static_cast<py::ssize_t>(s.time.size()), s.time.data());
+  for (std::size_t which = 0; which < kSeriesNames.size(); ++which) {
+    const std::vector<double>& values = series_of(s, which);
+    d[py::str(std::string(kSeriesNames[which]))] =
+        py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
+  }
+  d["at_rest"] = s.at_rest;
+  return d;
+}
+
 // Runs the cases on `workers` threads; returns, in the order of the cases,
 // each row and, with keep_results, each run's Result (None for a case whose
 // run never returned one). `on_row(index, status)` is called with the lock
@@ -42,10 +56,11 @@ const char* kind_word(SummaryField::Kind kind) {
 // the sweep has returned.
 py::tuple sweep_cases_in_threads(const std::vector<Case>& cases, unsigned workers,
                                  bool error_estimate, bool keep_results, py::object on_row,
-                                 py::object cancel_flag) {
+                                 py::object cancel_flag, bool keep_series) {
   RunOptions options = sweep_run_options();
   options.error_estimate = error_estimate;
   std::vector<std::optional<Result>> results(keep_results ? cases.size() : 0);
+  std::vector<CaseSeries> series(keep_series ? cases.size() : 0);
   SweepCases sweep_list;
   sweep_list.count = cases.size();
   sweep_list.run = [&](std::size_t index, Observer* observer) {
@@ -54,6 +69,7 @@ py::tuple sweep_cases_in_threads(const std::vector<Case>& cases, unsigned worker
     try {
       Result result = run(cases[index], own);
       SweepRow row = summary_row(result);
+      if (keep_series) series[index] = case_series(result);
       if (keep_results) results[index] = std::move(result);
       return row;
     } catch (const CaseError& error) {
@@ -97,7 +113,30 @@ py::tuple sweep_cases_in_threads(const std::vector<Case>& cases, unsigned worker
       result_list.append(results[i] ? py::cast(std::move(*results[i])) : py::none());
     }
   }
-  return py::make_tuple(row_list, keep_results ? py::object(result_list) : py::none());
+  py::list series_list;
+  for (const CaseSeries& one : series) series_list.append(series_dict(one));
+  return py::make_tuple(row_list, keep_results ? py::object(result_list) : py::none(),
+                        keep_series ? py::object(series_list) : py::none());
+}
+
+CaseSeries series_from(const py::handle& item) {
+  CaseSeries s;
+  if (item.is_none()) return s;
+  const py::dict d = item.cast<py::dict>();
+  s.time = d["time"].cast<std::vector<double>>();
+  s.height = d["height"].cast<std::vector<double>>();
+  s.settlement = d["settlement"].cast<std::vector<double>>();
+  s.top_outflow = d["top_outflow"].cast<std::vector<double>>();
+  s.bottom_outflow = d["bottom_outflow"].cast<std::vector<double>>();
+  s.base_excess_pore_pressure = d["base_excess_pore_pressure"].cast<std::vector<double>>();
+  s.at_rest = d["at_rest"].cast<bool>();
+  return s;
+}
+
+std::vector<CaseSeries> series_list_from(const py::list& list) {
+  std::vector<CaseSeries> cases;
+  for (const py::handle item : list) cases.push_back(series_from(item));
+  return cases;
 }
 
 py::object value_object(const CaseValue& value) {
@@ -143,7 +182,53 @@ void bind_sweep(py::module_& m) {
   m.def("sweep", &sweep_cases_in_threads, py::arg("cases"), py::arg("workers"),
         py::arg("error_estimate") = false, py::arg("keep_results") = false,
         py::arg("on_row") = py::none(), py::arg("cancel") = py::none(),
-        "Runs the cases on the library's threads; (rows, results or None).");
+        py::arg("keep_series") = false,
+        "Runs the cases on the library's threads; (rows, results or None, series or None).");
+  m.attr("series_names") = [] {
+    py::list names;
+    for (const std::string_view name : kSeriesNames) names.append(std::string(name));
+    return py::tuple(names);
+  }();
+  m.def(
+      "ensemble_bands",
+      [](const py::list& series, const std::vector<double>& percentiles) {
+        py::list rows;
+        for (const Band& b : ensemble_bands(series_list_from(series), percentiles)) {
+          rows.append(py::make_tuple(b.series, b.time, b.cases, b.values));
+        }
+        return rows;
+      },
+      py::arg("series"), py::arg("percentiles"),
+      "The bands of the cases' series: (series, time, cases, [value per percentile]).");
+  m.def(
+      "ensemble_sensitivity",
+      [](const std::vector<std::string>& names, const std::vector<std::vector<double>>& inputs,
+         const std::vector<double>& final_heights, const py::list& series) {
+        py::list rows;
+        for (const Sensitivity& s :
+             ensemble_sensitivity(names, inputs, final_heights, series_list_from(series))) {
+          rows.append(py::make_tuple(s.output, s.time ? py::object(py::float_(*s.time)) : py::none(),
+                                     s.input, s.cases, s.rank_correlation, s.regression));
+        }
+        return rows;
+      },
+      py::arg("names"), py::arg("inputs"), py::arg("final_heights"), py::arg("series"),
+      "The sensitivities: (output, time or None, input, cases, rank correlation, regression).");
+  m.def(
+      "run_series",
+      [](const Case& c, bool error_estimate) {
+        RunOptions options = sweep_run_options();
+        options.error_estimate = error_estimate;
+        SweepRow row;
+        CaseSeries series;
+        {
+          py::gil_scoped_release unlocked;
+          row = run_sweep_case(c, options, nullptr, &series);
+        }
+        return py::make_tuple(row_dict(row), series_dict(series));
+      },
+      py::arg("case"), py::arg("error_estimate") = false,
+      "One case of an ensemble: its row and its series.");
   m.def(
       "read_sweep",
       [](const std::filesystem::path& path) { return plan_dict(sweeping::read_sweep(path)); },

@@ -30,6 +30,9 @@ struct CaseSeries {
   std::vector<double> top_outflow;
   std::vector<double> bottom_outflow;
   std::vector<double> base_excess_pore_pressure;
+  // Whether the run ended at rest (its steady state, or a column that stopped
+  // changing): it holds its last values at every later time.
+  bool at_rest = false;
 };
 
 // The series' names, in the order of series_of.
@@ -53,7 +56,7 @@ struct Band {
 // Bands of every series at the times listed by more than half of the cases
 // with a series (the output times; each case's own end, which differs from
 // case to case, is left out; a case has a time when it lists one within a
-// billionth of it), each percentile (0 to 100) by linear interpolation
+// billionth of it, or when it ended at rest before it), each percentile (0 to 100) by linear interpolation
 // between the order statistics. Cases without a series (refused, stopped
 // before their column) count for none.
 SLUROX_CPP_API std::vector<Band> ensemble_bands(const std::vector<CaseSeries>& cases,

@@ -6,6 +6,7 @@
     result.summary["final_height"], result.history, result.profiles
     table = slurox.sweep(case, [{"material.C": c} for c in (5e-6, 1e-5, 2e-5)])
     fit = slurox.calibrate(case, times, heights, vary=["material.C", "material.D"])
+    ens = slurox.ensemble("uncertainty.toml"); ens.bands(), ens.sensitivity(), ens.dataset
 
 A case is checked when it is made (CaseError lists every problem); a run
 that stops returns its Result with the status and the message of the stop.
@@ -16,9 +17,10 @@ from slurox.case import MAX_OUTPUT_TIMES, Case, read_case
 from slurox.result import Result
 from slurox.run import run
 from slurox.sweep import plot_settlement, sweep
+from slurox.ensemble import Ensemble, ensemble
 
-__all__ = ["MAX_OUTPUT_TIMES", "Case", "CaseError", "CaseProblem", "Result", "calibrate",
-           "plot_settlement", "read_case", "run", "sweep"]
+__all__ = ["MAX_OUTPUT_TIMES", "Case", "CaseError", "CaseProblem", "Ensemble", "Result",
+           "calibrate", "ensemble", "plot_settlement", "read_case", "run", "sweep"]
 
 
 def __getattr__(name):

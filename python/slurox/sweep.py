@@ -248,9 +248,9 @@ def _sweep_threads(tasks, workers, histories, error_estimate, line):
         else:
             runnable.append(i)
     on_row = (lambda _, status: line.case_done(status)) if line else None
-    rows, results = _slurox.sweep([tasks[i][1]._data for i in runnable], workers,
-                                  error_estimate=error_estimate, keep_results=histories,
-                                  on_row=on_row)
+    rows, results, _ = _slurox.sweep([tasks[i][1]._data for i in runnable], workers,
+                                     error_estimate=error_estimate, keep_results=histories,
+                                     on_row=on_row)
     for k, i in enumerate(runnable):
         history = None
         if histories and results[k] is not None:

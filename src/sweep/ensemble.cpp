@@ -22,6 +22,8 @@ double value_at(const CaseSeries& c, std::size_t which, double time) {
   for (std::size_t j = 0; j < c.time.size(); ++j) {
     if (same_time(c.time[j], time)) return values[j];
   }
+  // A column at rest stays as it ended.
+  if (c.at_rest && !c.time.empty() && time > c.time.back()) return values.back();
   return kNaN;
 }
 
@@ -199,6 +201,8 @@ CaseSeries case_series(const Result& result) {
     s.bottom_outflow.push_back(bottom);
   }
   for (const double h : s.height) s.settlement.push_back(s.height.front() - h);
+  s.at_rest = result.summary.status == 0 && (result.summary.ending == RunEnding::SteadyState ||
+                                             result.summary.ending == RunEnding::QuietSteps);
   return s;
 }
 

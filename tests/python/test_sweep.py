@@ -62,10 +62,10 @@ def test_the_runs_of_a_sweep_make_an_error_estimate_only_when_asked(
     sweep = slurox._slurox.sweep
 
     def recording_sweep(*args, **kwargs):
-        rows, results = sweep(*args, **dict(kwargs, keep_results=True))
+        rows, results, series = sweep(*args, **dict(kwargs, keep_results=True))
         seen.extend(slurox.Result(data, base).profiles["height_error"].notna().all()
                     for data in results)
-        return rows, None if not kwargs.get("keep_results") else results
+        return rows, None if not kwargs.get("keep_results") else results, series
 
     monkeypatch.setattr(slurox._slurox, "sweep", recording_sweep)
     case = base.replace({"numerics.scheme": "adaptive", "numerics.elements": 50,

@@ -83,6 +83,17 @@ TEST(Ensemble, PercentilesFallBetweenTheOrderStatistics) {
   EXPECT_EQ(excess.series, "base_excess_pore_pressure");
   EXPECT_EQ(excess.cases, 0u);
   EXPECT_TRUE(std::isnan(excess.values[2]));
+  // A case that ended at rest before the time keeps its last values there.
+  CaseSeries rested;
+  rested.time = {0.0};
+  rested.height = {2.5};
+  rested.settlement = {0.0};
+  rested.top_outflow = rested.bottom_outflow = rested.base_excess_pore_pressure = {0.0};
+  rested.at_rest = true;
+  cases.push_back(rested);
+  const Band with_rested = ensemble_bands(cases, {50.0})[1];
+  EXPECT_EQ(with_rested.cases, 6u);
+  EXPECT_EQ(with_rested.values, (std::vector<double>{2.75}));
 }
 
 TEST(Ensemble, SensitivitiesOfALinearModelAreItsStandardisedCoefficients) {
