@@ -93,7 +93,8 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b) {
   if (za.empty() || zb.empty()) return kNaN;
   double sum = 0.0;
   for (std::size_t i = 0; i < za.size(); ++i) sum += za[i] * zb[i];
-  return sum / static_cast<double>(za.size());
+  // Rounding can carry a perfect correlation a unit past 1.
+  return std::clamp(sum / static_cast<double>(za.size()), -1.0, 1.0);
 }
 
 // The coefficients of y on the columns x (each standardised), by the normal

@@ -143,6 +143,7 @@ TEST(Ensemble, SensitivitiesOfALinearModelAreItsStandardisedCoefficients) {
   EXPECT_EQ(s[6].output, "settlement");
   EXPECT_EQ(s[6].time, 1.0);
   EXPECT_NEAR(s[7].rank_correlation, 1.0, 1e-12);
+  EXPECT_LE(s[7].rank_correlation, 1.0);  // never beyond it by rounding
   EXPECT_NEAR(s[7].regression, 1.0, 1e-9);
   // At the start nothing has settled: the output does not vary.
   EXPECT_TRUE(std::isnan(s[3].rank_correlation) && std::isnan(s[3].regression));
