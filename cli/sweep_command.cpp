@@ -6,6 +6,7 @@
 #include <cmath>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -17,6 +18,7 @@
 #include "sweep/sweep_file.h"
 #include "cli/sweep_folder.h"
 #include "cli/sweep_progress.h"
+#include "cli/sweep_resume.h"
 #include "cli/sweep_run.h"
 #include "slurox/case.hpp"
 
@@ -92,21 +94,38 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
                                  ? fs::path(request.file.stem().string() + "-results")
                                  : fs::path(request.directory);
   std::optional<FolderLock> lock;  // held until the last row is written
-  if (const std::string problem =
-          prepare_sweep_folder(directory, plan, request.files, request.force, lock);
+  if (const std::string problem = prepare_sweep_folder(directory, plan, request.files,
+                                                       request.force, lock, request.resume);
       !problem.empty()) {
     err << "slurox: " << problem << "\n";
     return kBadUsage;
   }
   const fs::path csv_path = directory / "sweep.csv";
+  // The rows an earlier run of this sweep left, kept as they are.
+  KeptRows kept;
+  std::string earlier;
+  if (request.resume && fs::exists(csv_path)) {
+    std::ifstream in(csv_path, std::ios::binary);
+    earlier.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    kept = kept_rows(earlier, plan);
+    if (!kept.problem.empty()) {
+      err << "slurox: " << csv_path.string() << " is not of this sweep (" << kept.problem
+          << "): give --force to replace it, or another folder with -o\n";
+      return kBadUsage;
+    }
+  }
   std::ofstream csv(csv_path, std::ios::out | std::ios::binary | std::ios::trunc);
   if (!csv.is_open()) {
     err << "slurox: cannot create " << csv_path.string() << "\n";
     return kBadUsage;
   }
-  std::vector<std::string> keys;
-  for (const sweeping::SweepKey& key : plan.keys) keys.push_back(key.key);
-  write_sweep_header(csv, keys);
+  if (kept.length > 0) {
+    csv.write(earlier.data(), static_cast<std::streamsize>(kept.length));
+  } else {
+    std::vector<std::string> keys;
+    for (const sweeping::SweepKey& key : plan.keys) keys.push_back(key.key);
+    write_sweep_header(csv, keys);
+  }
 
   const unsigned threads = std::max(request.threads, 1u);
   std::optional<SweepProgressLine> progress;
@@ -114,7 +133,13 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
 
   // A sweep with Monte Carlo keys is an ensemble: each case's series and
   // final height are kept for its bands and sensitivities.
-  const bool ensemble = plan.samples > 0;
+  const bool ensemble = plan.samples > 0 && kept.rows == 0;
+  if (plan.samples > 0 && kept.rows > 0) {
+    // The earlier run's tables are of fewer cases than the sweep's.
+    std::error_code ignored;
+    fs::remove(directory / "bands.csv", ignored);
+    fs::remove(directory / "sensitivity.csv", ignored);
+  }
   std::vector<CaseSeries> series(ensemble ? plan.case_count() : 0);
   std::vector<double> final_heights(series.size(), std::nan(""));
   Tally tally;
@@ -122,7 +147,9 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
   if (ensemble) settings.series = &series;
   settings.threads = threads;
   if (request.files) settings.files = directory;
-  settings.replace = request.force;
+  // A resumed sweep replaces the files of the cases it runs again.
+  settings.replace = request.force || request.resume;
+  settings.first = kept.rows;
   settings.row_done = [&](std::size_t index, const SweepRow& row) {
     write_sweep_row(csv, index, plan.values_of(index), row);
     if (ensemble && row.final_height) final_heights[index] = *row.final_height;
@@ -160,7 +187,7 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
   const int signal = interrupting_signal();
   if (signal != 0) {
     const std::size_t begun =
-        tally.ended + tally.stopped + tally.refused + tally.cancelled + tally.unwritten;
+        kept.rows + tally.ended + tally.stopped + tally.refused + tally.cancelled + tally.unwritten;
     out << "slurox: " << interruption_text(signal) << ": " << total - begun << " of " << total
         << " case" << (total == 1 ? "" : "s") << " not run, " << tally.cancelled
         << " cancelled\n";
@@ -189,6 +216,15 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     }
   }
   out << "  results in " << csv_path.string() << "\n";
+  if (kept.rows > 0) {
+    out << "  the rows of the first " << kept.rows << " case" << (kept.rows == 1 ? "" : "s")
+        << " kept from the earlier run";
+    if (plan.samples > 0) {
+      out << "; without their series, no bands.csv or sensitivity.csv (run the sweep again "
+             "without --resume for them)";
+    }
+    out << "\n";
+  }
   if (ensemble && signal == 0) {
     out << "  the ensemble's bands in " << (directory / "bands.csv").string()
         << ", its sensitivities in " << (directory / "sensitivity.csv").string() << "\n";

@@ -66,7 +66,7 @@ std::string case_folder_problem(const fs::path& folder, bool force) {
 }  // namespace
 
 std::string sweep_folder_problem(const fs::path& directory, const sweeping::SweepPlan& plan, bool files,
-                                 bool force) {
+                                 bool force, bool resume) {
   std::error_code error;
   if (fs::exists(directory, error) && !fs::is_directory(directory, error)) {
     return directory.string() + " is a file, not a folder";
@@ -77,7 +77,7 @@ std::string sweep_folder_problem(const fs::path& directory, const sweeping::Swee
     if (fs::is_directory(table)) {
       return csv.string() + " is a folder: the sweep cannot write its table there";
     }
-    if (fs::exists(table) && !force) {
+    if (fs::exists(table) && !force && !resume) {
       return directory.string() + " already holds a sweep (" + name +
              (fs::is_symlink(table) ? ", a symbolic link" : "") +
              "): give --force to replace it, or another folder with -o";
@@ -85,7 +85,7 @@ std::string sweep_folder_problem(const fs::path& directory, const sweeping::Swee
   }
   if (files) {
     for (const fs::path& folder : case_folders_in(directory, plan)) {
-      if (std::string problem = case_folder_problem(folder, force); !problem.empty()) {
+      if (std::string problem = case_folder_problem(folder, force || resume); !problem.empty()) {
         return problem;
       }
     }
@@ -94,9 +94,9 @@ std::string sweep_folder_problem(const fs::path& directory, const sweeping::Swee
 }
 
 std::string prepare_sweep_folder(const fs::path& directory, const sweeping::SweepPlan& plan, bool files,
-                                 bool force, std::optional<FolderLock>& lock) {
+                                 bool force, std::optional<FolderLock>& lock, bool resume) {
   lock.reset();
-  if (std::string problem = sweep_folder_problem(directory, plan, files, force);
+  if (std::string problem = sweep_folder_problem(directory, plan, files, force, resume);
       !problem.empty()) {
     return problem;
   }
@@ -104,18 +104,18 @@ std::string prepare_sweep_folder(const fs::path& directory, const sweeping::Swee
   fs::create_directories(directory, error);
   if (error) return "cannot create the folder " + directory.string() + ": " + error.message();
   lock.emplace(directory, force);
-  std::string problem = lock->held() ? sweep_folder_problem(directory, plan, files, force)
+  std::string problem = lock->held() ? sweep_folder_problem(directory, plan, files, force, resume)
                                      : lock->problem();
   // What --force replaces: the tables, and the links where case folders go
   // (the link itself, never what it points to).
   for (const char* name : kSweepTables) {
     const fs::path table = directory / name;
-    if (problem.empty() && fs::exists(entry_status(table)) && !fs::remove(table, error) &&
+    if (problem.empty() && !resume && fs::exists(entry_status(table)) && !fs::remove(table, error) &&
         error) {
       problem = "cannot remove " + table.string() + ": " + error.message();
     }
   }
-  if (problem.empty() && files) {
+  if (problem.empty() && files && (force || resume)) {
     for (const fs::path& folder : case_folders_in(directory, plan)) {
       if (fs::is_symlink(entry_status(folder)) && !fs::remove(folder, error) && error) {
         problem = "cannot remove " + folder.string() + ": " + error.message();

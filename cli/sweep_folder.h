@@ -21,8 +21,10 @@ namespace slurox::cli {
 
 // What keeps `directory` from taking the sweep, without touching anything;
 // empty when nothing does.
+// With resume the tables of an earlier sweep are kept (the command reads
+// sweep.csv), and its case folders are taken as with force.
 std::string sweep_folder_problem(const std::filesystem::path& directory, const sweeping::SweepPlan& plan,
-                                 bool files, bool force);
+                                 bool files, bool force, bool resume = false);
 
 // Makes the folder ready for the sweep and holds it: creates it when missing,
 // takes its lock into `lock` and with force removes the earlier sweep.csv and
@@ -30,6 +32,7 @@ std::string sweep_folder_problem(const std::filesystem::path& directory, const s
 // replaced by each case's run, run_sweep_case). Returns empty on success,
 // else the problem (the lock then not held).
 std::string prepare_sweep_folder(const std::filesystem::path& directory, const sweeping::SweepPlan& plan,
-                                 bool files, bool force, std::optional<FolderLock>& lock);
+                                 bool files, bool force, std::optional<FolderLock>& lock,
+                                 bool resume = false);
 
 }  // namespace slurox::cli

@@ -1,5 +1,6 @@
 #include "cli/sweep_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -82,16 +83,29 @@ std::filesystem::path case_folder(const std::filesystem::path& folder, std::size
 }
 
 void run_sweep(const sweeping::SweepPlan& plan, const SweepSettings& settings) {
+  const std::size_t first = std::min(settings.first, plan.case_count());
   SweepCases cases;
-  cases.count = plan.case_count();
-  cases.run = [&plan, &settings](std::size_t index, Observer* observer) {
+  cases.count = plan.case_count() - first;
+  cases.run = [&plan, &settings, first](std::size_t local, Observer* observer) {
+    const std::size_t index = first + local;
     const std::optional<std::filesystem::path> folder =
         settings.files ? std::optional(case_folder(*settings.files, index)) : std::nullopt;
     CaseSeries* series = settings.series ? &(*settings.series)[index] : nullptr;
     return run_sweep_case(plan.base, plan.changes_of(index), folder, settings.replace, observer,
                           series);
   };
-  slurox::sweep(cases, settings);
+  slurox::SweepSettings whole = settings;
+  if (settings.row_done) {
+    whole.row_done = [&settings, first](std::size_t local, const SweepRow& row) {
+      settings.row_done(first + local, row);
+    };
+  }
+  if (settings.progress) {
+    whole.progress = [&settings, first](std::size_t done, std::size_t total) {
+      settings.progress(first + done, first + total);
+    };
+  }
+  slurox::sweep(cases, whole);
 }
 
 }  // namespace slurox::cli

@@ -47,6 +47,10 @@ struct SweepSettings : slurox::SweepSettings {
   // Each case's series for the ensemble, at its index (sized to the cases);
   // none: not kept.
   std::vector<CaseSeries>* series = nullptr;
+  // The cases before this one are not run (their rows are kept from an
+  // earlier run): the rows and the counts of the cases done are those of the
+  // whole sweep.
+  std::size_t first = 0;
 };
 
 // The folder of case `index` in a sweep's folder: case-0000, case-0001, ...

@@ -192,6 +192,47 @@ TEST_F(SweepCli, AnEnsembleOfOneCaseRepeatedHasThatCaseForItsBands) {
   EXPECT_EQ(csv(dir_ / "out" / "bands.csv"), bands);
 }
 
+TEST_F(SweepCli, AResumedSweepKeepsTheRowsDoneAndEndsAsAWholeRun) {
+  write(dir_ / "mc.toml",
+        "case = \"base/case.toml\"\nsamples = 6\nseed = 3\n[vary]\n"
+        "\"material.C\" = { distribution = \"lognormal\", mu = -11.5, sigma = 0.3 }\n");
+  ASSERT_EQ(slurox("sweep mc.toml -o whole -q -j 2"), 0) << err_;
+  const std::string whole = read(dir_ / "whole" / "sweep.csv");
+  // What a sweep killed while writing its fourth row leaves: three rows and
+  // part of the next. The resumed sweep runs cases 3 to 5 only.
+  const std::size_t fourth = [&whole] {
+    std::size_t at = 0;
+    for (int line = 0; line < 4; ++line) at = whole.find('\n', at) + 1;
+    return at;
+  }();
+  fs::create_directories(dir_ / "cut");
+  write(dir_ / "cut" / "sweep.csv", whole.substr(0, fourth + 12));
+  ASSERT_EQ(slurox("sweep mc.toml -o cut -q --resume"), 0) << err_;
+  EXPECT_NE(out_.find("6 cases in "), std::string::npos) << out_;
+  EXPECT_NE(out_.find(": 3 ended"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("the rows of the first 3 cases kept"), std::string::npos) << out_;
+  EXPECT_EQ(read(dir_ / "cut" / "sweep.csv"), whole);
+  // Resumed again, nothing is left to run; the ensemble's tables need every
+  // case's series, so a resumed sweep that kept rows writes none.
+  ASSERT_EQ(slurox("sweep mc.toml -o cut -q --resume"), 0) << err_;
+  EXPECT_EQ(read(dir_ / "cut" / "sweep.csv"), whole);
+  EXPECT_FALSE(fs::exists(dir_ / "cut" / "bands.csv"));
+  EXPECT_TRUE(fs::exists(dir_ / "whole" / "bands.csv"));
+  // A table of another sweep is not carried on: other columns, other values.
+  write(dir_ / "heights.toml", "case = \"base/case.toml\"\n[vary]\n\"layer.H0\" = [1.0, 2.0]\n");
+  EXPECT_EQ(slurox("sweep heights.toml -o cut -q --resume"), 2);
+  EXPECT_NE(err_.find("is not of this sweep (its columns are not those"), std::string::npos) << err_;
+  EXPECT_EQ(slurox("sweep sweep.toml -o cut -q --resume"), 2);  // C, but from a grid
+  EXPECT_NE(err_.find("its row 1 is not case 0 of this sweep file"), std::string::npos) << err_;
+  write(dir_ / "mc.toml",
+        "case = \"base/case.toml\"\nsamples = 6\nseed = 4\n[vary]\n"
+        "\"material.C\" = { distribution = \"lognormal\", mu = -11.5, sigma = 0.3 }\n");
+  EXPECT_EQ(slurox("sweep mc.toml -o cut -q --resume"), 2);
+  EXPECT_NE(err_.find("its row 1 is not case 0 of this sweep file"), std::string::npos) << err_;
+  EXPECT_EQ(read(dir_ / "cut" / "sweep.csv"), whole);  // refused: left as it was
+  EXPECT_EQ(slurox("sweep mc.toml -o cut -q --resume --force"), 2);  // one or the other
+}
+
 TEST_F(SweepCli, ASweepFileWithProblemsWritesNothing) {
   write(dir_ / "bad.toml",
         "case = \"base/case.toml\"\n[vary]\n\"material.CC\" = [1.0]\n\"layer.H0\" = []\n");
