@@ -56,6 +56,14 @@ class SampleStream {
 
 struct Distribution {
   enum class Kind { Uniform, Normal, Lognormal };
+
+  Distribution() = default;
+  Distribution(Kind kind_of, double first_number, double second_number,
+               std::optional<double> low_bound = std::nullopt,
+               std::optional<double> high_bound = std::nullopt)
+      : kind(kind_of), first(first_number), second(second_number), low(low_bound),
+        high(high_bound) {}
+
   Kind kind = Kind::Uniform;
   // uniform: low, high; normal: mean, sd; lognormal: mu, sigma of the
   // logarithm of the value.

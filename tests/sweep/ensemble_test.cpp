@@ -27,7 +27,9 @@ TEST(Ensemble, ACasesSeriesAreItsRunsFiguresAtItsListedTimes) {
     EXPECT_EQ(s.height[j], result.outputs[j].elevation.front());
     EXPECT_DOUBLE_EQ(s.settlement[j], s.height.front() - s.height[j]);
     EXPECT_EQ(s.base_excess_pore_pressure[j], result.outputs[j].excess_pore_pressure.back());
-    if (j > 0) EXPECT_GE(s.settlement[j], s.settlement[j - 1]);  // a slurry only settles
+    if (j > 0) {
+      EXPECT_GE(s.settlement[j], s.settlement[j - 1]);  // a slurry only settles
+    }
   }
   EXPECT_EQ(s.settlement.front(), 0.0);
   EXPECT_EQ(s.top_outflow.front(), 0.0);

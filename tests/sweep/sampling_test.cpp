@@ -106,8 +106,12 @@ TEST(Sampling, EachMarginalPassesAKolmogorovSmirnovTest) {
       ASSERT_EQ(columns[0].size(), kSamples);
       for (const double x : columns[0]) {
         ASSERT_TRUE(std::isfinite(x));
-        if (m.d.low) ASSERT_GE(x, *m.d.low);
-        if (m.d.high) ASSERT_LE(x, *m.d.high);
+        if (m.d.low) {
+          ASSERT_GE(x, *m.d.low);
+        }
+        if (m.d.high) {
+          ASSERT_LE(x, *m.d.high);
+        }
       }
       const double distance = ks_distance(columns[0], m.d);
       EXPECT_LT(distance, critical);
