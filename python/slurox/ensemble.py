@@ -21,7 +21,7 @@ import numpy as np
 from slurox import _slurox
 from slurox.errors import CaseError
 from slurox.progress import CountLine
-from slurox.sweep import _plan_tasks, _refused_summary, _table, read_plan
+from slurox.sweep import _failed_summary, _plan_tasks, _refused_summary, _table, read_plan
 from slurox.threads import thread_count
 
 SERIES = tuple(_slurox.series_names)
@@ -192,7 +192,10 @@ def _run_dask(tasks, client, error_estimate, line):
     done = {}
     try:
         for future in distributed.as_completed(list(futures)):
-            done[futures[future]] = future.result()
+            try:
+                done[futures[future]] = future.result()
+            except Exception as error:  # noqa: BLE001 - a row, not the end of the ensemble
+                done[futures[future]] = (_failed_summary(error), None)
             if line:
                 line.case_done(done[futures[future]][0]["status"])
     except BaseException:
@@ -226,7 +229,7 @@ def ensemble(sweep, client=None, workers=None, base_folder=None, progress=False,
         if i in done:
             row, one = done[i]
             outcomes.append((row, None))
-            series.append(one if len(one["time"]) else None)
+            series.append(one if one is not None and len(one["time"]) else None)
         else:
             outcomes.append((_refused_summary(case), None))
             series.append(None)

@@ -121,3 +121,32 @@ def test_a_cluster_gives_the_ensemble_of_threads(ens, folder):
         signal.alarm(0)
     assert on_cluster.table.equals(ens.table)
     pd.testing.assert_frame_equal(on_cluster.bands(), ens.bands())
+
+
+def test_a_worker_killed_mid_sweep_loses_no_case(folder):
+    import threading
+    import time
+    distributed = pytest.importorskip("distributed")
+    many = dict(SWEEP, samples=40)
+    threads = slurox.ensemble(many, base_folder=folder, workers=3)
+    signal.alarm(280)
+    try:
+        with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                      dashboard_address=None, timeout=120) as cluster:
+            with distributed.Client(cluster, timeout=120) as client:
+                client.wait_for_workers(2, timeout=120)
+                found = {}
+                sweep = threading.Thread(target=lambda: found.update(ens=slurox.ensemble(
+                    many, base_folder=folder, client=client)))
+                sweep.start()
+                time.sleep(1.5)
+                assert sweep.is_alive()  # killed mid-sweep, not after it
+                pid = next(iter(client.run(os.getpid).values()))
+                os.kill(pid, signal.SIGKILL)
+                sweep.join(240)
+    finally:
+        signal.alarm(0)
+    on_cluster = found["ens"]
+    assert on_cluster.table.equals(threads.table)
+    assert (on_cluster.table["ending"] != "failed").all()
+    pd.testing.assert_frame_equal(on_cluster.bands(), threads.bands())
