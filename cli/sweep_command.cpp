@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -15,12 +15,12 @@
 #include "cli/interruption.h"
 #include "cli/sweep_csv.h"
 #include "cli/sweep_ensemble.h"
-#include "sweep/sweep_file.h"
 #include "cli/sweep_folder.h"
 #include "cli/sweep_progress.h"
 #include "cli/sweep_resume.h"
 #include "cli/sweep_run.h"
 #include "slurox/case.hpp"
+#include "sweep/sweep_file.h"
 
 namespace slurox::cli {
 

@@ -25,7 +25,8 @@ fs::file_status entry_status(const fs::path& path) {
 // The case folders of the plan found in the folder, in one listing rather
 // than one look per case. Folders of cases beyond the plan's are not the
 // sweep's.
-std::vector<fs::path> case_folders_in(const fs::path& directory, const sweeping::SweepPlan& plan) {
+std::vector<fs::path> case_folders_in(const fs::path& directory,
+                                      const sweeping::SweepPlan& plan) {
   std::vector<fs::path> found;
   std::error_code error;
   if (!fs::is_directory(directory, error)) return found;
@@ -65,8 +66,8 @@ std::string case_folder_problem(const fs::path& folder, bool force) {
 
 }  // namespace
 
-std::string sweep_folder_problem(const fs::path& directory, const sweeping::SweepPlan& plan, bool files,
-                                 bool force, bool resume) {
+std::string sweep_folder_problem(const fs::path& directory, const sweeping::SweepPlan& plan,
+                                 bool files, bool force, bool resume) {
   std::error_code error;
   if (fs::exists(directory, error) && !fs::is_directory(directory, error)) {
     return directory.string() + " is a file, not a folder";
@@ -93,8 +94,9 @@ std::string sweep_folder_problem(const fs::path& directory, const sweeping::Swee
   return {};
 }
 
-std::string prepare_sweep_folder(const fs::path& directory, const sweeping::SweepPlan& plan, bool files,
-                                 bool force, std::optional<FolderLock>& lock, bool resume) {
+std::string prepare_sweep_folder(const fs::path& directory, const sweeping::SweepPlan& plan,
+                                 bool files, bool force, std::optional<FolderLock>& lock,
+                                 bool resume) {
   lock.reset();
   if (std::string problem = sweep_folder_problem(directory, plan, files, force, resume);
       !problem.empty()) {
@@ -110,8 +112,8 @@ std::string prepare_sweep_folder(const fs::path& directory, const sweeping::Swee
   // (the link itself, never what it points to).
   for (const char* name : kSweepTables) {
     const fs::path table = directory / name;
-    if (problem.empty() && !resume && fs::exists(entry_status(table)) && !fs::remove(table, error) &&
-        error) {
+    if (problem.empty() && !resume && fs::exists(entry_status(table)) &&
+        !fs::remove(table, error) && error) {
       problem = "cannot remove " + table.string() + ": " + error.message();
     }
   }

@@ -207,8 +207,9 @@ void bind_sweep(py::module_& m) {
         py::list rows;
         for (const Sensitivity& s :
              ensemble_sensitivity(names, inputs, final_heights, series_list_from(series))) {
-          rows.append(py::make_tuple(s.output, s.time ? py::object(py::float_(*s.time)) : py::none(),
-                                     s.input, s.cases, s.rank_correlation, s.regression));
+          const py::object time = s.time ? py::object(py::float_(*s.time)) : py::none();
+          rows.append(py::make_tuple(s.output, time, s.input, s.cases, s.rank_correlation,
+                                     s.regression));
         }
         return rows;
       },

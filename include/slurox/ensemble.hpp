@@ -56,8 +56,8 @@ struct Band {
 // Bands of every series at the times listed by more than half of the cases
 // with a series (the output times; each case's own end, which differs from
 // case to case, is left out; a case has a time when it lists one within a
-// billionth of it, or when it ended at rest before it), each percentile (0 to 100) by linear interpolation
-// between the order statistics. Cases without a series (refused, stopped
+// billionth of it, or when it ended at rest before it), each percentile (0 to
+// 100) by linear interpolation between the order statistics. Cases without a series (refused, stopped
 // before their column) count for none.
 SLUROX_CPP_API std::vector<Band> ensemble_bands(const std::vector<CaseSeries>& cases,
                                                 const std::vector<double>& percentiles);

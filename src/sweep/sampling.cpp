@@ -151,7 +151,8 @@ std::vector<std::size_t> shuffled(std::size_t n, SampleStream& stream) {
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
   for (std::size_t i = n; i-- > 1;) {
-    const auto j = std::min(i, static_cast<std::size_t>(stream.uniform() * static_cast<double>(i + 1)));
+    const auto j =
+        std::min(i, static_cast<std::size_t>(stream.uniform() * static_cast<double>(i + 1)));
     std::swap(order[i], order[j]);
   }
   return order;

@@ -72,7 +72,8 @@ std::vector<double> bands_of(const toml::node& node, Problems& problems) {
   for (std::size_t i = 0; i < array->size(); ++i) {
     const toml::node& item = *array->get(i);
     const double x = item.value<double>().value_or(NAN);
-    const bool fits = item.is_number() && x >= 0.0 && x <= 100.0 && (bands.empty() || x > bands.back());
+    const bool fits =
+        item.is_number() && x >= 0.0 && x <= 100.0 && (bands.empty() || x > bands.back());
     if (!fits) {
       problems.at(item.source(), "bands", "", "bands, entry " + std::to_string(i + 1),
                   std::string(expected) + ", found " +
