@@ -42,6 +42,7 @@ struct Settings {
   toml::source_region seed_where;
   const toml::node* method = nullptr;
   const toml::node* correlation = nullptr;
+  const toml::node* bands = nullptr;
 };
 
 // method = "random" or "lhs".
@@ -103,6 +104,7 @@ Settings read_settings(const toml::table& root, Problems& problems) {
   }
   s.method = root.get("method");
   s.correlation = root.get("correlation");
+  s.bands = root.get("bands");
   if (s.case_path) {
     // The case is in its own file: nothing else belongs here.
     for (auto&& [key, node] : root) {
@@ -220,6 +222,7 @@ std::vector<SweepKey> sweep_keys(std::vector<Varied>& varied, const Settings& se
     if (settings.samples) problems.at(settings.samples_where, "samples", "", "samples", only);
     if (settings.seed) problems.at(settings.seed_where, "seed", "", "seed", only);
     if (settings.method) problems.at(settings.method->source(), "method", "", "method", only);
+    if (settings.bands) problems.at(settings.bands->source(), "bands", "", "bands", only);
     if (settings.correlation) {
       problems.at(settings.correlation->source(), "correlation", "", "[correlation]", only);
     }

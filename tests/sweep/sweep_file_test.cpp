@@ -316,6 +316,8 @@ TEST(SweepFile, ProblemsOfSamplingAtTheirPlaces) {
        "sweep.toml:10:1: [correlation] \"material.B1, material.C\"", "given already"},
       {"case = \"tailings_slurry.toml\"\nmethod = \"lhs\"\n[vary]\n\"layer.H0\" = [8.0]\n[correlation]\n",
        "sweep.toml:2:10: method: is read only with a distribution", "Monte Carlo"},
+      {"case = \"tailings_slurry.toml\"\nbands = [5, 95]\n[vary]\n\"layer.H0\" = [8.0]\n",
+       "sweep.toml:2:9: bands: is read only with a distribution", "Monte Carlo"},
       {head + "[vary]\n\"material.C\" = { distribution = \"normal\", mean = 1e-5, sd = 1e-6, low = 2e-5, high = 1e-5 }\n",
        "sweep.toml:5:86: [vary] material.C high = 1e-05 is out of range", "> low"},
       {head + "[vary]\n\"material.C\" = { distribution = \"normal\", mean = 1e-5, sd = 1e-7, low = 2e-5 }\n",
