@@ -3,7 +3,7 @@
 //   slurox run CASE.toml [-o DIR] [--force] [--quiet] [--png]
 //   slurox check CASE.toml
 //   slurox plot DIR [-o NAME] [--run N] [--force] [--png]
-//   slurox sweep SWEEP.toml [-j N] [-o DIR] [--files] [--force] [--quiet]
+//   slurox sweep SWEEP.toml [-j N] [-o DIR] [--files] [--force | --resume] [--quiet]
 //   slurox calibrate CASE.toml OBSERVATIONS.csv [--vary A1,B1,C,D] [-o DIR] [-j N]
 //                    [--samples N] [--force]
 //
@@ -200,9 +200,14 @@ int main(int argc, char** argv) {
   sweep->add_flag("--files", sweep_request.files,
                   "Keep each case's files (those of the run and console.log) in "
                   "DIR/case-NNNN, NNNN its index from 0; without it no case writes a file");
-  sweep->add_flag("--force", sweep_request.force,
-                  "Replace an earlier sweep in the folder (sweep.csv, and the files of the runs "
-                  "in the case folders)");
+  CLI::Option* sweep_force = sweep->add_flag(
+      "--force", sweep_request.force,
+      "Replace an earlier sweep in the folder (sweep.csv, and the files of the runs "
+      "in the case folders)");
+  sweep->add_flag("--resume", sweep_request.resume,
+                  "Carry on an earlier run of the same sweep file in the folder, cut short: its "
+                  "rows are kept and the cases after them are run")
+      ->excludes(sweep_force);
   sweep->add_flag("-q,--quiet", sweep_request.quiet, "Show no progress line");
 
   // Its arguments go as they are to the command in Python, which reads them

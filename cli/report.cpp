@@ -1,11 +1,31 @@
 #include "cli/report.h"
 
+#include <algorithm>
 #include <ios>
 #include <ostream>
+#include <string>
+#include <variant>
+
+#include "slurox/sweep.hpp"
 
 #include "slurox/slurox.h"
 
 namespace slurox::cli {
+
+namespace {
+
+// The labels of the figures, padded so that the values line up.
+constexpr std::size_t kLabelWidth = 33;
+
+struct Printed {
+  std::ostream& out;
+  void operator()(std::monostate) const {}
+  void operator()(const std::string& text) const { out << text; }
+  void operator()(std::int64_t n) const { out << n; }
+  void operator()(double x) const { out << x; }
+};
+
+}  // namespace
 
 std::string ending_text(const Summary& summary) {
   switch (summary.ending) {
@@ -42,25 +62,31 @@ void write_run_summary(std::ostream& out, const Result& result,
     out << "  the run's last console lines:\n";
     for (const std::string& line : last_console_lines) out << "    " << line << "\n";
   }
-  // The figures of the column; none when the run stopped before it was built.
+  // The figures as every summary names them (slurox/sweep.hpp): those of
+  // the column first, none when the run stopped before it was built (the
+  // row then holds none), then the others the summary prints.
+  const SweepRow row = summary_row(result);
+  const auto print = [&out, &row](const SummaryField& field) {
+    const SummaryValue value = field.value(row);
+    if (std::holds_alternative<std::monostate>(value)) return;
+    std::string label(field.label);
+    label.resize(std::max<std::size_t>(label.size() + 1, kLabelWidth), ' ');
+    out << "  " << label;
+    std::visit(Printed{out}, value);
+    out << "\n";
+    if (!field.note.empty()) out << "    " << field.note << "\n";
+  };
+  for (const SummaryField& field : summary_fields()) {
+    if (field.of_column && !field.label.empty()) print(field);
+  }
   if (!result.final_column.elevation.empty()) {
-    out << "  final time                       " << s.final_time << "\n";
-    out << "  final height                     " << s.final_height << "\n";
-    if (s.steady_state_height) {
-      out << "  steady-state height              " << *s.steady_state_height << "\n";
-    }
-    out << "  height of the solids             " << s.solids_height << "\n";
-    out << "  water expelled through the top   " << s.top_outflow << "\n";
-    out << "  water expelled through the base  " << s.bottom_outflow << "\n";
-    out << "    (volumes per unit area, in the unit of H0; negative for water taken in)\n";
-    out << "  water balance error              " << s.water_balance_error << "\n";
-    out << "    ((settlement - water expelled) / settlement)\n";
     if (const std::string note = water_balance_note(s); !note.empty()) {
       out << "  " << note << "\n";
     }
   }
-  out << "  scheme                           " << scheme_word(s.scheme) << "\n";
-  out << "  steps                            " << s.steps << "\n";
+  for (const SummaryField& field : summary_fields()) {
+    if (!field.of_column && !field.label.empty()) print(field);
+  }
   out << "  results in                       " << directory.string() << "\n";
   out.precision(precision);
 }

@@ -3,21 +3,16 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <optional>
+#include <span>
+#include <variant>
 #include <ostream>
 #include <string>
 
 #include "cli/number_text.h"
+#include "slurox/sweep.hpp"
 
 namespace slurox::cli {
 namespace {
-
-// A JSON number: the text that reads back as the same double, the one the CSV
-// tables give too. JSON has no text for a value that is not finite.
-std::string json_number(std::optional<double> x) {
-  if (!x || !std::isfinite(*x)) return "null";
-  return number_text(*x);
-}
 
 // A JSON string: quotes, backslashes and control characters escaped; other
 // bytes as they are (the texts are ASCII or UTF-8).
@@ -43,33 +38,30 @@ std::string json_string(std::string_view text) {
   return quoted + "\"";
 }
 
+// A JSON value; JSON has no text for a number that is not finite, and none
+// reaches here (the row holds none).
+std::string json_value(const SummaryValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return json_string(*text);
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
+  if (const auto* x = std::get_if<double>(&value)) {
+    return std::isfinite(*x) ? number_text(*x) : "null";
+  }
+  return "null";
+}
+
 }  // namespace
 
 void write_summary_json(std::ostream& out, const Result& result, std::string_view message) {
-  // The figures of the column, as the summary gives them; none when the run
-  // stopped before its column was built.
-  const Summary& s = result.summary;
-  const bool built = !result.final_column.elevation.empty();
-  const auto column = [built](double x) { return built ? std::optional<double>(x) : std::nullopt; };
-  out << "{\n"
-      << "  \"ending\": " << json_string(slurox::ending_word(s.ending)) << ",\n"
-      << "  \"status\": " << s.status << ",\n"
-      // A balance that is off is said in the message, the status staying the
-      // run's: a script reading only the message learns it too.
-      << "  \"message\": "
-      << json_string(built ? with_water_balance_note(message, s) : std::string(message)) << ",\n"
-      << "  \"scheme\": " << json_string(scheme_word(s.scheme)) << ",\n"
-      << "  \"final_time\": " << json_number(column(s.final_time)) << ",\n"
-      << "  \"final_height\": " << json_number(column(s.final_height)) << ",\n"
-      << "  \"steady_state_height\": "
-      << json_number(built ? s.steady_state_height : std::nullopt) << ",\n"
-      << "  \"solids_height\": " << json_number(column(s.solids_height)) << ",\n"
-      << "  \"top_outflow\": " << json_number(column(s.top_outflow)) << ",\n"
-      << "  \"bottom_outflow\": " << json_number(column(s.bottom_outflow)) << ",\n"
-      << "  \"water_balance_error\": " << json_number(column(s.water_balance_error)) << ",\n"
-      << "  \"steps\": " << s.steps << ",\n"
-      << "  \"solves\": " << s.solves << "\n"
-      << "}\n";
+  // The fields as every summary names them (slurox/sweep.hpp), the numbers
+  // in the text the CSV tables give too.
+  const SweepRow row = summary_row(result, message);
+  out << "{\n";
+  const std::span<const SummaryField> fields = summary_fields();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    out << "  \"" << fields[i].name << "\": " << json_value(fields[i].value(row))
+        << (i + 1 < fields.size() ? ",\n" : "\n");
+  }
+  out << "}\n";
 }
 
 bool write_summary_file(const std::filesystem::path& directory, const Result& result,

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -12,11 +14,13 @@
 
 #include "cli/interruption.h"
 #include "cli/sweep_csv.h"
-#include "cli/sweep_file.h"
+#include "cli/sweep_ensemble.h"
 #include "cli/sweep_folder.h"
 #include "cli/sweep_progress.h"
+#include "cli/sweep_resume.h"
 #include "cli/sweep_run.h"
 #include "slurox/case.hpp"
+#include "sweep/sweep_file.h"
 
 namespace slurox::cli {
 
@@ -78,9 +82,9 @@ void report_unwritten(const Tally& tally, const fs::path& directory, std::ostrea
 }  // namespace
 
 int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& err) {
-  SweepPlan plan;
+  sweeping::SweepPlan plan;
   try {
-    plan = read_sweep(request.file);
+    plan = sweeping::read_sweep(request.file);
   } catch (const CaseError& error) {
     report_problems(error, request.file, err);
     return kBadUsage;
@@ -90,33 +94,65 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
                                  ? fs::path(request.file.stem().string() + "-results")
                                  : fs::path(request.directory);
   std::optional<FolderLock> lock;  // held until the last row is written
-  if (const std::string problem =
-          prepare_sweep_folder(directory, plan, request.files, request.force, lock);
+  if (const std::string problem = prepare_sweep_folder(directory, plan, request.files,
+                                                       request.force, lock, request.resume);
       !problem.empty()) {
     err << "slurox: " << problem << "\n";
     return kBadUsage;
   }
   const fs::path csv_path = directory / "sweep.csv";
+  // The rows an earlier run of this sweep left, kept as they are.
+  KeptRows kept;
+  std::string earlier;
+  if (request.resume && fs::exists(csv_path)) {
+    std::ifstream in(csv_path, std::ios::binary);
+    earlier.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    kept = kept_rows(earlier, plan);
+    if (!kept.problem.empty()) {
+      err << "slurox: " << csv_path.string() << " is not of this sweep (" << kept.problem
+          << "): give --force to replace it, or another folder with -o\n";
+      return kBadUsage;
+    }
+  }
   std::ofstream csv(csv_path, std::ios::out | std::ios::binary | std::ios::trunc);
   if (!csv.is_open()) {
     err << "slurox: cannot create " << csv_path.string() << "\n";
     return kBadUsage;
   }
-  std::vector<std::string> keys;
-  for (const SweepKey& key : plan.keys) keys.push_back(key.key);
-  write_sweep_header(csv, keys);
+  if (kept.length > 0) {
+    csv.write(earlier.data(), static_cast<std::streamsize>(kept.length));
+  } else {
+    std::vector<std::string> keys;
+    for (const sweeping::SweepKey& key : plan.keys) keys.push_back(key.key);
+    write_sweep_header(csv, keys);
+  }
 
   const unsigned threads = std::max(request.threads, 1u);
   std::optional<SweepProgressLine> progress;
   if (!request.quiet && ::isatty(STDERR_FILENO) == 1) progress.emplace(err);
 
+  // A sweep with Monte Carlo keys is an ensemble: each case's series and
+  // final height are kept for its bands and sensitivities.
+  const bool ensemble = plan.samples > 0 && kept.rows == 0;
+  if (plan.samples > 0 && kept.rows > 0) {
+    // The earlier run's tables are of fewer cases than the sweep's.
+    std::error_code ignored;
+    fs::remove(directory / "bands.csv", ignored);
+    fs::remove(directory / "sensitivity.csv", ignored);
+  }
+  std::vector<CaseSeries> series(ensemble ? plan.case_count() : 0);
+  std::vector<double> final_heights(series.size(), std::nan(""));
   Tally tally;
   SweepSettings settings;
+  if (ensemble) settings.series = &series;
   settings.threads = threads;
   if (request.files) settings.files = directory;
-  settings.replace = request.force;
+  // A resumed sweep replaces the files of the cases it runs again.
+  settings.replace = request.force || request.resume;
+  settings.first = kept.rows;
   settings.row_done = [&](std::size_t index, const SweepRow& row) {
     write_sweep_row(csv, index, plan.values_of(index), row);
+    if (ensemble && row.final_height) final_heights[index] = *row.final_height;
     if (!row.unwritten.empty()) tally.unwritten_files.emplace_back(index, row.unwritten);
     if (row.ending == "refused") {
       ++tally.refused;
@@ -151,7 +187,7 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
   const int signal = interrupting_signal();
   if (signal != 0) {
     const std::size_t begun =
-        tally.ended + tally.stopped + tally.refused + tally.cancelled + tally.unwritten;
+        kept.rows + tally.ended + tally.stopped + tally.refused + tally.cancelled + tally.unwritten;
     out << "slurox: " << interruption_text(signal) << ": " << total - begun << " of " << total
         << " case" << (total == 1 ? "" : "s") << " not run, " << tally.cancelled
         << " cancelled\n";
@@ -169,7 +205,30 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     err << line << "\n";
     return signal != 0 ? interrupted_status(signal) : kWriteFailure;
   }
+  if (ensemble && signal == 0) {
+    if (const std::string unwritten = write_ensemble_tables(directory, plan, series, final_heights);
+        !unwritten.empty()) {
+      const std::string line = "slurox: " + unwritten + " could not be written in " +
+                               directory.string();
+      out << line << "\n";
+      err << line << "\n";
+      return kWriteFailure;
+    }
+  }
   out << "  results in " << csv_path.string() << "\n";
+  if (kept.rows > 0) {
+    out << "  the rows of the first " << kept.rows << " case" << (kept.rows == 1 ? "" : "s")
+        << " kept from the earlier run";
+    if (plan.samples > 0) {
+      out << "; without their series, no bands.csv or sensitivity.csv (run the sweep again "
+             "without --resume for them)";
+    }
+    out << "\n";
+  }
+  if (ensemble && signal == 0) {
+    out << "  the ensemble's bands in " << (directory / "bands.csv").string()
+        << ", its sensitivities in " << (directory / "sensitivity.csv").string() << "\n";
+  }
   if (request.files) out << "  the files of case N in " << (directory / "case-NNNN").string() << "\n";
   if (signal != 0) return interrupted_status(signal);
   return tally.unwritten_files.empty() ? 0 : kWriteFailure;

@@ -9,6 +9,14 @@
 // a folder that holds an earlier sweep (sweep.csv, or with --files the files
 // of a run in a case folder) without --force, or a folder that cannot be made
 // is refused with status 2.
+//
+// With resume, the complete rows of an earlier sweep.csv of the same sweep
+// file (its header, and each row's case and values, those of this sweep) are
+// kept, a row cut short is dropped, and the cases after them are run and
+// appended: the table ends as a sweep run at once would have left it. An
+// ensemble's bands.csv and sensitivity.csv need the series of every case,
+// which sweep.csv does not hold: a resumed sweep that kept rows writes
+// neither (and removes those of the earlier run), and says so.
 
 #include <filesystem>
 #include <ostream>
@@ -22,6 +30,7 @@ struct SweepRequest {
   std::string directory;  // empty: NAME-results, NAME the sweep file's stem
   bool files = false;     // each case's files in DIR/case-NNNN
   bool force = false;     // replace an earlier sweep
+  bool resume = false;    // keep the rows of an earlier run of this sweep and run the others
   bool quiet = false;     // no progress line
 };
 

@@ -1,22 +1,20 @@
 #include "cli/sweep_csv.h"
 
-#include <optional>
+#include <variant>
 
 #include "cli/number_text.h"
-#include "cli/sweep_file.h"
+#include "slurox/sweep.hpp"
+#include "sweep/sweep_file.h"
 
 namespace slurox::cli {
 
 namespace {
 
-constexpr const char* kFigures =
-    "ending,status,message,scheme,final_time,final_height,steady_state_height,solids_height,"
-    "top_outflow,bottom_outflow,water_balance_error,steps,solves";
-
-std::string number_field(const std::optional<double>& x) { return x ? number_text(*x) : ""; }
-
-std::string count_field(const std::optional<std::int32_t>& n) {
-  return n ? std::to_string(*n) : "";
+std::string field_text(const SummaryValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return csv_field(*text);
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
+  if (const auto* x = std::get_if<double>(&value)) return number_text(*x);
+  return {};
 }
 
 }  // namespace
@@ -34,20 +32,20 @@ std::string csv_field(std::string_view text) {
 void write_sweep_header(std::ostream& out, const std::vector<std::string>& keys) {
   out << "case";
   for (const std::string& key : keys) out << ',' << csv_field(key);
-  out << ',' << kFigures << '\n';
+  for (const SummaryField& field : summary_fields()) {
+    if (field.in_sweep_table) out << ',' << field.name;
+  }
+  out << '\n';
 }
 
 void write_sweep_row(std::ostream& out, std::size_t index, const std::vector<CaseValue>& values,
                      const SweepRow& row) {
   out << index;
-  for (const CaseValue& value : values) out << ',' << csv_field(value_text(value));
-  out << ',' << csv_field(row.ending) << ',' << row.status << ',' << csv_field(row.message) << ','
-      << csv_field(row.scheme) << ','
-      << number_field(row.final_time) << ',' << number_field(row.final_height) << ','
-      << number_field(row.steady_state_height) << ',' << number_field(row.solids_height) << ','
-      << number_field(row.top_outflow) << ',' << number_field(row.bottom_outflow) << ','
-      << number_field(row.water_balance_error) << ','
-      << count_field(row.steps) << ',' << count_field(row.solves) << '\n';
+  for (const CaseValue& value : values) out << ',' << csv_field(sweeping::value_text(value));
+  for (const SummaryField& field : summary_fields()) {
+    if (field.in_sweep_table) out << ',' << field_text(field.value(row));
+  }
+  out << '\n';
 }
 
 }  // namespace slurox::cli

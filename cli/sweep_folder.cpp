@@ -13,7 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSweepTable = "sweep.csv";
+// The tables of a sweep: its rows and, for an ensemble, its bands and
+// sensitivities.
+constexpr const char* kSweepTables[] = {"sweep.csv", "bands.csv", "sensitivity.csv"};
 
 fs::file_status entry_status(const fs::path& path) {
   std::error_code error;
@@ -23,7 +25,8 @@ fs::file_status entry_status(const fs::path& path) {
 // The case folders of the plan found in the folder, in one listing rather
 // than one look per case. Folders of cases beyond the plan's are not the
 // sweep's.
-std::vector<fs::path> case_folders_in(const fs::path& directory, const SweepPlan& plan) {
+std::vector<fs::path> case_folders_in(const fs::path& directory,
+                                      const sweeping::SweepPlan& plan) {
   std::vector<fs::path> found;
   std::error_code error;
   if (!fs::is_directory(directory, error)) return found;
@@ -63,25 +66,27 @@ std::string case_folder_problem(const fs::path& folder, bool force) {
 
 }  // namespace
 
-std::string sweep_folder_problem(const fs::path& directory, const SweepPlan& plan, bool files,
-                                 bool force) {
+std::string sweep_folder_problem(const fs::path& directory, const sweeping::SweepPlan& plan,
+                                 bool files, bool force, bool resume) {
   std::error_code error;
   if (fs::exists(directory, error) && !fs::is_directory(directory, error)) {
     return directory.string() + " is a file, not a folder";
   }
-  const fs::path csv = directory / kSweepTable;
-  const fs::file_status table = entry_status(csv);
-  if (fs::is_directory(table)) {
-    return csv.string() + " is a folder: the sweep cannot write its table there";
-  }
-  if (fs::exists(table) && !force) {
-    return directory.string() + " already holds a sweep (sweep.csv" +
-           (fs::is_symlink(table) ? ", a symbolic link" : "") +
-           "): give --force to replace it, or another folder with -o";
+  for (const char* name : kSweepTables) {
+    const fs::path csv = directory / name;
+    const fs::file_status table = entry_status(csv);
+    if (fs::is_directory(table)) {
+      return csv.string() + " is a folder: the sweep cannot write its table there";
+    }
+    if (fs::exists(table) && !force && !resume) {
+      return directory.string() + " already holds a sweep (" + name +
+             (fs::is_symlink(table) ? ", a symbolic link" : "") +
+             "): give --force to replace it, or another folder with -o";
+    }
   }
   if (files) {
     for (const fs::path& folder : case_folders_in(directory, plan)) {
-      if (std::string problem = case_folder_problem(folder, force); !problem.empty()) {
+      if (std::string problem = case_folder_problem(folder, force || resume); !problem.empty()) {
         return problem;
       }
     }
@@ -89,10 +94,11 @@ std::string sweep_folder_problem(const fs::path& directory, const SweepPlan& pla
   return {};
 }
 
-std::string prepare_sweep_folder(const fs::path& directory, const SweepPlan& plan, bool files,
-                                 bool force, std::optional<FolderLock>& lock) {
+std::string prepare_sweep_folder(const fs::path& directory, const sweeping::SweepPlan& plan,
+                                 bool files, bool force, std::optional<FolderLock>& lock,
+                                 bool resume) {
   lock.reset();
-  if (std::string problem = sweep_folder_problem(directory, plan, files, force);
+  if (std::string problem = sweep_folder_problem(directory, plan, files, force, resume);
       !problem.empty()) {
     return problem;
   }
@@ -100,15 +106,18 @@ std::string prepare_sweep_folder(const fs::path& directory, const SweepPlan& pla
   fs::create_directories(directory, error);
   if (error) return "cannot create the folder " + directory.string() + ": " + error.message();
   lock.emplace(directory, force);
-  std::string problem = lock->held() ? sweep_folder_problem(directory, plan, files, force)
+  std::string problem = lock->held() ? sweep_folder_problem(directory, plan, files, force, resume)
                                      : lock->problem();
-  // What --force replaces: the table, and the links where case folders go
+  // What --force replaces: the tables, and the links where case folders go
   // (the link itself, never what it points to).
-  if (problem.empty() && fs::exists(entry_status(directory / kSweepTable)) &&
-      !fs::remove(directory / kSweepTable, error) && error) {
-    problem = "cannot remove " + (directory / kSweepTable).string() + ": " + error.message();
+  for (const char* name : kSweepTables) {
+    const fs::path table = directory / name;
+    if (problem.empty() && !resume && fs::exists(entry_status(table)) &&
+        !fs::remove(table, error) && error) {
+      problem = "cannot remove " + table.string() + ": " + error.message();
+    }
   }
-  if (problem.empty() && files) {
+  if (problem.empty() && files && (force || resume)) {
     for (const fs::path& folder : case_folders_in(directory, plan)) {
       if (fs::is_symlink(entry_status(folder)) && !fs::remove(folder, error) && error) {
         problem = "cannot remove " + folder.string() + ": " + error.message();

@@ -14,22 +14,26 @@
 #include <optional>
 #include <string>
 
-#include "cli/sweep_file.h"
 #include "slurox/folder_lock.hpp"
+#include "sweep/sweep_file.h"
 
 namespace slurox::cli {
 
 // What keeps `directory` from taking the sweep, without touching anything;
 // empty when nothing does.
-std::string sweep_folder_problem(const std::filesystem::path& directory, const SweepPlan& plan,
-                                 bool files, bool force);
+// With resume the tables of an earlier sweep are kept (the command reads
+// sweep.csv), and its case folders are taken as with force.
+std::string sweep_folder_problem(const std::filesystem::path& directory,
+                                 const sweeping::SweepPlan& plan, bool files, bool force,
+                                 bool resume = false);
 
 // Makes the folder ready for the sweep and holds it: creates it when missing,
 // takes its lock into `lock` and with force removes the earlier sweep.csv and
 // the links in the place of case folders (the case folders' files are
 // replaced by each case's run, run_sweep_case). Returns empty on success,
 // else the problem (the lock then not held).
-std::string prepare_sweep_folder(const std::filesystem::path& directory, const SweepPlan& plan,
-                                 bool files, bool force, std::optional<FolderLock>& lock);
+std::string prepare_sweep_folder(const std::filesystem::path& directory,
+                                 const sweeping::SweepPlan& plan, bool files, bool force,
+                                 std::optional<FolderLock>& lock, bool resume = false);
 
 }  // namespace slurox::cli

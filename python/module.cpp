@@ -7,6 +7,7 @@
 #include "folder_binding.h"
 #include "result_binding.h"
 #include "run_binding.h"
+#include "sweep_binding.h"
 #include "slurox/capacities.h"
 
 PYBIND11_MODULE(_slurox, m) {
@@ -15,6 +16,7 @@ PYBIND11_MODULE(_slurox, m) {
   slurox::python::bind_result(m);
   slurox::python::bind_run(m);
   slurox::python::bind_folder(m);
+  slurox::python::bind_sweep(m);
   // The most output times a case holds (and filling stages).
   m.attr("table_capacity") = slurox::kTableCapacity;
 }

@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 
 #include "slurox/result.hpp"
+#include "sweep_binding.h"
 
 namespace py = pybind11;
 
@@ -21,32 +22,8 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// A figure of summary.json: None when it is not a number, or when the run
-// stopped before its column was built.
-py::object figure(bool built, std::optional<double> x) {
-  if (!built || !x || !std::isfinite(*x)) return py::none();
-  return py::float_(*x);
-}
-
-py::dict summary_of(const Result& r) {
-  const Summary& s = r.summary;
-  const bool built = !r.final_column.elevation.empty();
-  py::dict d;
-  d["ending"] = std::string(ending_word(s.ending));
-  d["status"] = s.status;
-  d["message"] = built ? with_water_balance_note(r.message, s) : r.message;  // as summary.json's
-  d["scheme"] = std::string(scheme_word(s.scheme));
-  d["final_time"] = figure(built, s.final_time);
-  d["final_height"] = figure(built, s.final_height);
-  d["steady_state_height"] = figure(built, s.steady_state_height);
-  d["solids_height"] = figure(built, s.solids_height);
-  d["top_outflow"] = figure(built, s.top_outflow);
-  d["bottom_outflow"] = figure(built, s.bottom_outflow);
-  d["water_balance_error"] = figure(built, s.water_balance_error);
-  d["steps"] = s.steps;
-  d["solves"] = s.solves;
-  return d;
-}
+// The summary's fields as every summary names them (slurox/sweep.hpp).
+py::dict summary_of(const Result& r) { return row_dict(summary_row(r)); }
 
 template <typename T>
 py::array_t<T> array_of(std::span<const T> values) {

@@ -266,9 +266,11 @@ class Calibration:
         number of draws whose run failed (left out) is in `attrs["failed"]`.
         """
         if self.undetermined:
-            raise CalibrationError(
-                "no band can be drawn: " + self._undetermined_text()
-                + "; fix those constants or add observations that see them")
+            # The draws move along the determined directions only (the factor of the
+            # covariance spans those): what the data cannot see stays at the fit.
+            warnings.warn(UndeterminedWarning(
+                "the band is drawn over the determined directions only, the undetermined "
+                "combination held at its fit: " + self._undetermined_text()), stacklevel=2)
         samples = int(samples)
         if samples < 1:
             raise ValueError("a band needs at least one sample")
@@ -287,6 +289,10 @@ class Calibration:
             warnings.warn(f"{failed} of {samples} draws of the band failed and are left out",
                           stacklevel=2)
         lower, median, upper = np.quantile(drawn[finished], [0.025, 0.5, 0.975], axis=0)
+        # A model curved in the constants can put the fit itself outside the draws'
+        # quantiles at some times: the band holds the fitted curve, which is the
+        # likeliest of all.
+        lower, upper = np.minimum(lower, fitted), np.maximum(upper, fitted)
         band = pd.DataFrame(
             {"time": times, "fitted": fitted, "median": median, "lower": lower, "upper": upper})
         band.attrs["failed"] = failed
@@ -301,14 +307,13 @@ class Calibration:
             times = _plot_times(observed["time"].to_numpy(dtype=float))
         figure = Figure(figsize=(8, 5.5))
         axes = figure.add_subplot()
+        band = self.predict(times, samples=samples, seed=seed)
+        fitted = band["fitted"].to_numpy()
+        axes.fill_between(band["time"], band["lower"], band["upper"], alpha=0.3,
+                          color="tab:blue", label="95 % band")
         if self.undetermined:
-            fitted = self._evaluator.evaluate([self._optimum], Observations.of(times))[0]
-            axes.set_title("fit (no band: " + ", ".join(self.undetermined) + " undetermined)")
-        else:
-            band = self.predict(times, samples=samples, seed=seed)
-            fitted = band["fitted"].to_numpy()
-            axes.fill_between(band["time"], band["lower"], band["upper"], alpha=0.3,
-                              color="tab:blue", label="95 % band")
+            axes.set_title("fit (band over the determined directions: "
+                           + ", ".join(self.undetermined) + " undetermined, held at the fit)")
         axes.plot(times, fitted, color="tab:blue", label="fit")
         axes.errorbar(observed["time"].to_numpy(dtype=float),
                       observed["observed"].to_numpy(dtype=float), yerr=self._height_sigma,

@@ -4,14 +4,15 @@ same numbers, to the last bit, as the files of the same run show)."""
 
 import functools
 
+from slurox import _slurox
+
 PROFILE_COLUMNS = ("time", "node", "elevation", "void_ratio", "solid_content",
                    "effective_stress", "pore_pressure", "excess_pore_pressure", "height_error")
 HISTORY_COLUMNS = ("time", "height", "top_outflow", "bottom_outflow", "step", "iterations",
                    "time_step", "base_excess_pore_pressure", "water_balance_error",
                    "evaporated")
-SUMMARY_KEYS = ("ending", "status", "message", "scheme", "final_time", "final_height",
-                "steady_state_height", "solids_height", "top_outflow", "bottom_outflow",
-                "water_balance_error", "steps", "solves")
+# The summary's fields, named once in the library for every writer of a summary.
+SUMMARY_KEYS = tuple(name for name, _ in _slurox.summary_fields)
 
 
 class Result:

@@ -3,6 +3,9 @@
     table = slurox.sweep(case, [{"material.C": c} for c in (5e-6, 1e-5, 2e-5)])
     table = slurox.sweep(case, pandas.DataFrame({"material.C": [...], "layer.H0": [...]}))
     table = slurox.sweep([case_a, case_b, case_c], workers=4)
+    table = slurox.sweep("examples/sweeps/uncertainty.toml")        # a sweep file
+    table = slurox.sweep({"case": "tailings_slurry.toml", "samples": 100, "seed": 1,
+                          "method": "lhs", "vary": {"material.C": {...}}}, base_folder=...)
     table = slurox.sweep(case, changes, client=distributed.Client(...))
 
 On one machine the cases run in threads over the C++ core, which runs
@@ -11,8 +14,9 @@ workers, which import slurox (the cases travel as the text of their case
 file). The rows are the same either way, in the order the cases were given.
 """
 
-import concurrent.futures
+import json
 import math
+import os
 
 from slurox import _slurox
 from slurox import names
@@ -43,26 +47,98 @@ def _failed_summary(error):
     return summary
 
 
-def _outcome(result, histories):
-    return result.summary, (result.history if histories else None)
-
-
-def _run_case(case, histories, cancel, error_estimate):
-    data = _slurox.run(case._data, None, None, cancel, error_estimate=error_estimate)
-    return _outcome(Result(data, case), histories)
-
-
 def run_case_text(text, histories=False, error_estimate=False):
     """What a worker of a cluster runs: a case given as the text of its case
-    file, its summary (and history) back."""
+    file, its row (and history) back, as the threads of a sweep give them."""
     case = Case.from_toml(text, "case")
-    return _outcome(run(case, error_estimate=error_estimate), histories)
+    if histories:
+        result = run(case, error_estimate=error_estimate)
+        return result.summary, result.history
+    return _slurox.run_row(case._data, error_estimate), None
 
 
-def _tasks(cases, changes):
+def _toml_value(value):
+    """A value of a sweep file's dictionary as TOML text."""
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    if hasattr(value, "item") and not isinstance(value, (str, list, dict)):
+        value = value.item()  # a numpy number
+    if isinstance(value, int):
+        return str(value)
+    if isinstance(value, float):
+        return repr(value) if math.isfinite(value) else ("nan" if math.isnan(value) else
+                                                         ("inf" if value > 0 else "-inf"))
+    if isinstance(value, str):
+        return json.dumps(value)
+    if isinstance(value, dict):
+        return "{ " + ", ".join(f"{json.dumps(str(k))} = {_toml_value(v)}"
+                                for k, v in value.items()) + " }"
+    if isinstance(value, (list, tuple)) or hasattr(value, "tolist"):
+        items = value.tolist() if hasattr(value, "tolist") else value
+        return "[" + ", ".join(_toml_value(v) for v in items) + "]"
+    raise TypeError(f"a sweep file holds no value of the type {type(value).__name__}: {value!r}")
+
+
+def _sweep_text(sweep):
+    """A sweep file's dictionary as the text of a sweep file, the keys of
+    [vary] in the dictionary's order (the order of the cases)."""
+    lines = []
+    sections = {}
+    for key, value in sweep.items():
+        if key in ("vary", "correlation"):
+            continue
+        if isinstance(value, dict):
+            sections[key] = value  # a section of the base case, given here
+        else:
+            lines.append(f"{key} = {_toml_value(value)}")
+    if sections:
+        lines.append(Case.from_dict(sections).to_toml())
+    for table in ("vary", "correlation"):
+        if table in sweep:
+            lines.append(f"[{table}]")
+            entries = sweep[table]
+            if not isinstance(entries, dict):
+                raise TypeError(f"{table} of a sweep is a dictionary of keys: {entries!r}")
+            lines.extend(f"{json.dumps(str(k))} = {_toml_value(v)}" for k, v in entries.items())
+    return "\n".join(lines) + "\n"
+
+
+def read_plan(sweep, base_folder=None):
+    """A sweep file (its path) or its dictionary, read by the library: the base
+    case, the keys varied, each case's values and the bands' percentiles.
+    Raises CaseError with every problem of it."""
+    if isinstance(sweep, (str, os.PathLike)):
+        plan = _slurox.read_sweep(os.fspath(sweep))
+    else:
+        plan = _slurox.parse_sweep(_sweep_text(sweep), "<dict>", os.fspath(base_folder or ""))
+    plan["base"] = Case(plan["base"])
+    return plan
+
+
+def _is_sweep_file(cases):
+    return isinstance(cases, (str, os.PathLike)) or (isinstance(cases, dict) and "vary" in cases)
+
+
+def _plan_tasks(plan):
+    tasks = []
+    base = plan["base"]
+    for values in plan["values"]:
+        row = dict(zip(plan["keys"], values))
+        try:
+            tasks.append((row, base.replace(row)))
+        except CaseError as error:
+            tasks.append((row, error))
+    return tasks
+
+
+def _tasks(cases, changes, base_folder=None):
     """The cases of a sweep, in order: (the values varied, the case or the
     CaseError that refused it)."""
     import pandas as pd
+    if _is_sweep_file(cases):
+        if changes is not None:
+            raise TypeError("a sweep file gives its own cases: sweep(file) takes no changes")
+        return _plan_tasks(read_plan(cases, base_folder))
     if isinstance(cases, Case):
         if changes is None:
             return [({}, cases)]
@@ -122,11 +198,11 @@ def _table(tasks, outcomes, histories):
             row["history"] = history
         rows.append(row)
     table = pd.DataFrame(rows, columns=columns)
-    for key in ("final_time", "final_height", "steady_state_height", "solids_height",
-                "top_outflow", "bottom_outflow", "water_balance_error"):
-        table[key] = pd.to_numeric(table[key], errors="coerce").astype(float)
-    for key in ("steps", "solves"):
-        table[key] = table[key].astype("Int64")
+    for key, kind in _slurox.summary_fields:
+        if kind == "number":
+            table[key] = pd.to_numeric(table[key], errors="coerce").astype(float)
+        elif kind == "integer" and key != "status":
+            table[key] = table[key].astype("Int64")
     table["status"] = table["status"].astype(int)
     return table
 
@@ -160,19 +236,26 @@ def _collect(completed, futures, outcomes, line):
 
 
 def _sweep_threads(tasks, workers, histories, error_estimate, line):
-    cancel = _slurox.CancelFlag()
-    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-        outcomes, futures = _submit_all(
-            tasks, lambda case: pool.submit(_run_case, case, histories, cancel, error_estimate), line)
-        try:
-            _collect(concurrent.futures.as_completed(futures), futures, outcomes, line)
-        except BaseException:
-            # Ctrl-C: the runs under way end at their next step, the others
-            # are not begun.
-            cancel.set()
-            for future in futures:
-                future.cancel()
-            raise
+    """The cases on the library's threads (the interpreter's lock released
+    while they run): a refused case's row is made here, the others' there."""
+    outcomes = [None] * len(tasks)
+    runnable = []
+    for i, (_, case) in enumerate(tasks):
+        if isinstance(case, CaseError):
+            outcomes[i] = (_refused_summary(case), None)
+            if line:
+                line.case_done(2)
+        else:
+            runnable.append(i)
+    on_row = (lambda _, status: line.case_done(status)) if line else None
+    rows, results, _ = _slurox.sweep([tasks[i][1]._data for i in runnable], workers,
+                                     error_estimate=error_estimate, keep_results=histories,
+                                     on_row=on_row)
+    for k, i in enumerate(runnable):
+        history = None
+        if histories and results[k] is not None:
+            history = Result(results[k], tasks[i][1]).history
+        outcomes[i] = (rows[k], history)
     return outcomes
 
 
@@ -192,14 +275,18 @@ def _sweep_dask(tasks, client, histories, error_estimate, line):
 
 
 def sweep(cases, changes=None, workers=None, client=None, progress=False, histories=False,
-          error_estimate=False):
+          error_estimate=False, base_folder=None):
     """Runs many cases, one row per case in the order given, and returns them
     as a pandas DataFrame.
 
     ``cases`` is a base case with ``changes``, a list of dictionaries of
     dotted names (``{"material.C": 1e-6, "layer.H0": 8.0}``, see
     ``Case.replace``) or a DataFrame whose columns are such names; or a list
-    of cases (Case objects, or dictionaries of a case file's sections).
+    of cases (Case objects, or dictionaries of a case file's sections); or a
+    sweep file, by its path or as the dictionary of its keys (``case`` or the
+    base case's sections, ``samples``, ``seed``, ``method``, ``vary``,
+    ``correlation``; docs/sweep.md), whose cases are those ``slurox sweep``
+    runs, in the same order (``base_folder``: where its ``case`` is found).
 
     Each row holds the values varied (the changes as given; for a list of
     cases, the values in which the cases differ), then the figures of the
@@ -224,7 +311,7 @@ def sweep(cases, changes=None, workers=None, client=None, progress=False, histor
     ``error_estimate=True`` asks it of every case that does not say.
     """
     workers = thread_count(workers)
-    tasks = _tasks(cases, changes)
+    tasks = _tasks(cases, changes, base_folder)
     line = CountLine(len(tasks)) if progress else None
     if client is not None:
         outcomes = _sweep_dask(tasks, client, histories, error_estimate, line)

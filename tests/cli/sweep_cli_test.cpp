@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -153,6 +154,84 @@ TEST_F(SweepCli, AFolderThatHoldsASweepIsReplacedOnlyWithForce) {
   // The default folder is named after the sweep file.
   EXPECT_EQ(slurox("sweep sweep.toml"), 0) << err_;
   EXPECT_EQ(read(dir_ / "sweep-results" / "sweep.csv"), first);
+}
+
+TEST_F(SweepCli, AnEnsembleOfOneCaseRepeatedHasThatCaseForItsBands) {
+  // Every sample draws C = 1e-5, the base case's own: the bands are the
+  // curve `slurox run` gives of the base case, at each of its output times.
+  write(dir_ / "ensemble.toml",
+        "case = \"base/case.toml\"\nsamples = 5\nseed = 1\nbands = [10, 50, 90]\n[vary]\n"
+        "\"material.C\" = { distribution = \"normal\", mean = 1e-5, sd = 0.0 }\n");
+  ASSERT_EQ(slurox("sweep ensemble.toml -o out -q"), 0) << err_;
+  ASSERT_EQ(slurox("run base/case.toml -o alone -q"), 0) << err_;
+  std::vector<std::pair<std::string, std::string>> curve;  // time, height
+  for (const auto& row : csv(dir_ / "alone" / "timeseries.csv")) curve.emplace_back(row[0], row[1]);
+  const auto bands = csv(dir_ / "out" / "bands.csv");
+  ASSERT_FALSE(bands.empty());
+  EXPECT_EQ(bands[0], (std::vector<std::string>{"series", "time", "cases", "p10", "p50", "p90"}));
+  std::size_t heights = 0;
+  for (const auto& row : bands) {
+    if (row[0] != "height") continue;
+    ASSERT_EQ(row.size(), 6u);
+    EXPECT_EQ(row[2], "5");
+    const auto at = std::find_if(curve.begin(), curve.end(),
+                                 [&row](const auto& point) { return point.first == row[1]; });
+    ASSERT_NE(at, curve.end()) << "time " << row[1];
+    for (int p = 3; p < 6; ++p) EXPECT_EQ(row[p], at->second) << "time " << row[1];
+    ++heights;
+  }
+  EXPECT_EQ(heights, 4u);  // the start and the three output times
+  // Nothing varies: no sensitivity is defined, each an empty field.
+  const auto sensitivity = csv(dir_ / "out" / "sensitivity.csv");
+  ASSERT_EQ(sensitivity.size(), 1u + 1u + 4u);  // the final height, the settlement at each time
+  EXPECT_EQ(sensitivity[1], (std::vector<std::string>{"final_height", "", "material.C", "5", "", ""}));
+  // The ensemble's tables are the sweep's: replaced only with --force.
+  fs::remove(dir_ / "out" / "sweep.csv");
+  EXPECT_EQ(slurox("sweep ensemble.toml -o out -q"), 2);
+  EXPECT_NE(err_.find("already holds a sweep (bands.csv)"), std::string::npos) << err_;
+  EXPECT_EQ(slurox("sweep ensemble.toml -o out -q --force"), 0) << err_;
+  EXPECT_EQ(csv(dir_ / "out" / "bands.csv"), bands);
+}
+
+TEST_F(SweepCli, AResumedSweepKeepsTheRowsDoneAndEndsAsAWholeRun) {
+  write(dir_ / "mc.toml",
+        "case = \"base/case.toml\"\nsamples = 6\nseed = 3\n[vary]\n"
+        "\"material.C\" = { distribution = \"lognormal\", mu = -11.5, sigma = 0.3 }\n");
+  ASSERT_EQ(slurox("sweep mc.toml -o whole -q -j 2"), 0) << err_;
+  const std::string whole = read(dir_ / "whole" / "sweep.csv");
+  // What a sweep killed while writing its fourth row leaves: three rows and
+  // part of the next. The resumed sweep runs cases 3 to 5 only.
+  const std::size_t fourth = [&whole] {
+    std::size_t at = 0;
+    for (int line = 0; line < 4; ++line) at = whole.find('\n', at) + 1;
+    return at;
+  }();
+  fs::create_directories(dir_ / "cut");
+  write(dir_ / "cut" / "sweep.csv", whole.substr(0, fourth + 12));
+  ASSERT_EQ(slurox("sweep mc.toml -o cut -q --resume"), 0) << err_;
+  EXPECT_NE(out_.find("6 cases in "), std::string::npos) << out_;
+  EXPECT_NE(out_.find(": 3 ended"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("the rows of the first 3 cases kept"), std::string::npos) << out_;
+  EXPECT_EQ(read(dir_ / "cut" / "sweep.csv"), whole);
+  // Resumed again, nothing is left to run; the ensemble's tables need every
+  // case's series, so a resumed sweep that kept rows writes none.
+  ASSERT_EQ(slurox("sweep mc.toml -o cut -q --resume"), 0) << err_;
+  EXPECT_EQ(read(dir_ / "cut" / "sweep.csv"), whole);
+  EXPECT_FALSE(fs::exists(dir_ / "cut" / "bands.csv"));
+  EXPECT_TRUE(fs::exists(dir_ / "whole" / "bands.csv"));
+  // A table of another sweep is not carried on: other columns, other values.
+  write(dir_ / "heights.toml", "case = \"base/case.toml\"\n[vary]\n\"layer.H0\" = [1.0, 2.0]\n");
+  EXPECT_EQ(slurox("sweep heights.toml -o cut -q --resume"), 2);
+  EXPECT_NE(err_.find("is not of this sweep (its columns are not those"), std::string::npos) << err_;
+  EXPECT_EQ(slurox("sweep sweep.toml -o cut -q --resume"), 2);  // C, but from a grid
+  EXPECT_NE(err_.find("its row 1 is not case 0 of this sweep file"), std::string::npos) << err_;
+  write(dir_ / "mc.toml",
+        "case = \"base/case.toml\"\nsamples = 6\nseed = 4\n[vary]\n"
+        "\"material.C\" = { distribution = \"lognormal\", mu = -11.5, sigma = 0.3 }\n");
+  EXPECT_EQ(slurox("sweep mc.toml -o cut -q --resume"), 2);
+  EXPECT_NE(err_.find("its row 1 is not case 0 of this sweep file"), std::string::npos) << err_;
+  EXPECT_EQ(read(dir_ / "cut" / "sweep.csv"), whole);  // refused: left as it was
+  EXPECT_EQ(slurox("sweep mc.toml -o cut -q --resume --force"), 2);  // one or the other
 }
 
 TEST_F(SweepCli, ASweepFileWithProblemsWritesNothing) {

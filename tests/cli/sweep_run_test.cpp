@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/sweep_csv.h"
-#include "cli/sweep_file.h"
+#include "sweep/sweep_file.h"
 #include "cli/sweep_progress.h"
 #include "slurox/result.hpp"
 
@@ -56,7 +56,7 @@ struct Ran {
   std::size_t last_done = 0;
 };
 
-Ran run(const SweepPlan& plan, unsigned threads) {
+Ran run(const sweeping::SweepPlan& plan, unsigned threads) {
   Ran ran;
   SweepSettings settings;
   settings.threads = threads;
@@ -88,7 +88,7 @@ void expect_same_row(const SweepRow& a, const SweepRow& b) {
 }
 
 TEST(SweepRun, RowsComeInTheOrderOfTheCasesWithRefusedAndStoppedOnes) {
-  const SweepPlan plan = parse_sweep(kSweep, "sweep.toml", {});
+  const sweeping::SweepPlan plan = sweeping::parse_sweep(kSweep, "sweep.toml", {});
   ASSERT_EQ(plan.case_count(), 6u);
   const Ran ran = run(plan, 4);
   EXPECT_EQ(ran.order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
@@ -147,7 +147,7 @@ TEST(SweepRun, RowsComeInTheOrderOfTheCasesWithRefusedAndStoppedOnes) {
 // the first case, cancelled a few steps in; asked before its first case,
 // none at all.
 TEST(SweepRun, AStopEndsTheSweepWithTheRowsOfTheCasesBegun) {
-  const SweepPlan plan = parse_sweep(kSweep, "sweep.toml", {});
+  const sweeping::SweepPlan plan = sweeping::parse_sweep(kSweep, "sweep.toml", {});
   struct Case {
     const char* name;
     int answers_before_stop;  // the calls of `stop` answered "go on"

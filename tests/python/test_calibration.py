@@ -188,9 +188,6 @@ def test_a_constant_the_data_cannot_see_is_reported_undetermined(curve, undeterm
         true_value = math.log(TRUTH["material.C"]) + math.log(2.0) * TRUTH["material.D"]
         assert abs(found.value - true_value) < 2.0 * found.error
         assert str(found).startswith("log C + 0.693 D is determined")
-    with pytest.raises(CalibrationError, match="no band"):
-        calibration.predict([10.0, 100.0])
-
     # As plain values for JSON, an undefined number is None.
     plain = json.loads(json.dumps(calibration.to_dict(), allow_nan=False))
     for i, name in enumerate(FOUR):
@@ -201,6 +198,19 @@ def test_a_constant_the_data_cannot_see_is_reported_undetermined(curve, undeterm
     assert [c["text"] for c in plain["combinations"]] == [str(c) for c in
                                                           calibration.combinations]
     assert plain["runs"] == calibration.runs == sum(model.batches)
+    # The band is drawn over what the data determine, the rest held at the fit,
+    # and holds the fitted curve.
+    with pytest.warns(UndeterminedWarning, match="held at its fit"):
+        band = calibration.predict([10.0, 100.0], samples=40)
+    assert np.all(band["lower"] <= band["fitted"]) and np.all(band["fitted"] <= band["upper"])
+    assert np.all(band["upper"] > band["lower"])
+    draws = calibration._draws(np.random.default_rng(0), 40)
+    unseen = [FOUR.index(name) for name in undetermined]
+    if combination is None:
+        # D alone is unseen: every draw keeps its fitted coordinate.
+        np.testing.assert_allclose(draws[:, unseen],
+                                   np.broadcast_to(calibration._optimum[unseen], (40, 1)),
+                                   rtol=1e-12)
 
 
 def test_profiles_determine_a_constant_the_heights_cannot_see():
@@ -394,9 +404,10 @@ def test_plot_shows_observations_fit_and_band():
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", UndeterminedWarning)
         undetermined, _ = fit(models.d_unseen)
-    figure = undetermined.plot()
-    assert "material.D undetermined" in figure.axes[0].get_title()
-    assert figure.axes[0].get_legend_handles_labels()[1] == ["fit", "observed"]
+    with pytest.warns(UndeterminedWarning, match="held at its fit"):
+        figure = undetermined.plot(samples=50)
+    assert "material.D undetermined, held at the fit" in figure.axes[0].get_title()
+    assert figure.axes[0].get_legend_handles_labels()[1] == ["95 % band", "fit", "observed"]
 
 
 # The solver model, on a stand-in for the package (tests/python/fake_slurox.py).

@@ -3,7 +3,8 @@
 // maths library, the same values for the same seed and key, and samples that
 // follow their distributions (mean and spread of 2000 draws, worked out here).
 
-#include "cli/sweep_random.h"
+#include "sweep/random_streams.h"
+#include "sweep/sampling.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <limits>
 #include <vector>
 
-namespace slurox::cli {
+namespace slurox::sweeping {
 namespace {
 
 TEST(SweepSeeds, HashesMatchTheirPublishedVectors) {
@@ -133,4 +134,4 @@ TEST(SweepSamples, ValuesFollowTheirDistribution) {
 }
 
 }  // namespace
-}  // namespace slurox::cli
+}  // namespace slurox::sweeping

@@ -3,19 +3,21 @@
 // of all and the same at every point of a grid; the base case by path or
 // inline; and every problem of a sweep file at its line and column.
 
-#include "cli/sweep_file.h"
+#include "sweep/sweep_file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "cli/sweep_random.h"
+#include "sweep/random_streams.h"
+#include "sweep/sampling.h"
 
-namespace slurox::cli {
+namespace slurox::sweeping {
 namespace {
 
 namespace fs = std::filesystem;
@@ -242,5 +244,110 @@ samples = 2
       << problems[3];
 }
 
+TEST(SweepFile, SamplingMethodCorrelationsAndBandsAreRead) {
+  const std::string text = R"(case = "tailings_slurry.toml"
+samples = 50
+seed = 3
+method = "lhs"
+bands = [10, 50, 90]
+[vary]
+"layer.H0" = [8.0, 10.0]
+"material.C" = { distribution = "lognormal", mu = -11.5, sigma = 0.3 }
+"material.B1" = { distribution = "normal", mean = -0.2, sd = 0.01, high = -0.19 }
+[correlation]
+"material.C,material.B1" = -0.5
+)";
+  const SweepPlan plan = plan_of(text);
+  EXPECT_EQ(plan.method, SamplingMethod::LatinHypercube);
+  EXPECT_EQ(plan.bands, (std::vector<double>{10.0, 50.0, 90.0}));
+  ASSERT_EQ(plan.correlations.size(), 1u);
+  EXPECT_EQ(plan.correlations[0].first, 0u);  // among the Monte Carlo keys
+  EXPECT_EQ(plan.correlations[0].second, 1u);
+  EXPECT_EQ(plan.correlations[0].target, -0.5);
+  ASSERT_EQ(plan.case_count(), 100u);
+  // The samples are those of the library's hypercube of the two keys, the
+  // same at each value of H0; the truncation holds.
+  const std::vector<std::vector<double>> columns = draw_keys(
+      {{"material.C", {Distribution::Kind::Lognormal, -11.5, 0.3, {}, {}}, 3},
+       {"material.B1", {Distribution::Kind::Normal, -0.2, 0.01, {}, -0.19}, 3}},
+      50, SamplingMethod::LatinHypercube, plan.correlations);
+  for (std::size_t i = 0; i < 100; ++i) {
+    const std::vector<CaseValue> values = plan.values_of(i);
+    EXPECT_EQ(values[1], CaseValue(columns[0][i % 50])) << "case " << i;
+    EXPECT_EQ(values[2], CaseValue(columns[1][i % 50])) << "case " << i;
+    EXPECT_LE(std::get<double>(values[2]), -0.19);
+  }
+  // Without the keys: random draws, the default bands, no correlation.
+  const SweepPlan plain = plan_of(R"(case = "tailings_slurry.toml"
+samples = 4
+seed = 9
+[vary]
+"material.C" = { distribution = "lognormal", mu = -11.5, sigma = 0.3 }
+)");
+  EXPECT_EQ(plain.method, SamplingMethod::Random);
+  EXPECT_EQ(plain.bands, (std::vector<double>{5.0, 50.0, 95.0}));
+  EXPECT_TRUE(plain.correlations.empty());
+}
+
+TEST(SweepFile, ProblemsOfSamplingAtTheirPlaces) {
+  const std::string head = "case = \"tailings_slurry.toml\"\nsamples = 20\nseed = 1\n";
+  const std::string keys =
+      "[vary]\n\"material.C\" = { distribution = \"normal\", mean = 1e-5, sd = 1e-6 }\n"
+      "\"material.B1\" = { distribution = \"uniform\", low = -0.22, high = -0.18 }\n"
+      "\"layer.H0\" = [8.0, 10.0]\n";
+  struct Row {
+    std::string text;
+    std::string opening;   // of the first problem
+    std::string fragment;  // in it
+  };
+  const std::vector<Row> rows = {
+      {head + "method = \"sobol\"\n" + keys, "sweep.toml:4:10: method = \"sobol\" is not known",
+       "\"lhs\""},
+      {head + "method = 2\n" + keys, "sweep.toml:4:10: method: found an integer", "\"random\""},
+      {head + "bands = [50, 5]\n" + keys, "sweep.toml:4:14: bands, entry 2", "ascending"},
+      {head + "bands = [5, 150]\n" + keys, "sweep.toml:4:13: bands, entry 2", "found 150"},
+      {head + "bands = []\n" + keys, "sweep.toml:4:9: bands", "an empty list"},
+      {head + keys + "[correlation]\n\"material.C\" = 0.5\n",
+       "sweep.toml:9:1: [correlation] \"material.C\"", "a comma between them"},
+      {head + keys + "[correlation]\n\"material.C, layer.H0\" = 0.5\n",
+       "sweep.toml:9:1: [correlation] \"material.C, layer.H0\"", "layer.H0 is not a key of [vary] with a distribution"},
+      {head + keys + "[correlation]\n\"material.C, material.C\" = 0.5\n",
+       "sweep.toml:9:1: [correlation] \"material.C, material.C\"", "one key twice"},
+      {head + keys + "[correlation]\n\"material.C, material.B1\" = 1.0\n",
+       "sweep.toml:9:29: [correlation] \"material.C, material.B1\"", "less than 1, found 1"},
+      {head + keys + "[correlation]\n\"material.C, material.B1\" = 0.5\n\"material.B1, material.C\" = 0.2\n",
+       "sweep.toml:10:1: [correlation] \"material.B1, material.C\"", "given already"},
+      {"case = \"tailings_slurry.toml\"\nmethod = \"lhs\"\n[vary]\n\"layer.H0\" = [8.0]\n[correlation]\n",
+       "sweep.toml:2:10: method: is read only with a distribution", "Monte Carlo"},
+      {"case = \"tailings_slurry.toml\"\nbands = [5, 95]\n[vary]\n\"layer.H0\" = [8.0]\n",
+       "sweep.toml:2:9: bands: is read only with a distribution", "Monte Carlo"},
+      {head + "[vary]\n\"material.C\" = { distribution = \"normal\", mean = 1e-5, sd = 1e-6, low = 2e-5, high = 1e-5 }\n",
+       "sweep.toml:5:86: [vary] material.C high = 1e-05 is out of range", "> low"},
+      {head + "[vary]\n\"material.C\" = { distribution = \"normal\", mean = 1e-5, sd = 1e-7, low = 2e-5 }\n",
+       "sweep.toml:5:16: [vary] material.C: its truncation", "none of the distribution"},
+      {head + "[vary]\n\"layer.H0\" = { distribution = \"uniform\", low = 1.0, high = 2.0, mean = 1.5 }\n",
+       "sweep.toml:5:65: [vary] layer.H0: unknown key \"mean\"", "low, high, samples and seed"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const std::vector<std::string> problems = problems_of(row.text);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems.front().rfind(row.opening, 0), 0u) << problems.front();
+    EXPECT_NE(problems.front().find(row.fragment), std::string::npos) << problems.front();
+  }
+  // Targets that contradict each other make no correlation matrix.
+  const std::vector<std::string> contradictory = problems_of(
+      head +
+      "[vary]\na = { distribution = \"normal\", mean = 1.0, sd = 0.1 }\n"
+      "b = { distribution = \"normal\", mean = 1.0, sd = 0.1 }\n"
+      "c = { distribution = \"normal\", mean = 1.0, sd = 0.1 }\n"
+      "[correlation]\n\"a, b\" = 0.9\n\"a, c\" = 0.9\n\"b, c\" = -0.9\n");
+  EXPECT_NE(std::find_if(contradictory.begin(), contradictory.end(),
+                         [](const std::string& p) {
+                           return p.find("not positive definite") != std::string::npos;
+                         }),
+            contradictory.end());
+}
+
 }  // namespace
-}  // namespace slurox::cli
+}  // namespace slurox::sweeping

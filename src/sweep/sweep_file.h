@@ -6,15 +6,20 @@
 //                                       # or the case's own sections here
 //   samples = 200                       # Monte Carlo keys: draws and seed
 //   seed = 1
+//   method = "lhs"                      # or "random", the default
+//   bands = [5, 50, 95]                 # the percentiles of an ensemble's bands
 //   [vary]
 //   "material.C" = [5e-6, 1e-5, 2e-5]   # a grid: every value with every other
 //   "layer.H0" = [8.0, 10.0]
 //   "material.A1" = { distribution = "normal", mean = 5.0, sd = 0.2 }
+//   "material.B1" = { distribution = "normal", mean = -0.2, sd = 0.01, high = -0.1 }
+//   [correlation]
+//   "material.A1, material.B1" = -0.5   # a target rank correlation
 //
 // The cases are every combination of the grid keys' values, in the order the
 // keys are written, the last key varying fastest; with Monte Carlo keys, each
 // combination is run with every sample, the samples varying fastest of all.
-// Sample i takes the i-th draw of each Monte Carlo key (sweep_random.h).
+// Sample i takes the i-th value of each Monte Carlo key (sampling.h).
 
 #include <cstddef>
 #include <filesystem>
@@ -23,8 +28,9 @@
 #include <vector>
 
 #include "slurox/case.hpp"
+#include "sweep/sampling.h"
 
-namespace slurox::cli {
+namespace slurox::sweeping {
 
 // More cases than a sweep file may make: far beyond a study of one machine.
 inline constexpr std::size_t kMaxSweepCases = 1000000;
@@ -41,6 +47,12 @@ struct SweepPlan {
   Case base;
   std::vector<SweepKey> keys;  // in the order of the file
   std::size_t samples = 0;     // draws of the Monte Carlo keys; 0 when there is none
+  SamplingMethod method = SamplingMethod::Random;
+  // Target rank correlations between Monte Carlo keys, by their places
+  // among the Monte Carlo keys.
+  std::vector<RankCorrelation> correlations;
+  // The percentiles of an ensemble's bands.
+  std::vector<double> bands{5.0, 50.0, 95.0};
 
   std::size_t case_count() const;
   // The value of each key in the case `index` (from 0), in the order of keys.
@@ -64,4 +76,4 @@ SweepPlan parse_sweep(std::string_view text, std::string_view name,
 // reads back as the same double, an integer, a word.
 std::string value_text(const CaseValue& value);
 
-}  // namespace slurox::cli
+}  // namespace slurox::sweeping

@@ -1,4 +1,4 @@
-#include "cli/sweep_vary.h"
+#include "sweep/sweep_vary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,15 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/number_text.h"
-#include "cli/sweep_file.h"
+#include "model/number_text.h"
+#include "sweep/sampling.h"
+#include "sweep/sweep_file.h"
 
-namespace slurox::cli {
+namespace slurox::sweeping {
 
 namespace {
+
+using case_file::number_text;
 
 using case_file::found;
 using case_file::Problems;
@@ -21,7 +24,7 @@ using case_file::Problems;
 constexpr const char* kVaryForms =
     "a list of values such as [1.0e-5, 2.0e-5] (a grid) or { distribution = \"uniform\", "
     "low = 1.0, high = 2.0 } (Monte Carlo; also \"normal\" with mean and sd, \"lognormal\" with "
-    "mu and sigma of the logarithm)";
+    "mu and sigma of the logarithm, either truncated by low and high)";
 
 // An integer setting within [lowest, highest]: of the file (samples, seed)
 // or of a key's table. `key` names it in the problem, `name` in its text.
@@ -66,6 +69,45 @@ std::vector<CaseValue> grid_values(const toml::array& array, const std::string& 
     }
   }
   return values;
+}
+
+// The bounds of a truncated normal or lognormal distribution, low < high,
+// each optional; a truncation that leaves no probability to draw from is a
+// problem.
+void read_truncation(const toml::table& table, Varied& v, Problems& problems) {
+  std::optional<double> bounds[2];
+  const char* const names[2] = {"low", "high"};
+  bool good = true;
+  for (int i = 0; i < 2; ++i) {
+    const toml::node* node = table.get(names[i]);
+    if (!node) continue;
+    const double x = node->value<double>().value_or(NAN);
+    if (!node->is_number() || !std::isfinite(x)) {
+      problems.at(node->source(), v.key + "." + names[i], "", vary_label(v.key) + " " + names[i],
+                  ": expected a finite number (a bound of the truncation), found " +
+                      (node->is_number() ? number_text(x) : found(*node)));
+      good = false;
+      continue;
+    }
+    bounds[i] = x;
+  }
+  if (bounds[0] && bounds[1] && !(*bounds[0] < *bounds[1])) {
+    problems.at(table.get("high")->source(), v.key + ".high", number_text(*bounds[1]),
+                vary_label(v.key) + " high = " + number_text(*bounds[1]),
+                " is out of range: expected a number > low");
+    good = false;
+  }
+  if (!good || !v.distribution) return;
+  v.distribution->low = bounds[0];
+  v.distribution->high = bounds[1];
+  // A share below this is no truncation of the distribution but all of it
+  // cut off: its draws would be rounding.
+  constexpr double kLeastShare = 1e-9;
+  if (v.distribution->truncated() && !(truncated_share(*v.distribution) > kLeastShare)) {
+    problems.at(table.source(), v.key, "", vary_label(v.key),
+                ": its truncation to [low, high] leaves none of the distribution to draw from");
+    v.distribution.reset();
+  }
 }
 
 // A Monte Carlo key: { distribution = "...", its two numbers, samples, seed }.
@@ -131,9 +173,10 @@ void read_distribution(const toml::table& table, Varied& v, Problems& problems) 
                     vary_label(v.key) + " " + key + " = " + number_text(second),
                     " is out of range: expected " + std::string(form->second_rule));
       } else {
-        v.distribution = Distribution{form->kind, first, second};
+        v.distribution = Distribution{form->kind, first, second, {}, {}};
       }
     }
+    if (form->kind != Distribution::Kind::Uniform) read_truncation(table, v, problems);
   }
   if (const toml::node* node = table.get("samples")) {
     v.samples = samples_of(*node, v.key, problems);
@@ -145,11 +188,14 @@ void read_distribution(const toml::table& table, Varied& v, Problems& problems) 
     const std::string_view k = key.str();
     if (k == "distribution" || k == "samples" || k == "seed") continue;
     if (form && (k == form->first || k == form->second)) continue;
+    const bool truncatable = form && form->kind != Distribution::Kind::Uniform;
+    if (truncatable && (k == "low" || k == "high")) continue;
     problems.at(key.source(), v.key + "." + std::string(k), "", "",
                 vary_label(v.key) + ": unknown key \"" + std::string(k) + "\"" +
                     (form ? ": a " + std::string(form->word) + " distribution takes " +
                                 std::string(form->first) + ", " + std::string(form->second) +
-                                ", samples and seed"
+                                ", samples and seed" +
+                                (truncatable ? " (and low and high, a truncation)" : "")
                           : std::string()));
   }
 }
@@ -261,4 +307,4 @@ std::vector<Varied> read_vary(const toml::table& root, Problems& problems) {
   return varied;
 }
 
-}  // namespace slurox::cli
+}  // namespace slurox::sweeping

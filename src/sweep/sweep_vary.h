@@ -13,10 +13,10 @@
 #include <toml++/toml.h>
 
 #include "case_file/case_keys.h"
-#include "cli/sweep_random.h"
+#include "sweep/random_streams.h"
 #include "slurox/case.hpp"
 
-namespace slurox::cli {
+namespace slurox::sweeping {
 
 // A key of [vary] as read, before the cases are made.
 struct Varied {
@@ -46,4 +46,4 @@ std::optional<std::int64_t> samples_of(const toml::node& node, const std::string
 std::optional<std::int64_t> seed_of(const toml::node& node, const std::string& prefix,
                                     case_file::Problems& problems);
 
-}  // namespace slurox::cli
+}  // namespace slurox::sweeping

@@ -1,5 +1,5 @@
 #pragma once
-// The random draws of a Monte Carlo sweep, the same on every machine and with
+// The random streams of a Monte Carlo sweep, the same on every machine and with
 // every standard library: the engine is std::mt19937_64, whose every output
 // the C++ standard fixes, and the draws are made from its outputs here, with
 // + - * / and sqrt only (all correctly rounded in IEEE arithmetic) and a
@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace slurox::cli {
+namespace slurox::sweeping {
 
 // FNV-1a, 64 bits, of the bytes of text.
 std::uint64_t fnv1a_64(std::string_view text);
@@ -42,6 +42,9 @@ class SampleStream {
 
   // A number in [0, 1): the top 53 bits of an output, times 2^-53.
   double uniform();
+  // A number in (0, 1), never either end: the top 53 bits of an output and
+  // a half, times 2^-53; what a quantile function takes.
+  double open_uniform();
   // A standard normal number, by Marsaglia's polar method: two per accepted
   // pair of uniform numbers, the second kept for the next call.
   double normal();
@@ -53,15 +56,26 @@ class SampleStream {
 
 struct Distribution {
   enum class Kind { Uniform, Normal, Lognormal };
+
+  Distribution() = default;
+  Distribution(Kind kind_of, double first_number, double second_number,
+               std::optional<double> low_bound = std::nullopt,
+               std::optional<double> high_bound = std::nullopt)
+      : kind(kind_of), first(first_number), second(second_number), low(low_bound),
+        high(high_bound) {}
+
   Kind kind = Kind::Uniform;
   // uniform: low, high; normal: mean, sd; lognormal: mu, sigma of the
   // logarithm of the value.
   double first = 0.0;
   double second = 0.0;
+  // A normal or a lognormal distribution truncated to [low, high]: the values
+  // outside are never drawn, the others as likely relative to each other as
+  // before. None: unbounded on that side.
+  std::optional<double> low;
+  std::optional<double> high;
+
+  bool truncated() const { return low.has_value() || high.has_value(); }
 };
 
-// The first `count` values of the distribution for key, in the order drawn.
-std::vector<double> draw_samples(const Distribution& d, std::uint64_t seed, std::string_view key,
-                                 std::size_t count);
-
-}  // namespace slurox::cli
+}  // namespace slurox::sweeping

@@ -1,9 +1,9 @@
-#include "cli/sweep_random.h"
+#include "sweep/random_streams.h"
 
 #include <cmath>
 #include <limits>
 
-namespace slurox::cli {
+namespace slurox::sweeping {
 
 namespace {
 
@@ -81,6 +81,10 @@ double SampleStream::uniform() {
   return static_cast<double>(engine_() >> 11) * 0x1.0p-53;
 }
 
+double SampleStream::open_uniform() {
+  return (static_cast<double>(engine_() >> 11) + 0.5) * 0x1.0p-53;
+}
+
 double SampleStream::normal() {
   if (spare_) {
     const double z = *spare_;
@@ -99,25 +103,4 @@ double SampleStream::normal() {
   return 0.0;  // beyond any chance: see kPolarTries
 }
 
-std::vector<double> draw_samples(const Distribution& d, std::uint64_t seed, std::string_view key,
-                                 std::size_t count) {
-  SampleStream stream(seed, key);
-  std::vector<double> values;
-  values.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    switch (d.kind) {
-      case Distribution::Kind::Uniform:
-        values.push_back(d.first + (d.second - d.first) * stream.uniform());
-        break;
-      case Distribution::Kind::Normal:
-        values.push_back(d.first + d.second * stream.normal());
-        break;
-      case Distribution::Kind::Lognormal:
-        values.push_back(portable_exp(d.first + d.second * stream.normal()));
-        break;
-    }
-  }
-  return values;
-}
-
-}  // namespace slurox::cli
+}  // namespace slurox::sweeping
