@@ -9,6 +9,7 @@
 
 #include "dispatch/case_inputs.h"
 #include "cli/number_text.h"
+#include "slurox/units.hpp"
 
 namespace slurox::cli {
 namespace {
@@ -78,6 +79,7 @@ void write_case_description(std::ostream& out, const Case& run_case) {
   const case_file::CaseInputs case_inputs = case_file::inputs_of(run_case);
   const RunInputs& in = case_inputs.inputs;
   Lines line(out);
+  out << "Units: " << units_text(run_case.units) << "\n";
   out << "The run's 26 values:\n";
   line.value(1, "A1", in.A1);
   line.value(2, "B1", in.B1);

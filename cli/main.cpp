@@ -50,6 +50,7 @@
 #include "cli/run_command.h"
 #include "cli/sweep_command.h"
 #include "slurox/case.hpp"
+#include "slurox/units.hpp"
 
 namespace {
 
@@ -81,6 +82,9 @@ using slurox::CaseError;
 bool load(const fs::path& case_path, Case& run_case) {
   try {
     run_case = slurox::read_case(case_path);
+    for (const std::string& warning : slurox::case_warnings(run_case)) {
+      std::cerr << "slurox: warning: " << case_path.string() << ": " << warning << "\n";
+    }
     return true;
   } catch (const CaseError& error) {
     for (const slurox::CaseProblem& problem : error.problems()) std::cerr << problem.text << "\n";

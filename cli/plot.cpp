@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "cli/bounded_file.h"
+#include "cli/number_text.h"
 
 // Under LeakSanitizer: the font and module loaders below PLplot keep caches
 // for the life of the process, which are no leaks of this program. The
@@ -109,11 +110,9 @@ bool device_available(const char* device) {
   return false;
 }
 
-std::string time_label(double t) {
-  char text[48];
-  std::snprintf(text, sizeof text, "t = %.4g", t);
-  return text;
-}
+// The exact output time: a legend that rounds 2007.5 to 2008 names a time
+// the run never listed.
+std::string time_label(double t) { return "t = " + number_text(t); }
 
 struct Range {
   double low = std::numeric_limits<double>::infinity();
@@ -491,6 +490,10 @@ Series schedule_series(const std::vector<PlacedHeight>& corners, double base,
   return s;
 }
 
+std::string log_time_label(const Units& units) {
+  return "time (" + unit_of(units, Quantity::Time) + ", log scale)";
+}
+
 // Whole decades around the times, so that the axis has at least two
 // labelled ticks, with a small margin.
 std::pair<double, double> log_time_axis(const Range& x) {
@@ -544,8 +547,8 @@ void add_points(const Series& s, Range& x, Range& y) {
 struct Frame {
   std::pair<double, double> x, y;
   bool log_x;
-  const char* x_label;
-  const char* y_label;
+  std::string x_label;
+  std::string y_label;
   const char* title;
   std::size_t legend_columns;
 };
@@ -567,7 +570,8 @@ void draw_figure(const fs::path& file, ImageFormat format, std::size_t series_co
   if (output.stream() == nullptr) throw PlotError("cannot write " + file.string());
   {
     Figure figure(output.stream(), format, series_colours);
-    figure.frame(frame.x, frame.y, frame.log_x, frame.x_label, frame.y_label, frame.title,
+    figure.frame(frame.x, frame.y, frame.log_x, frame.x_label.c_str(), frame.y_label.c_str(),
+                 frame.title,
                  frame.legend_columns);
     for (const Series& s : series) figure.draw(thinned(s));
     figure.legend(series);
@@ -607,8 +611,10 @@ void draw_profiles(const FigureData& run, const fs::path& file, ImageFormat form
   if (x.empty()) throw PlotError("the run has no listed void ratio to draw");
   y.add(0.0);  // the base
   draw_figure(file, format, run.outputs.size(),
-              {x.padded(0.05), y.padded(0.03), false, "void ratio e", "elevation (length)",
-               "Void-ratio profiles", legend_columns(series)},
+              {x.padded(0.05), y.padded(0.03), false,
+               with_unit("void ratio e", run.units, Quantity::Dimensionless),
+               with_unit("elevation", run.units, Quantity::Length), "Void-ratio profiles",
+               legend_columns(series)},
               series);
 }
 
@@ -621,8 +627,10 @@ void draw_excess_pressure(const FigureData& run, const fs::path& file, ImageForm
   x.add(0.0);  // no excess: the hydrostatic state
   y.add(0.0);  // the base
   draw_figure(file, format, run.outputs.size(),
-              {x.padded(0.05), y.padded(0.03), false, "excess pore pressure (stress)",
-               "elevation (length)", "Excess pore pressure", legend_columns(series)},
+              {x.padded(0.05), y.padded(0.03), false,
+               with_unit("excess pore pressure", run.units, Quantity::Stress),
+               with_unit("elevation", run.units, Quantity::Length), "Excess pore pressure",
+               legend_columns(series)},
               series);
 }
 
@@ -668,8 +676,8 @@ void draw_height(const FigureData& run, const fs::path& file, ImageFormat format
     series.push_back(line);
   }
   draw_figure(file, format, 1,
-              {x_range, y.padded(0.06), true, "time (log scale)", "height (length)",
-               "Surface height", 1},
+              {x_range, y.padded(0.06), true, log_time_label(run.units),
+               with_unit("height", run.units, Quantity::Length), "Surface height", 1},
               series);
 }
 
@@ -689,8 +697,8 @@ void draw_crust(const FigureData& run, const fs::path& file, ImageFormat format)
   if (x.empty()) throw PlotError("the run has no crust record after time 0 to draw");
   y.add(0.0);  // the top
   draw_figure(file, format, 2,
-              {log_time_axis(x), y.padded(0.06), true, "time (log scale)",
-               "depth below the top (length)", "Drying crust", 1},
+              {log_time_axis(x), y.padded(0.06), true, log_time_label(run.units),
+               with_unit("depth below the top", run.units, Quantity::Length), "Drying crust", 1},
               {crust, crack});
 }
 

@@ -7,6 +7,8 @@
 
 #include "cli/plot.h"
 #include "cli/result_files.h"
+#include "cli/run_folder.h"
+#include "slurox/case.hpp"
 #include "platform/folder_files.h"
 
 namespace slurox::cli {
@@ -49,6 +51,19 @@ std::string prepare_figure_places(const std::vector<fs::path>& figures, bool rep
   return platform::clear_folder(folder, platform::name_views(links), replace, kPlotWriter);
 }
 
+// The units of the case the folder's run was made of, from its case.toml;
+// a folder of an earlier version of the program has none (consistent units).
+Units folder_units(const fs::path& folder) {
+  const fs::path file = folder / std::string(kCaseFileName);
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return {};
+  try {
+    return read_case(file).units;
+  } catch (const CaseError&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 int plot_command(const PlotRequest& request, std::ostream& out, std::ostream& err) {
@@ -72,7 +87,8 @@ int plot_command(const PlotRequest& request, std::ostream& out, std::ostream& er
     const RunRecords& run = runs[static_cast<std::size_t>(request.run == 0 ? count : request.run) - 1];
 
     const fs::path name = request.output.empty() ? request.directory : fs::path(request.output);
-    const FigureData figures = figure_data(run);
+    FigureData figures = figure_data(run);
+    figures.units = folder_units(request.directory);
     const FigureFiles files = figure_files(name);
     const FigureFormats formats = request.png ? FigureFormats::SvgAndPng : FigureFormats::Svg;
     if (const std::string problem =

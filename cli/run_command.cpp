@@ -36,6 +36,15 @@ double last_output_time(const Case& c) {
   return times.empty() ? c.times.start : times.back();
 }
 
+// The case as it ran, every value the run read, so that the folder tells its
+// own inputs and units (slurox plot and slurox report read it back).
+bool write_case_file(const fs::path& directory, const Case& run_case) {
+  std::ofstream file(directory / std::string(kCaseFileName), std::ios::binary | std::ios::trunc);
+  file << case_toml(run_case);
+  file.close();
+  return file.good();
+}
+
 }  // namespace
 
 int run_command(const Case& run_case, const RunRequest& request, std::ostream& out,
@@ -87,11 +96,15 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
     if (!written) unwritten += (unwritten.empty() ? "cannot write " : ", ") + std::string(what);
   };
   unless(console_log.good(), "console.log");
-  unless(write_csv_files(directory, result), "the CSV tables");
-  unless(write_schedule_file(directory, schedule), "schedule.csv");
+  const Units& units = run_case.units;
+  unless(write_csv_files(directory, result, units), "the CSV tables");
+  unless(write_schedule_file(directory, schedule, units), "schedule.csv");
+  unless(write_case_file(directory, run_case), "case.toml");
   std::string figure_problem;
   try {
-    draw_figures(figure_data(result, schedule), figure_files(directory),
+    FigureData figures = figure_data(result, schedule);
+    figures.units = units;
+    draw_figures(figures, figure_files(directory),
                  request.png ? FigureFormats::SvgAndPng : FigureFormats::Svg);
   } catch (const PlotError& error) {
     figure_problem = error.what();
@@ -120,7 +133,7 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
   }
   if (!figure_problem.empty()) err << "slurox: cannot draw the figures: " << figure_problem << "\n";
   if (signal != 0) out << "slurox: " << interruption_text(signal) << "\n";
-  write_run_summary(out, result, directory, console_buffer.last_lines());
+  write_run_summary(out, result, directory, console_buffer.last_lines(), units);
   out.flush();
   // A signal's status, as for any program it interrupts, even when it came
   // after the run had ended (its files are then those of that end).

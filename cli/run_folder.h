@@ -18,9 +18,13 @@
 
 namespace slurox::cli {
 
+// The case as it ran, in the run folder, and the page of its report.
+inline constexpr std::string_view kCaseFileName = "case.toml";
+inline constexpr std::string_view kReportFileName = "report.html";
+
 // Every file `slurox run` writes into its folder: the files of the run, its
-// console records, the CSV tables, summary.json and its figures; then the
-// crust figure, which `slurox plot` draws there.
+// console records, the CSV tables, summary.json, its figures and case.toml;
+// then the crust figure, which `slurox plot` draws there, and report.html.
 std::span<const std::string_view> run_file_names();
 
 // The files of a run found in folder, as files or symbolic links (none when

@@ -3,9 +3,10 @@
 // names. It is what the TOML case file describes (docs/case-file.md gives every
 // key, its unit and default), and what a program or a binding builds in code.
 //
-// Units: any consistent set. Lengths in the unit of H0, stresses in the unit of
-// GW times a length, times in the unit of max_step and the output times,
-// velocities in length per time (the conductivity law k = C e^D gives one).
+// Units: those the case declares (Units, slurox/units.hpp), or any consistent
+// set. Lengths in the unit of H0, stresses in the unit of GW times a length,
+// times in the unit of max_step and the output times, velocities in length
+// per time (the conductivity law k = C e^D gives one).
 
 #include <cstddef>
 #include <cstdint>
@@ -158,6 +159,18 @@ struct Numerics {
   bool operator==(const Numerics&) const = default;
 };
 
+// The units the numbers of a case are in, declared once ([units] of the case
+// file): each a word of the table of slurox/units.hpp ("m", "kPa", "day").
+// All three empty: consistent units of the user's own, which the outputs say
+// in those words. The mass and volume of a pond's water will join them.
+struct Units {
+  std::string length;
+  std::string stress;
+  std::string time;
+  bool declared() const { return !length.empty() || !stress.empty() || !time.empty(); }
+  bool operator==(const Units&) const = default;
+};
+
 struct Case {
   Material material;
   Layer layer;
@@ -172,6 +185,7 @@ struct Case {
   // The folder of the earlier run the profile was read from, if any.
   std::filesystem::path continued_from;
   Numerics numerics;
+  Units units;
 
   // Equal members, the folder of continued_from included.
   bool operator==(const Case&) const = default;

@@ -47,6 +47,7 @@ std::vector<std::vector<std::string>> csv_lines(const fs::path& file) {
   std::vector<std::vector<std::string>> lines;
   std::istringstream in(text_of(file));
   for (std::string line; std::getline(in, line);) {
+    if (line.rfind('#', 0) == 0) continue;  // the units of the columns
     std::vector<std::string> fields;
     std::size_t start = 0;
     for (std::size_t comma = 0; comma != std::string::npos; start = comma + 1) {
