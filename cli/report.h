@@ -14,9 +14,6 @@
 
 namespace slurox::cli {
 
-// How a run ended, in words; a stop names its status.
-std::string ending_text(const Summary& summary);
-
 // Every figure carries its unit, those the case declares (or the words of
 // consistent units). The water volumes are per unit area of the column
 // (lengths). The run counts velocities upward, so water leaving through the base

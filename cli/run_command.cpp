@@ -17,6 +17,7 @@
 #include "cli/report.h"
 #include "cli/run_folder.h"
 #include "cli/summary_json.h"
+#include "slurox/report.hpp"
 #include "slurox/run_options.hpp"
 
 namespace slurox::cli {
@@ -123,6 +124,14 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
                        ("the results could not be written (" + unwritten + ")");
   }
   unless(write_summary_file(directory, result, summary_message), "summary.json");
+  if (request.report) {
+    // The page shows the message summary.json gives.
+    Result shown = result;
+    shown.message = summary_message;
+    unless(write_report(directory / std::string(kReportFileName), run_case, shown,
+                        request.case_text, request.title),
+           "report.html");
+  }
   // Said first, so that nobody reads the summary below as a sound result.
   if (!unwritten.empty()) {
     const std::string line = "slurox: the results could not be written in " +
