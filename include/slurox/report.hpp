@@ -34,6 +34,13 @@ SLUROX_CPP_API bool write_report(const std::filesystem::path& file, const Case& 
                                  const Result& r, std::string_view case_text = {},
                                  std::string_view title = {});
 
+// Whether the settlement of a run of the case reads best on a logarithmic
+// time axis: not for a staged run (its filling would sit in the right end of
+// the axis), nor for output times within two decades of each other; for
+// the others, whose consolidation runs over decades, yes. Figures without an
+// axis asked for take this one.
+SLUROX_CPP_API bool log_time_axis_suits(const Case& c);
+
 // The Result a run folder of the program holds, read back from its tables
 // with every digit: profiles.csv, steady_state.csv, history.csv and
 // summary.json (the final column, the rewritten inputs and the step count of

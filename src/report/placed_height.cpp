@@ -1,6 +1,9 @@
 #include "report/placed_height.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "slurox/report.hpp"
 
 namespace slurox::report {
 
@@ -38,3 +41,17 @@ double placed_height_at(const Case& c, double t) {
 }
 
 }  // namespace slurox::report
+
+namespace slurox {
+
+bool log_time_axis_suits(const Case& c) {
+  if (c.is_staged()) return false;
+  const std::vector<double> times = output_times(c.times);
+  if (times.empty()) return true;
+  // Measured from the start, where consolidation begins.
+  const double first = times.front() - c.times.start;
+  const double last = times.back() - c.times.start;
+  return first > 0.0 && last / first > 100.0;
+}
+
+}  // namespace slurox
