@@ -11,6 +11,8 @@ packages=(g++ cmake make binutils libgtest-dev libgmock-dev libbenchmark-dev
 # The Python package, its sweeps on a Dask cluster, the calibration and their tests.
 packages+=(python3-dev pybind11-dev python3-numpy python3-scipy python3-pandas
            python3-matplotlib python3-pytest python3-distributed)
+# A real browser loads the report pages of the examples in the tests (headless).
+packages+=(chromium)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -43,6 +43,10 @@ std::string words_of_bottom(BottomBoundary b) {
   return "unknown";
 }
 
+std::string log_time_label(const Units& u) {
+  return "time (" + unit_of(u, Quantity::Time) + ", log scale)";
+}
+
 std::string time_label(double t, const Units& u) {
   return "t = " + figure_text(t) + " " + unit_of(u, Quantity::Time);
 }
@@ -286,7 +290,7 @@ void write_settlement_section(Page& page) {
                page.label("height", L), Scale::Linear, Scale::Linear, series};
   linear.y_includes = {0.0};
   page.figure(linear);
-  Chart log{"", "Surface height, logarithmic time axis", with_unit("time", page.units(), T) + ", log scale",
+  Chart log{"", "Surface height, logarithmic time axis", log_time_label(page.units()),
             page.label("height", L), Scale::Log, Scale::Linear, series};
   log.y_includes = {0.0};
   page.figure(log);
@@ -349,7 +353,7 @@ void write_base_pressure_section(Page& page) {
     return;
   }
   thin(base);
-  Chart chart{"", "Excess pore pressure at the base", with_unit("time", page.units(), T) + ", log scale",
+  Chart chart{"", "Excess pore pressure at the base", log_time_label(page.units()),
               page.label("excess pore pressure", S), Scale::Log, Scale::Linear, {base}};
   chart.y_includes = {0.0};
   page.figure(chart);

@@ -187,9 +187,11 @@ std::string svg_chart(const Chart& chart, int width, int height) {
   svg << "<rect x=\"" << px(kLeft) << "\" y=\"" << px(kTop) << "\" width=\"" << px(right - kLeft)
       << "\" height=\"" << px(bottom - kTop) << "\" fill=\"none\" stroke=\"#444444\"/>\n";
   svg << "<text x=\"" << px((kLeft + right) / 2) << "\" y=\"" << px(height - 12.0)
-      << "\" text-anchor=\"middle\">" << html_escape(chart.x_label) << "</text>\n";
+      << "\" text-anchor=\"middle\" class=\"axis-label\">" << html_escape(chart.x_label)
+      << "</text>\n";
   svg << "<text transform=\"translate(16 " << px((kTop + bottom) / 2)
-      << ") rotate(-90)\" text-anchor=\"middle\">" << html_escape(chart.y_label) << "</text>\n";
+      << ") rotate(-90)\" text-anchor=\"middle\" class=\"axis-label\">"
+      << html_escape(chart.y_label) << "</text>\n";
   if (nothing) {
     svg << "<text x=\"" << px((kLeft + right) / 2) << "\" y=\"" << px((kTop + bottom) / 2)
         << "\" text-anchor=\"middle\" fill=\"#888888\">nothing to draw</text>\n";
