@@ -42,6 +42,9 @@ struct FigureData {
   std::vector<TimePoint> crust_thickness;
   std::vector<TimePoint> crack_depth;
   Units units;  // of the case: every axis carries them
+  // The time axis of the height and crust figures: logarithmic, or linear
+  // (which keeps the start and the times before 0).
+  bool log_time = true;
 };
 
 // From the Result of a run and the schedule of its case. The Result holds no

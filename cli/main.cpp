@@ -197,8 +197,8 @@ int main(int argc, char** argv) {
       "plot",
       "Draw the results of a run folder: the void-ratio profiles (elevation against void ratio, "
       "one line per output time, with the steady state), the surface height against time on a "
-      "log axis (after every step when the folder holds history.csv, the outputs marked; "
-      "times 0 or less left out; with the height placed by the filling schedule of a staged "
+      "linear or log axis (--time-axis; after every step when the folder holds history.csv, the "
+      "outputs marked; on a log axis times 0 or less left out; with the height placed by the filling schedule of a staged "
       "run), the excess pore pressure profiles when the folder holds profiles.csv and, for a "
       "desiccation run, the crust thickness and crack depth against time, each as SVG (and PNG "
       "with --png) (exit status 2 when the result files cannot be read or a figure's place "
@@ -217,6 +217,11 @@ int main(int argc, char** argv) {
                  "points to) and draw the figure there; without it such a link refuses the "
                  "command");
   plot->add_flag("--png", plot_request.png, "Draw the figures as PNG too, not only as SVG");
+  plot->add_option("--time-axis", plot_request.time_axis,
+                   "The time axis of the height and crust figures: linear or log (default: the "
+                   "one the span of the run suits: linear for a staged run or output times "
+                   "within a decade of each other, log otherwise)")
+      ->check(CLI::IsMember({"linear", "log"}));
 
   slurox::cli::SweepRequest sweep_request;
   std::string sweep_path;

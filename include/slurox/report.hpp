@@ -36,7 +36,7 @@ SLUROX_CPP_API bool write_report(const std::filesystem::path& file, const Case& 
 
 // Whether the settlement of a run of the case reads best on a logarithmic
 // time axis: not for a staged run (its filling would sit in the right end of
-// the axis), nor for output times within two decades of each other; for
+// the axis), nor for output times within a decade of each other; for
 // the others, whose consolidation runs over decades, yes. Figures without an
 // axis asked for take this one.
 SLUROX_CPP_API bool log_time_axis_suits(const Case& c);

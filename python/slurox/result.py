@@ -117,7 +117,7 @@ class Result:
         schedule placed on the starting column; axes in the units of the
         case. ``time_axis``: ``"linear"`` or ``"log"`` (times at 0 or before
         left out); None takes the one the span of the run suits (linear for a
-        staged run or outputs within two decades, log otherwise). Returns the
+        staged run or outputs within a decade, log otherwise). Returns the
         matplotlib figure."""
         from slurox import plots
         axis = plots.time_axis_of(self.case, time_axis)

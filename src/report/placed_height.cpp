@@ -51,7 +51,7 @@ bool log_time_axis_suits(const Case& c) {
   // Measured from the start, where consolidation begins.
   const double first = times.front() - c.times.start;
   const double last = times.back() - c.times.start;
-  return first > 0.0 && last / first > 100.0;
+  return first > 0.0 && last / first > 10.0;
 }
 
 }  // namespace slurox

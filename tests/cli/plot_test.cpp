@@ -617,6 +617,20 @@ TEST_F(Plot, ARunDrawsItsSettlementAndItsExcessPressures) {
       << out_;
   EXPECT_EQ(out_.find("excess-pressure"), std::string::npos) << out_;
   EXPECT_NE(out_.find("again-height.svg"), std::string::npos) << out_;
+
+  // On a linear time axis the start has its place: the line runs through it
+  // and every step.
+  ASSERT_EQ(slurox_cli("plot '" + folder.string() + "' -o '" + again.string() +
+                           "' --time-axis linear",
+                       out_, scratch_.path()),
+            0)
+      << out_;
+  const SvgContent linear = read_svg(scratch_.path() / "again-height.svg");
+  EXPECT_EQ(lines_with(linear, steps + 1), 1u);
+  EXPECT_TRUE(has_text(linear, "time (day)"));
+  EXPECT_NE(slurox_cli("plot '" + folder.string() + "' --time-axis decades", out_,
+                       scratch_.path()),
+            0);
 }
 
 // A run of very many steps: its settlement curve is drawn through a sample
