@@ -238,7 +238,8 @@ int main(int argc, char** argv) {
                     "Folder for sweep.csv, created when missing (default: NAME-results in the "
                     "current directory, NAME being the sweep file's name without .toml)");
   sweep->add_flag("--files", sweep_request.files,
-                  "Keep each case's files (those of the run and console.log) in "
+                  "Keep each case's files (those of the run, console.log, the CSV tables, "
+                  "summary.json and case.toml) in "
                   "DIR/case-NNNN, NNNN its index from 0; without it no case writes a file");
   sweep->add_flag("--force", sweep_request.force,
                   "Replace an earlier sweep in the folder (sweep.csv, and the files of the runs "

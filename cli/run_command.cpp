@@ -37,15 +37,6 @@ double last_output_time(const Case& c) {
   return times.empty() ? c.times.start : times.back();
 }
 
-// The case as it ran, every value the run read, so that the folder tells its
-// own inputs and units (slurox plot and slurox report read it back).
-bool write_case_file(const fs::path& directory, const Case& run_case) {
-  std::ofstream file(directory / std::string(kCaseFileName), std::ios::binary | std::ios::trunc);
-  file << case_toml(run_case);
-  file.close();
-  return file.good();
-}
-
 }  // namespace
 
 int run_command(const Case& run_case, const RunRequest& request, std::ostream& out,

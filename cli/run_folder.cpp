@@ -1,6 +1,8 @@
 #include "cli/run_folder.h"
 
 #include <array>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 #include "platform/folder_files.h"
@@ -29,6 +31,13 @@ constexpr platform::FolderWriter kProgramRun{
 }  // namespace
 
 std::span<const std::string_view> run_file_names() { return kRunFiles; }
+
+bool write_case_file(const fs::path& folder, const Case& run_case) {
+  std::ofstream file(folder / std::string(kCaseFileName), std::ios::binary | std::ios::trunc);
+  file << case_toml(run_case);
+  file.close();
+  return file.good();
+}
 
 std::vector<std::string> run_files_in(const fs::path& folder) {
   return platform::earlier_files(folder, kRunFiles);

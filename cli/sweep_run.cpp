@@ -13,7 +13,11 @@
 #include <thread>
 #include <utility>
 
+#include "cli/csv_export.h"
+#include "cli/filling_schedule.h"
 #include "cli/run_folder.h"
+#include "cli/summary_json.h"
+#include "dispatch/case_inputs.h"
 #include "slurox/result.hpp"
 #include "slurox/run_options.hpp"
 
@@ -135,9 +139,18 @@ SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes
   if (folder) {
     console_log.close();
     std::string unwritten = result.write_error;
-    if (!console_log.good()) {
-      unwritten += (unwritten.empty() ? "cannot write " : ", ") + std::string("console.log");
-    }
+    const auto unless = [&unwritten](bool written, const char* what) {
+      if (!written) unwritten += (unwritten.empty() ? "cannot write " : ", ") + std::string(what);
+    };
+    unless(console_log.good(), "console.log");
+    // The tables, summary.json and the case, as a run of the program leaves
+    // them in its folder.
+    unless(write_csv_files(*folder, result, run_case.units), "the CSV tables");
+    unless(write_schedule_file(*folder, placed_heights(case_file::inputs_of(run_case).inputs),
+                               run_case.units),
+           "schedule.csv");
+    unless(write_summary_file(*folder, result, result.message), "summary.json");
+    unless(write_case_file(*folder, run_case), "case.toml");
     if (!unwritten.empty()) {
       row.message += (row.message.empty() ? "" : "; ") +
                      ("the results could not be written (" + unwritten + ")");

@@ -118,9 +118,13 @@ TEST_F(SweepCli, RowsHoldWhatEachRunOfTheCaseGives) {
     }
     EXPECT_EQ(row[12], std::to_string(summary["steps"].get<int>()));
     EXPECT_EQ(row[13], std::to_string(summary["solves"].get<int>()));
-    // The case's folder holds the files of the same run.
+    // The case's folder holds the files of the same run, its tables,
+    // summary.json and its case as a run of the program leaves them.
     const fs::path folder = dir_ / "out" / ("case-000" + std::to_string(r - 1));
-    for (const char* file : {"input", "vd.out", "ts.out", "console.log"}) {
+    for (const char* file : {"input", "vd.out", "ts.out", "console.log", "profiles.csv",
+                             "history.csv", "timeseries.csv", "steady_state.csv", "summary.json",
+                             "case.toml"}) {
+      EXPECT_TRUE(fs::exists(folder / file)) << file;
       EXPECT_EQ(read(folder / file), read(dir_ / name / file)) << file;
     }
   }
