@@ -52,7 +52,6 @@
 #include "cli/run_command.h"
 #include "cli/sweep_command.h"
 #include "slurox/case.hpp"
-#include "slurox/units.hpp"
 
 namespace {
 

@@ -261,6 +261,15 @@ SLUROX_CPP_API Case parse_case(std::string_view text, std::string_view name,
 // (file, line and column are empty): their text begins "[section] key".
 SLUROX_CPP_API std::vector<CaseProblem> check_case(const Case& c);
 
+// What a case that passes its check still deserves to be told, each as one
+// line beginning "[section] key": a GW more than a tenth away from the unit
+// weight of water in the declared [units]; a continued column whose void
+// ratio somewhere is above E0 = A1 Z1^B1, the law's void ratio at zero
+// effective stress (a slurry looser than its law allows, most likely a
+// profile of another material or a mistyped entry). The program prints them
+// and runs the case all the same.
+SLUROX_CPP_API std::vector<std::string> case_warnings(const Case& c);
+
 // A value of a key of the case file: a number, an integer (a code, a count),
 // a word ("pervious") or a switch (true, false).
 using CaseValue = std::variant<double, std::int64_t, std::string, bool>;

@@ -1,9 +1,7 @@
 #pragma once
 // The units of a case: the words a case may declare, the unit of each
 // quantity the outputs show (derived ones included: a conductivity in length
-// per time, a unit weight in stress per length), and the warnings a case
-// earns without being wrong (a unit weight of water implausible for its
-// declared units).
+// per time, a unit weight in stress per length).
 //
 // The documented systems are m-kPa-day, m-kPa-year, m-kPa-s and ft-psf-day;
 // any length, stress and time of the tables below combine.
@@ -52,11 +50,5 @@ SLUROX_CPP_API std::string units_text(const Units& units);
 // The unit weight of water in the declared length and stress units (9.81 in
 // kPa/m, 62.4 in psf/ft); 0 when the case declares none.
 SLUROX_CPP_API double water_unit_weight(const Units& units);
-
-// What a case that passes its check still deserves to be told, each as one
-// line: a GW more than a tenth away from the unit weight of water in the
-// declared units ("[material] GW = 62.4 is not the unit weight of water in
-// kPa/m, 9.81: ...").
-SLUROX_CPP_API std::vector<std::string> case_warnings(const Case& c);
 
 }  // namespace slurox

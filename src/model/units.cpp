@@ -3,13 +3,10 @@
 #include "slurox/units.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include "base/number_text.h"
 
 namespace slurox {
 namespace {
@@ -32,9 +29,6 @@ constexpr std::string_view kTimes[] = {"s", "min", "h", "day", "week", "year"};
 
 // Fresh water at ordinary temperatures, in kPa per metre.
 constexpr double kWaterKpaPerMetre = 9.81;
-// A pore water may be a brine or carry fines; beyond a tenth either way the
-// figure is more likely the unit weight of another system of units.
-constexpr double kPlausibleFraction = 0.1;
 
 const UnitSize* find(std::string_view word, const UnitSize* begin, const UnitSize* end) {
   for (const UnitSize* u = begin; u != end; ++u) {
@@ -101,21 +95,6 @@ double water_unit_weight(const Units& units) {
   const UnitSize* stress = find(units.stress, std::begin(kStresses), std::end(kStresses));
   if (!length || !stress) return 0.0;
   return kWaterKpaPerMetre * length->size / stress->size;
-}
-
-std::vector<std::string> case_warnings(const Case& c) {
-  std::vector<std::string> warnings;
-  const double water = water_unit_weight(c.units);
-  const double gw = c.material.GW;
-  if (water > 0.0 && std::isfinite(gw) && std::abs(gw - water) > kPlausibleFraction * water) {
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "%.3g", water);
-    warnings.push_back("[material] GW = " + number_text(gw) +
-                       " is not the unit weight of water in " +
-                       unit_of(c.units, Quantity::UnitWeight) + ", about " + expected +
-                       ": check GW against the declared [units]");
-  }
-  return warnings;
 }
 
 }  // namespace slurox

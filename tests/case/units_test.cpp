@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,39 @@ TEST(Units, AnImplausibleUnitWeightOfWaterIsToldNotRefused) {
   }
   // 62.4 pcf is 9.80 kPa/m: the two figures are one.
   EXPECT_NEAR(water_unit_weight({"ft", "psf", "day"}), 62.4, 0.1);
+}
+
+// A continued column looser than its law at zero effective stress is told,
+// the loosest point named; E0 as a listing rounds it is not.
+TEST(CaseWarnings, AContinuedColumnLooserThanItsLawIsTold) {
+  Case c = parse_case(kCase, "case.toml");
+  const double E0 = c.material.A1 * std::pow(c.material.Z1, c.material.B1);  // 7.9244659...
+  struct Given {
+    std::vector<double> void_ratios;
+    std::string warning;  // its opening, or empty for none
+  };
+  const Given cases[] = {
+      {{6.0, 7.0, 7.9245}, ""},  // E0 to the four digits of a listing
+      {{6.0, 9.5, 8.5}, "[continuation] profile, pair 2: void ratio 9.5 is above E0 = A1 Z1^B1 = "
+                        "7.924465962305568, the law's void ratio at zero effective stress (and 1 "
+                        "other point above it)"},
+      {{8.0, 7.0}, "[continuation] profile, pair 1: void ratio 8 is above E0"},
+  };
+  for (const Given& g : cases) {
+    c.profile.clear();
+    for (std::size_t i = 0; i < g.void_ratios.size(); ++i) {
+      c.profile.push_back({static_cast<double>(i), g.void_ratios[i]});
+    }
+    ASSERT_TRUE(check_case(c).empty());
+    const std::vector<std::string> warnings = case_warnings(c);
+    if (g.warning.empty()) {
+      EXPECT_TRUE(warnings.empty()) << warnings.front();
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(warnings.front().rfind(g.warning, 0), 0u) << warnings.front();
+    }
+  }
+  EXPECT_GT(7.9245, E0);
 }
 
 }  // namespace
