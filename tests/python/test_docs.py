@@ -2,12 +2,14 @@
 whole case among them is a case the program reads; a case section shown
 alone completes a case; each Python block is Python; each command of the
 program a shell block shows names a command and options the program takes,
-and those that name files of the tree run."""
+and those that name files of the tree run; the figures the README prints
+are those the program prints now."""
 
 import pathlib
 import re
 import shlex
 import subprocess
+import sys
 import tomllib
 
 import pytest
@@ -89,3 +91,11 @@ def test_a_command_of_a_shell_block_is_one_the_program_takes(line, tmp_path):
         done = subprocess.run([program(), command, *arguments, "--quiet"], cwd=tmp_path,
                               capture_output=True, text=True, check=False, timeout=600)
         assert done.returncode == 0, done.stderr
+
+
+@pytest.mark.skipif(not program(), reason="the program slurox is not built")
+def test_the_figures_the_readme_prints_are_the_programs():
+    done = subprocess.run([sys.executable, str(ROOT / "scripts" / "readme-figures.py"), "--check",
+                           program()], capture_output=True, text=True, check=False)
+    assert done.returncode == 0, done.stdout + done.stderr + \
+        "(python3 scripts/readme-figures.py rewrites them)"
