@@ -6,6 +6,7 @@
 // out; a chart with nothing to draw says so in its frame.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace slurox::report {
@@ -13,6 +14,13 @@ namespace slurox::report {
 enum class Scale { Linear, Log };
 
 struct ChartSeries {
+  ChartSeries() = default;
+  ChartSeries(std::string label_, std::vector<double> x_, std::vector<double> y_,
+              std::string colour_ = "#1f77b4", bool line_ = true, bool dashed_ = false,
+              bool markers_ = false)
+      : label(std::move(label_)), x(std::move(x_)), y(std::move(y_)), colour(std::move(colour_)),
+        line(line_), dashed(dashed_), markers(markers_) {}
+
   std::string label;  // empty: not in the legend
   std::vector<double> x;
   std::vector<double> y;
@@ -23,6 +31,13 @@ struct ChartSeries {
 };
 
 struct Chart {
+  Chart() = default;
+  Chart(std::string id_, std::string title_, std::string x_label_, std::string y_label_,
+        Scale x_scale_, Scale y_scale_, std::vector<ChartSeries> series_)
+      : id(std::move(id_)), title(std::move(title_)), x_label(std::move(x_label_)),
+        y_label(std::move(y_label_)), x_scale(x_scale_), y_scale(y_scale_),
+        series(std::move(series_)) {}
+
   std::string id;  // unique within the page: the name of its clipping area
   std::string title;
   std::string x_label;

@@ -127,7 +127,9 @@ TEST(Units, AnImplausibleUnitWeightOfWaterIsToldNotRefused) {
     EXPECT_TRUE(check_case(c).empty());
     const std::vector<std::string> warnings = case_warnings(c);
     EXPECT_EQ(warnings.size(), g.warned ? 1u : 0u) << g.units.length << " " << g.GW;
-    if (g.warned) EXPECT_EQ(warnings.front().rfind("[material] GW = ", 0), 0u) << warnings.front();
+    if (g.warned) {
+      EXPECT_EQ(warnings.front().rfind("[material] GW = ", 0), 0u) << warnings.front();
+    }
   }
   // 62.4 pcf is 9.80 kPa/m: the two figures are one.
   EXPECT_NEAR(water_unit_weight({"ft", "psf", "day"}), 62.4, 0.1);
