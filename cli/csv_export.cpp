@@ -42,7 +42,8 @@ constexpr Quantity T = Quantity::Time;
 constexpr Quantity N = Quantity::Dimensionless;
 
 // The comment line of the units of a table's columns, in their order.
-void write_units_line(std::ostream& out, const Units& units, std::initializer_list<Quantity> columns) {
+void write_units_line(std::ostream& out, const Units& units,
+                      std::initializer_list<Quantity> columns) {
   out << "# units:";
   char between = ' ';
   for (const Quantity q : columns) {

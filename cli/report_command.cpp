@@ -43,8 +43,8 @@ int report_command(const ReportRequest& request, std::ostream& out, std::ostream
         << ": not the folder of a run of this version of the program\n";
     return kBadUsage;
   }
-  const fs::path page = request.output.empty() ? folder / std::string(kReportFileName)
-                                               : request.output;
+  const fs::path page =
+      request.output.empty() ? folder / std::string(kReportFileName) : request.output;
   // Never written through a link, nor over a folder.
   if (fs::is_symlink(fs::symlink_status(page, error)) || fs::is_directory(page, error)) {
     err << "slurox: " << page.string() << " is a symbolic link or a folder: the report is not "

@@ -30,9 +30,8 @@ SLUROX_CPP_API std::string report_html(const Case& c, const Result& r,
                                        std::string_view title = {});
 
 // Writes report_html to `file`; returns false when it cannot be written whole.
-SLUROX_CPP_API bool write_report(const std::filesystem::path& file, const Case& c,
-                                 const Result& r, std::string_view case_text = {},
-                                 std::string_view title = {});
+SLUROX_CPP_API bool write_report(const std::filesystem::path& file, const Case& c, const Result& r,
+                                 std::string_view case_text = {}, std::string_view title = {});
 
 // Whether the settlement of a run of the case reads best on a logarithmic
 // time axis: not for a staged run (its filling would sit in the right end of

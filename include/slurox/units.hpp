@@ -38,8 +38,7 @@ SLUROX_CPP_API std::string unit_of(const Units& units, Quantity quantity);
 
 // "name (unit)", the label of an axis or a column: "time (day)",
 // "void ratio (-)".
-SLUROX_CPP_API std::string with_unit(std::string_view name, const Units& units,
-                                     Quantity quantity);
+SLUROX_CPP_API std::string with_unit(std::string_view name, const Units& units, Quantity quantity);
 
 // The units in words, as a summary line says them: "m, kPa, day (conductivity
 // in m/day, unit weight in kPa/m)", or "consistent units (none declared):

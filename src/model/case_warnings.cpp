@@ -52,10 +52,9 @@ void looser_than_the_law(const Case& c, std::vector<std::string>& warnings) {
     ++above;
   }
   if (above == 0) return;
-  const std::string others =
-      above > 1 ? " (and " + std::to_string(above - 1) + " other point" + (above > 2 ? "s" : "") +
-                      " above it)"
-                : "";
+  const std::string others = above > 1 ? " (and " + std::to_string(above - 1) + " other point" +
+                                             (above > 2 ? "s" : "") + " above it)"
+                                       : "";
   warnings.push_back("[continuation] profile, pair " + std::to_string(loosest + 1) +
                      ": void ratio " + number_text(c.profile[loosest].void_ratio) +
                      " is above E0 = A1 Z1^B1 = " + number_text(E0) +

@@ -590,7 +590,9 @@ class Check {
     const auto unit = [this](const char* name, const std::string& word,
                              const std::vector<std::string_view>& known) {
       std::string list;
-      for (const std::string_view k : known) list += (list.empty() ? "\"" : ", \"") + std::string(k) + "\"";
+      for (const std::string_view k : known) {
+        list += (list.empty() ? "\"" : ", \"") + std::string(k) + "\"";
+      }
       if (word.empty()) {
         add(key_of("units", name), "", key_label("units", name),
             " is missing: [units] declares length, stress and time together (one of " + list +

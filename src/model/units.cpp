@@ -20,11 +20,8 @@ struct UnitSize {
 
 // International foot; a pound-force per square foot is 47.880259 Pa.
 constexpr UnitSize kLengths[] = {{"m", 1.0}, {"cm", 0.01}, {"mm", 0.001}, {"ft", 0.3048}};
-constexpr UnitSize kStresses[] = {{"kPa", 1.0},
-                                  {"Pa", 0.001},
-                                  {"MPa", 1000.0},
-                                  {"psf", 0.047880259},
-                                  {"psi", 6.894757293}};
+constexpr UnitSize kStresses[] = {
+    {"kPa", 1.0}, {"Pa", 0.001}, {"MPa", 1000.0}, {"psf", 0.047880259}, {"psi", 6.894757293}};
 constexpr std::string_view kTimes[] = {"s", "min", "h", "day", "week", "year"};
 
 // Fresh water at ordinary temperatures, in kPa per metre.

@@ -1,8 +1,6 @@
 // The page of a run's report: its sections in the order a reader takes
 // them in, each a function of the case and the result.
 
-#include "slurox/report.hpp"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "report/html_text.h"
 #include "report/report_sections.h"
 #include "report/svg_chart.h"
+#include "slurox/report.hpp"
 #include "slurox/units.hpp"
 #include "slurox/version.h"
 
@@ -123,8 +122,8 @@ std::string report_html(const Case& c, const Result& r, std::string_view case_te
   html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
        << "<title>" << html_escape(shown_title) << "</title>\n<style>" << kStyle
        << "</style>\n</head>\n<body>\n<h1>" << html_escape(shown_title) << "</h1>\n"
-       << "<p>Made by slurox " << version_text() << ". Units: "
-       << html_escape(units_text(c.units)) << ".</p>\n<nav><p>";
+       << "<p>Made by slurox " << version_text() << ". Units: " << html_escape(units_text(c.units))
+       << ".</p>\n<nav><p>";
   const std::vector<std::string>& sections = page.sections();
   for (std::size_t k = 0; k < sections.size(); ++k) {
     html << (k ? " · " : "") << "<a href=\"#" << html_escape(Page::anchor(sections[k])) << "\">"

@@ -55,7 +55,8 @@ std::string time_label(double t, const Units& u) {
 std::vector<std::size_t> drawn_outputs(std::size_t count) {
   std::vector<std::size_t> drawn;
   if (count == 0) return drawn;
-  const std::size_t every = count <= kMostProfileLines ? 1 : (count - 2) / (kMostProfileLines - 1) + 1;
+  const std::size_t every =
+      count <= kMostProfileLines ? 1 : (count - 2) / (kMostProfileLines - 1) + 1;
   for (std::size_t k = 0; k < count; k += every) drawn.push_back(k);
   if (drawn.back() != count - 1) drawn.push_back(count - 1);
   return drawn;
@@ -94,7 +95,9 @@ void write_summary_section(Page& page) {
       {"final time", page.with(s.final_time, T)},
       {"final height", page.with(s.final_height, L)},
   };
-  if (s.steady_state_height) rows.push_back({"steady-state height", page.with(*s.steady_state_height, L)});
+  if (s.steady_state_height) {
+    rows.push_back({"steady-state height", page.with(*s.steady_state_height, L)});
+  }
   rows.push_back({"height of the solids", page.with(s.solids_height, L)});
   rows.push_back({"accepted steps", std::to_string(s.steps)});
   page.table({"figure", "value"}, rows);
@@ -133,8 +136,13 @@ void write_case_section(Page& page) {
     compression.x.push_back(sigma);
     compression.y.push_back(m.A1 * std::pow(sigma + m.Z1, m.B1));
   }
-  Chart law{"", "Compression law", page.label("effective stress σ′", S),
-            page.label("void ratio e", N), Scale::Log, Scale::Linear, {compression}};
+  Chart law{"",
+            "Compression law",
+            page.label("effective stress σ′", S),
+            page.label("void ratio e", N),
+            Scale::Log,
+            Scale::Linear,
+            {compression}};
   page.figure(law, 480, 320);
   ChartSeries conductivity{"k = C e^D", {}, {}, palette_colour(1)};
   const double e_low = std::min(c.layer.ME, E0);
@@ -143,8 +151,13 @@ void write_case_section(Page& page) {
     conductivity.x.push_back(e);
     conductivity.y.push_back(m.C * std::pow(e, m.D));
   }
-  Chart k_law{"", "Conductivity law", page.label("void ratio e", N),
-              page.label("hydraulic conductivity k", V), Scale::Linear, Scale::Log, {conductivity}};
+  Chart k_law{"",
+              "Conductivity law",
+              page.label("void ratio e", N),
+              page.label("hydraulic conductivity k", V),
+              Scale::Linear,
+              Scale::Log,
+              {conductivity}};
   page.figure(k_law, 480, 320);
 
   std::vector<std::vector<std::string>> layer{
@@ -153,23 +166,28 @@ void write_case_section(Page& page) {
                      : "initial height of the layer, placed at E0"},
       {"ME", page.with(c.layer.ME, N), "minimum void ratio: a node reaching it stops the run"}};
   if (c.continued()) {
-    layer.push_back({"continued column",
-                     std::to_string(c.profile.size()) + " points, " +
-                         page.with(c.profile.front().elevation, L) + " to " +
-                         page.with(c.profile.back().elevation, L),
-                     c.continued_from.empty() ? "given in the case"
-                                              : "from " + c.continued_from.string()});
+    layer.push_back(
+        {"continued column",
+         std::to_string(c.profile.size()) + " points, " +
+             page.with(c.profile.front().elevation, L) + " to " +
+             page.with(c.profile.back().elevation, L),
+         c.continued_from.empty() ? "given in the case" : "from " + c.continued_from.string()});
   }
   page.table({"layer", "value", "meaning"}, layer);
 
   const Boundaries& b = c.boundaries;
   std::vector<std::vector<std::string>> bounds{{"top", words_of_top(b), ""},
                                                {"base", words_of_bottom(b.bottom), ""}};
-  if (b.top == TopBoundary::Surcharge) bounds.push_back({"surcharge", page.with(b.surcharge, S), "load on the top"});
-  if (b.top == TopBoundary::Evaporation) {
-    bounds.push_back({"evaporation rate", page.with(b.evaporation_rate, V), "the climate at the top, upward positive"});
+  if (b.top == TopBoundary::Surcharge) {
+    bounds.push_back({"surcharge", page.with(b.surcharge, S), "load on the top"});
   }
-  if (b.bottom == BottomBoundary::PressureHead) bounds.push_back({"base head", page.with(b.bottom_head, L), ""});
+  if (b.top == TopBoundary::Evaporation) {
+    bounds.push_back({"evaporation rate", page.with(b.evaporation_rate, V),
+                      "the climate at the top, upward positive"});
+  }
+  if (b.bottom == BottomBoundary::PressureHead) {
+    bounds.push_back({"base head", page.with(b.bottom_head, L), ""});
+  }
   if (b.bottom == BottomBoundary::Velocity) {
     bounds.push_back({"base velocity", page.with(b.bottom_velocity, V), "upward positive"});
   }
@@ -177,12 +195,13 @@ void write_case_section(Page& page) {
 
   const std::vector<double> outputs = output_times(c.times);
   std::string listed;
-  for (std::size_t k = 0; k < outputs.size() && k < 40; ++k) listed += (k ? ", " : "") + figure_text(outputs[k]);
+  for (std::size_t k = 0; k < outputs.size() && k < 40; ++k)
+    listed += (k ? ", " : "") + figure_text(outputs[k]);
   if (outputs.size() > 40) listed += ", and " + std::to_string(outputs.size() - 40) + " more";
-  page.table({"times", "value"},
-             {{"start", page.with(c.times.start, T)},
-              {"largest step", page.with(c.times.max_step, T)},
-              {"output times (" + unit_of(page.units(), T) + ")", outputs.empty() ? "none" : listed}});
+  page.table({"times", "value"}, {{"start", page.with(c.times.start, T)},
+                                  {"largest step", page.with(c.times.max_step, T)},
+                                  {"output times (" + unit_of(page.units(), T) + ")",
+                                   outputs.empty() ? "none" : listed}});
 
   if (c.is_staged()) {
     std::vector<std::vector<std::string>> stages;
@@ -196,7 +215,8 @@ void write_case_section(Page& page) {
           stages.push_back({"pause", page.with(st.begin, T), page.with(st.end, T), "", ""});
           break;
         case FillingStage::Kind::Layer:
-          stages.push_back({"a layer at once", page.with(st.begin, T), "", "", page.with(st.height, L)});
+          stages.push_back(
+              {"a layer at once", page.with(st.begin, T), "", "", page.with(st.height, L)});
           break;
       }
     }
@@ -225,7 +245,8 @@ void write_water_balance_section(Page& page) {
   const Summary& s = page.result().summary;
   page.heading("Water balance");
   const double placed = placed_height_at(c, s.final_time);
-  const double start = page.result().outputs.empty() ? c.layer.H0 : top_of(page.result().outputs.front());
+  const double start =
+      page.result().outputs.empty() ? c.layer.H0 : top_of(page.result().outputs.front());
   const double settlement = start + placed - s.final_height;
   page.table({"volume per unit area", "value"},
              {{"settlement (start + placed - final height)", page.with(settlement, L)},
@@ -261,7 +282,8 @@ void write_settlement_section(Page& page) {
   std::vector<ChartSeries> series{height, outputs};
   if (r.summary.steady_state_height) {
     const double steady = *r.summary.steady_state_height;
-    series.push_back({"steady state", {c.times.start, last_time}, {steady, steady}, "#000000", true, true});
+    series.push_back(
+        {"steady state", {c.times.start, last_time}, {steady, steady}, "#000000", true, true});
   }
   const double base = r.outputs.empty() ? c.layer.H0 : top_of(r.outputs.front());
   if (c.is_staged()) {
@@ -275,10 +297,12 @@ void write_settlement_section(Page& page) {
         const double from = placed.x.back();
         const double from_height = placed.y.back();
         for (int k = 1; k < kSamplesPerPiece; ++k) {
-          const double t = from > 0.0 ? from * std::pow(corner.time / from, k / double(kSamplesPerPiece))
-                                      : from + (corner.time - from) * k / kSamplesPerPiece;
+          const double t = from > 0.0
+                               ? from * std::pow(corner.time / from, k / double(kSamplesPerPiece))
+                               : from + (corner.time - from) * k / kSamplesPerPiece;
           placed.x.push_back(t);
-          placed.y.push_back(from_height + (base + corner.height - from_height) * (t - from) / (corner.time - from));
+          placed.y.push_back(from_height + (base + corner.height - from_height) * (t - from) /
+                                               (corner.time - from));
         }
       }
       placed.x.push_back(corner.time);
@@ -286,16 +310,27 @@ void write_settlement_section(Page& page) {
     }
     series.push_back(placed);
   }
-  Chart linear{"", "Surface height, linear time axis", page.label("time", T),
-               page.label("height", L), Scale::Linear, Scale::Linear, series};
+  Chart linear{"",
+               "Surface height, linear time axis",
+               page.label("time", T),
+               page.label("height", L),
+               Scale::Linear,
+               Scale::Linear,
+               series};
   linear.y_includes = {0.0};
   page.figure(linear);
-  Chart log{"", "Surface height, logarithmic time axis", log_time_label(page.units()),
-            page.label("height", L), Scale::Log, Scale::Linear, series};
+  Chart log{"",
+            "Surface height, logarithmic time axis",
+            log_time_label(page.units()),
+            page.label("height", L),
+            Scale::Log,
+            Scale::Linear,
+            series};
   log.y_includes = {0.0};
   page.figure(log);
-  page.paragraph("The line follows the top after every accepted step; the dots are the outputs"
-                 " (times at or before 0 have no place on the logarithmic axis).");
+  page.paragraph(
+      "The line follows the top after every accepted step; the dots are the outputs"
+      " (times at or before 0 have no place on the logarithmic axis).");
 }
 
 void write_profile_section(Page& page) {
@@ -327,8 +362,13 @@ void write_profile_section(Page& page) {
       series.push_back({"steady state", (*r.steady_state).*of.column, r.steady_state->elevation,
                         "#000000", true, true});
     }
-    Chart chart{"", of.title, page.label(of.name, of.q), page.label("elevation", L),
-                Scale::Linear, Scale::Linear, series};
+    Chart chart{"",
+                of.title,
+                page.label(of.name, of.q),
+                page.label("elevation", L),
+                Scale::Linear,
+                Scale::Linear,
+                series};
     chart.y_includes = {0.0};
     if (of.q == S) chart.x_includes = {0.0};
     page.figure(chart, 540, 420);
@@ -353,8 +393,13 @@ void write_base_pressure_section(Page& page) {
     return;
   }
   thin(base);
-  Chart chart{"", "Excess pore pressure at the base", log_time_label(page.units()),
-              page.label("excess pore pressure", S), Scale::Log, Scale::Linear, {base}};
+  Chart chart{"",
+              "Excess pore pressure at the base",
+              log_time_label(page.units()),
+              page.label("excess pore pressure", S),
+              Scale::Log,
+              Scale::Linear,
+              {base}};
   chart.y_includes = {0.0};
   page.figure(chart);
 }
@@ -373,8 +418,9 @@ void write_accuracy_section(Page& page) {
                    "error above measures how well its figures close.");
     return;
   }
-  page.paragraph("The adaptive scheme's estimate of the error of each output's height (space and "
-                 "time together; an estimate, not a bound).");
+  page.paragraph(
+      "The adaptive scheme's estimate of the error of each output's height (space and "
+      "time together; an estimate, not a bound).");
   page.table({"time (" + unit_of(page.units(), T) + ")", "height", "estimated error"}, rows);
 }
 

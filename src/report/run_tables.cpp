@@ -7,13 +7,12 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "slurox/report.hpp"
 
@@ -120,7 +119,8 @@ void add_row(const Table& t, std::size_t row, Profile& p, bool with_time) {
 }
 
 void drop_unlisted(Profile& p) {
-  for (std::vector<double>* column : {&p.effective_stress, &p.pore_pressure, &p.excess_pore_pressure}) {
+  for (std::vector<double>* column :
+       {&p.effective_stress, &p.pore_pressure, &p.excess_pore_pressure}) {
     for (double v : *column) {
       if (std::isnan(v)) {
         column->clear();
@@ -150,7 +150,9 @@ std::vector<Profile> read_profiles(const Table& t) {
 
 std::optional<double> json_number(const nlohmann::json& j, const char* key) {
   if (!j.contains(key) || j[key].is_null()) return std::nullopt;
-  if (!j[key].is_number()) throw std::runtime_error(std::string("summary.json: ") + key + " is not a number");
+  if (!j[key].is_number()) {
+    throw std::runtime_error(std::string("summary.json: ") + key + " is not a number");
+  }
   return j[key].get<double>();
 }
 
@@ -165,10 +167,10 @@ void read_summary(const fs::path& file, Result& r) {
   Summary& s = r.summary;
   const std::string ending = j.value("ending", std::string());
   bool known = false;
-  for (const RunEnding e : {RunEnding::NoOutputTime, RunEnding::LastOutputTime,
-                            RunEnding::IntervalsExhausted, RunEnding::QuietSteps, RunEnding::Runaway,
-                            RunEnding::SteadyState, RunEnding::MinimumVoidRatio, RunEnding::Stopped,
-                            RunEnding::Cancelled}) {
+  for (const RunEnding e :
+       {RunEnding::NoOutputTime, RunEnding::LastOutputTime, RunEnding::IntervalsExhausted,
+        RunEnding::QuietSteps, RunEnding::Runaway, RunEnding::SteadyState,
+        RunEnding::MinimumVoidRatio, RunEnding::Stopped, RunEnding::Cancelled}) {
     if (ending_word(e) == ending) {
       s.ending = e;
       known = true;

@@ -40,7 +40,9 @@ struct Span {
 // that has no place there.
 double placed(double v, Scale scale) {
   if (!std::isfinite(v)) return std::numeric_limits<double>::quiet_NaN();
-  if (scale == Scale::Log) return v > 0.0 ? std::log10(v) : std::numeric_limits<double>::quiet_NaN();
+  if (scale == Scale::Log) {
+    return v > 0.0 ? std::log10(v) : std::numeric_limits<double>::quiet_NaN();
+  }
   return v;
 }
 
@@ -242,8 +244,8 @@ std::string svg_chart(const Chart& chart, int width, int height) {
         svg << "<circle cx=\"" << px(x + 11) << "\" cy=\"" << px(y) << "\" r=\"3\" fill=\""
             << colour << "\"/>\n";
       }
-      svg << "<text x=\"" << px(x + 28) << "\" y=\"" << px(y + 4) << "\">"
-          << html_escape(s.label) << "</text>\n";
+      svg << "<text x=\"" << px(x + 28) << "\" y=\"" << px(y + 4) << "\">" << html_escape(s.label)
+          << "</text>\n";
       y += 16.0;
     }
   }

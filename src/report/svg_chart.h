@@ -18,14 +18,19 @@ struct ChartSeries {
   ChartSeries(std::string label_, std::vector<double> x_, std::vector<double> y_,
               std::string colour_ = "#1f77b4", bool line_ = true, bool dashed_ = false,
               bool markers_ = false)
-      : label(std::move(label_)), x(std::move(x_)), y(std::move(y_)), colour(std::move(colour_)),
-        line(line_), dashed(dashed_), markers(markers_) {}
+      : label(std::move(label_)),
+        x(std::move(x_)),
+        y(std::move(y_)),
+        colour(std::move(colour_)),
+        line(line_),
+        dashed(dashed_),
+        markers(markers_) {}
 
   std::string label;  // empty: not in the legend
   std::vector<double> x;
   std::vector<double> y;
   std::string colour = "#1f77b4";  // as "#rrggbb"
-  bool line = true;     // a line through the points
+  bool line = true;                // a line through the points
   bool dashed = false;
   bool markers = false;  // a dot at every point
 };
@@ -34,8 +39,12 @@ struct Chart {
   Chart() = default;
   Chart(std::string id_, std::string title_, std::string x_label_, std::string y_label_,
         Scale x_scale_, Scale y_scale_, std::vector<ChartSeries> series_)
-      : id(std::move(id_)), title(std::move(title_)), x_label(std::move(x_label_)),
-        y_label(std::move(y_label_)), x_scale(x_scale_), y_scale(y_scale_),
+      : id(std::move(id_)),
+        title(std::move(title_)),
+        x_label(std::move(x_label_)),
+        y_label(std::move(y_label_)),
+        x_scale(x_scale_),
+        y_scale(y_scale_),
         series(std::move(series_)) {}
 
   std::string id;  // unique within the page: the name of its clipping area

@@ -114,10 +114,14 @@ TEST(Units, AnImplausibleUnitWeightOfWaterIsToldNotRefused) {
     bool warned;
   };
   const Given cases[] = {
-      {{"m", "kPa", "day"}, 9.81, false},  {{"m", "kPa", "day"}, 10.0, false},
-      {{"m", "kPa", "s"}, 62.4, true},     {{"ft", "psf", "day"}, 62.4, false},
-      {{"ft", "psf", "day"}, 9.81, true},  {{"m", "MPa", "day"}, 0.00981, false},
-      {{"m", "Pa", "day"}, 9.81, true},    {{"cm", "kPa", "s"}, 0.0981, false},
+      {{"m", "kPa", "day"}, 9.81, false},
+      {{"m", "kPa", "day"}, 10.0, false},
+      {{"m", "kPa", "s"}, 62.4, true},
+      {{"ft", "psf", "day"}, 62.4, false},
+      {{"ft", "psf", "day"}, 9.81, true},
+      {{"m", "MPa", "day"}, 0.00981, false},
+      {{"m", "Pa", "day"}, 9.81, true},
+      {{"cm", "kPa", "s"}, 0.0981, false},
       {{}, 62.4, false},
   };
   for (const Given& g : cases) {
@@ -146,9 +150,10 @@ TEST(CaseWarnings, AContinuedColumnLooserThanItsLawIsTold) {
   };
   const Given cases[] = {
       {{6.0, 7.0, 7.9245}, ""},  // E0 to the four digits of a listing
-      {{6.0, 9.5, 8.5}, "[continuation] profile, pair 2: void ratio 9.5 is above E0 = A1 Z1^B1 = "
-                        "7.924465962305568, the law's void ratio at zero effective stress (and 1 "
-                        "other point above it)"},
+      {{6.0, 9.5, 8.5},
+       "[continuation] profile, pair 2: void ratio 9.5 is above E0 = A1 Z1^B1 = "
+       "7.924465962305568, the law's void ratio at zero effective stress (and 1 "
+       "other point above it)"},
       {{8.0, 7.0}, "[continuation] profile, pair 1: void ratio 8 is above E0"},
   };
   for (const Given& g : cases) {

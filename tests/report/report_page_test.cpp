@@ -3,8 +3,6 @@
 // folder's tables give back, refused with the file named when they are not
 // a run's.
 
-#include "slurox/report.hpp"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "slurox/report.hpp"
 #include "slurox/run_options.hpp"
 #include "slurox/units.hpp"
 
@@ -54,9 +53,9 @@ TEST(ReportPage, HoldsEverySectionAndEveryAxisCarriesItsUnit) {
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_NE(html.find("<title>slurox run: pond</title>"), std::string::npos);
   const std::vector<std::string> sections = all(html, std::regex("<h2 id=\"[^\"]*\">([^<]*)</h2>"));
-  EXPECT_EQ(sections, (std::vector<std::string>{"Summary", "Case", "Water balance", "Settlement",
-                                                "Profiles", "Pore pressure at the base",
-                                                "Accuracy", "Case file"}));
+  EXPECT_EQ(sections,
+            (std::vector<std::string>{"Summary", "Case", "Water balance", "Settlement", "Profiles",
+                                      "Pore pressure at the base", "Accuracy", "Case file"}));
   // Two laws, two settlement axes, three profiles, the base's pressure.
   EXPECT_EQ(all(html, std::regex("<svg([^>]*)>")).size(), 8u);
   // Each axis label of each figure ends in its unit in parentheses, of the
@@ -89,9 +88,10 @@ TEST(ReportPage, TheCaseFileIsShownAsTextNeverAsMarkup) {
 class RunTables : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("slurox_report_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        fs::temp_directory_path() /
+        ("slurox_report_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     write("summary.json",

@@ -38,7 +38,8 @@ TEST(SvgChart, PointsAreEvenlyPlacedOnTheirScale) {
     Chart chart;
     chart.id = "c";
     chart.x_scale = scale;
-    chart.series.push_back({"", {-1.0, 0.0, 1.0, 10.0, 100.0, nan}, {5.0, 5.0, 1.0, 2.0, 3.0, 4.0}});
+    chart.series.push_back(
+        {"", {-1.0, 0.0, 1.0, 10.0, 100.0, nan}, {5.0, 5.0, 1.0, 2.0, 3.0, 4.0}});
     const auto lines = polylines(svg_chart(chart));
     ASSERT_EQ(lines.size(), 1u);
     const auto& p = lines[0];
