@@ -3,6 +3,7 @@ Chromium loads it with no console message (the page runs no script and loads
 nothing, so any message is a fault), and its screenshot shows a page, not a
 blank. Skipped, saying so, where Chromium is not installed."""
 
+import os
 import re
 import shutil
 import subprocess
@@ -25,12 +26,16 @@ needs_chromium = pytest.mark.skipif(
 def browse(page, tmp_path):
     """The console messages of the page in the browser, and its screenshot."""
     shot = tmp_path / "page.png"
+    # The browser is no part of what the tests build: it runs without the
+    # sanitizers' runtimes that a sanitized build preloads into the tests.
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")}
     done = subprocess.run(
         [CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
          "--disable-background-networking", f"--user-data-dir={tmp_path / 'profile'}",
          "--enable-logging=stderr", "--v=0", "--window-size=1200,3000",
          f"--screenshot={shot}", page.resolve().as_uri()],
-        capture_output=True, text=True, timeout=120, check=False)
+        capture_output=True, text=True, timeout=120, check=False, env=environment)
     assert done.returncode == 0, done.stderr[-2000:]
     console = [line for line in done.stderr.splitlines() if ":CONSOLE" in line]
     return console, matplotlib.image.imread(shot)
