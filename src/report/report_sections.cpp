@@ -129,7 +129,7 @@ void write_case_section(Page& page) {
       if (std::isfinite(v)) most_stress = std::max(most_stress, 3.0 * v);
     }
   }
-  ChartSeries compression{"e = A1 (σ′ + Z1)^B1", {}, {}, palette_colour(0)};
+  ChartSeries compression{"e(σ′)", {}, {}, palette_colour(0)};
   const double least = 0.01 * m.Z1;
   for (int k = 0; k <= 60; ++k) {
     const double sigma = least * std::pow(most_stress / least, k / 60.0);
@@ -144,7 +144,7 @@ void write_case_section(Page& page) {
             Scale::Linear,
             {compression}};
   page.figure(law, 480, 320);
-  ChartSeries conductivity{"k = C e^D", {}, {}, palette_colour(1)};
+  ChartSeries conductivity{"k(e)", {}, {}, palette_colour(1)};
   const double e_low = std::min(c.layer.ME, E0);
   for (int k = 0; k <= 60; ++k) {
     const double e = e_low + (E0 - e_low) * k / 60.0;
