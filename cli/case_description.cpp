@@ -13,6 +13,7 @@
 #include "cli/number_text.h"
 #include "model/given_height.h"
 #include "slurox/capacities.h"
+#include "slurox/units.hpp"
 
 namespace slurox::cli {
 namespace {
@@ -155,6 +156,7 @@ void write_case_description(std::ostream& out, const Case& given) {
   } else {
     out << "Runs on the legacy scheme ([numerics] scheme = \"legacy\")\n";
   }
+  out << "Units: " << units_text(run_case.units) << "\n";
   write_material_description(out, given);
   if (given.has_materials() && !one) {
     write_deposit_run(out, line, given);

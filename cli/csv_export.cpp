@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -35,18 +36,41 @@ void write_profile_rows(std::ostream& out, const Profile& p, bool height_errors)
   }
 }
 
+constexpr Quantity L = Quantity::Length;
+constexpr Quantity S = Quantity::Stress;
+constexpr Quantity T = Quantity::Time;
+constexpr Quantity N = Quantity::Dimensionless;
+
+// The comment line of the units of a table's columns, in their order.
+void write_units_line(std::ostream& out, const Units& units,
+                      std::initializer_list<Quantity> columns) {
+  out << "# units:";
+  char between = ' ';
+  for (const Quantity q : columns) {
+    out << between << unit_of(units, q);
+    between = ',';
+  }
+  out << '\n';
+}
+
 }  // namespace
 
-void write_profiles_csv(std::ostream& out, const Result& result) {
+void write_profiles_csv(std::ostream& out, const Result& result, const Units& units) {
   const bool height_errors = std::any_of(result.outputs.begin(), result.outputs.end(),
                                          [](const Profile& p) { return p.height_error.has_value(); });
+  if (height_errors) {
+    write_units_line(out, units, {T, N, L, N, N, S, S, S, L});
+  } else {
+    write_units_line(out, units, {T, N, L, N, N, S, S, S});
+  }
   out << "time,node,elevation,void_ratio,solid_content,effective_stress,pore_pressure,"
          "excess_pore_pressure"
       << (height_errors ? ",height_error" : "") << '\n';
   for (const Profile& p : result.outputs) write_profile_rows(out, p, height_errors);
 }
 
-void write_steady_state_csv(std::ostream& out, const Result& result) {
+void write_steady_state_csv(std::ostream& out, const Result& result, const Units& units) {
+  write_units_line(out, units, {N, L, N, N, S});
   out << "node,elevation,void_ratio,solid_content,effective_stress\n";
   if (!result.steady_state) return;
   const Profile& p = *result.steady_state;
@@ -56,7 +80,9 @@ void write_steady_state_csv(std::ostream& out, const Result& result) {
   }
 }
 
-void write_history_csv(std::ostream& out, const Result& result) {
+void write_history_csv(std::ostream& out, const Result& result, const Units& units) {
+  // The outflows and the water evaporated are volumes per unit area: lengths.
+  write_units_line(out, units, {T, L, L, L, N, N, T, S, N, L});
   out << "time,height,top_outflow,bottom_outflow,step,iterations,time_step,"
          "base_excess_pore_pressure,water_balance_error,evaporated\n";
   for (const HistoryRow& row : result.history) {
@@ -68,7 +94,8 @@ void write_history_csv(std::ostream& out, const Result& result) {
   }
 }
 
-void write_timeseries_csv(std::ostream& out, const Result& result) {
+void write_timeseries_csv(std::ostream& out, const Result& result, const Units& units) {
+  write_units_line(out, units, {T, L});
   out << "time,height\n";
   for (const Profile& p : result.outputs) {
     // The top node is listed first.
@@ -76,18 +103,22 @@ void write_timeseries_csv(std::ostream& out, const Result& result) {
   }
 }
 
-void write_schedule_csv(std::ostream& out, const std::vector<PlacedHeight>& corners) {
+void write_schedule_csv(std::ostream& out, const std::vector<PlacedHeight>& corners,
+                        const Units& units) {
+  write_units_line(out, units, {T, L});
   out << "time,placed_height\n";
   for (const PlacedHeight& corner : corners) {
     out << number_text(corner.time) << ',' << number_text(corner.height) << '\n';
   }
 }
 
-bool write_csv_files(const std::filesystem::path& directory, const Result& result) {
+bool write_csv_files(const std::filesystem::path& directory, const Result& result,
+                     const Units& units) {
   bool written = true;
-  const auto write = [&](const char* name, void (*table)(std::ostream&, const Result&)) {
+  const auto write = [&](const char* name,
+                         void (*table)(std::ostream&, const Result&, const Units&)) {
     std::ofstream file(directory / name, std::ios::binary | std::ios::trunc);
-    table(file, result);
+    table(file, result, units);
     file.close();
     written = written && file.good();
   };
@@ -99,10 +130,10 @@ bool write_csv_files(const std::filesystem::path& directory, const Result& resul
 }
 
 bool write_schedule_file(const std::filesystem::path& directory,
-                         const std::vector<PlacedHeight>& corners) {
+                         const std::vector<PlacedHeight>& corners, const Units& units) {
   if (corners.empty()) return true;
   std::ofstream file(directory / "schedule.csv", std::ios::binary | std::ios::trunc);
-  write_schedule_csv(file, corners);
+  write_schedule_csv(file, corners, units);
   file.close();
   return file.good();
 }

@@ -8,6 +8,7 @@
 #include "cli/filling_schedule.h"
 #include "cli/result_files.h"
 #include "slurox/result.hpp"
+#include "slurox/units.hpp"
 
 namespace slurox::cli {
 
@@ -40,6 +41,10 @@ struct FigureData {
   bool desiccation = false;
   std::vector<TimePoint> crust_thickness;
   std::vector<TimePoint> crack_depth;
+  Units units;  // of the case: every axis carries them
+  // The time axis of the height and crust figures: logarithmic, or linear
+  // (which keeps the start and the times before 0).
+  bool log_time = true;
 };
 
 // From the Result of a run and the schedule of its case. The Result holds no

@@ -1,7 +1,8 @@
 // slurox: runs a consolidation case described in a TOML case file.
 //
-//   slurox run CASE.toml [-o DIR] [--force] [--quiet] [--png]
+//   slurox run CASE.toml [-o DIR] [--force] [--quiet] [--png] [--report]
 //   slurox check CASE.toml
+//   slurox report DIR [-o FILE]
 //   slurox plot DIR [-o NAME] [--run N] [--force] [--png]
 //   slurox sweep SWEEP.toml [-j N] [-o DIR] [--files] [--force | --resume] [--quiet]
 //   slurox calibrate CASE.toml OBSERVATIONS.csv [--vary A1,B1,C,D] [-o DIR] [-j N]
@@ -47,6 +48,7 @@
 #include "cli/case_description.h"
 #include "cli/interruption.h"
 #include "cli/plot_command.h"
+#include "cli/report_command.h"
 #include "cli/run_command.h"
 #include "cli/sweep_command.h"
 #include "slurox/case.hpp"
@@ -81,6 +83,9 @@ using slurox::CaseError;
 bool load(const fs::path& case_path, Case& run_case) {
   try {
     run_case = slurox::read_case(case_path);
+    for (const std::string& warning : slurox::case_warnings(run_case)) {
+      std::cerr << "slurox: warning: " << case_path.string() << ": " << warning << "\n";
+    }
     return true;
   } catch (const CaseError& error) {
     for (const slurox::CaseProblem& problem : error.problems()) std::cerr << problem.text << "\n";
@@ -104,7 +109,15 @@ struct RunOptions {
   bool force = false;
   bool quiet = false;
   bool png = false;
+  bool report = false;
 };
+
+std::string text_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 int run_case_file(const fs::path& case_path, RunOptions options) {
   // The case is read and refused before anything is written.
@@ -117,6 +130,11 @@ int run_case_file(const fs::path& case_path, RunOptions options) {
   request.replace = options.force;
   request.progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
   request.png = options.png;
+  request.report = options.report;
+  if (options.report) {
+    request.case_text = text_of(case_path);
+    request.title = case_path.stem().string();
+  }
   return slurox::cli::run_command(run_case, request, std::cout, std::cerr);
 }
 
@@ -135,6 +153,7 @@ int main(int argc, char** argv) {
   bool force = false;
   bool quiet = false;
   bool png = false;
+  bool report = false;
 
   CLI::App* run = app.add_subcommand(
       "run",
@@ -152,8 +171,23 @@ int main(int argc, char** argv) {
   run->add_flag("--png", png,
                 "Draw the figures as PNG (1000 x 750 pixels) too, not only as SVG; a PNG "
                 "costs more than the rest of a small run");
+  run->add_flag("--report", report,
+                "Write report.html too: one self-contained page of the case, the summary, the "
+                "water balance and the figures (as `slurox report DIR` makes it)");
 
   CLI::App* check = app.add_subcommand("check", "Check a case file without running it");
+  slurox::cli::ReportRequest report_request;
+  std::string report_dir;
+  CLI::App* report_app = app.add_subcommand(
+      "report",
+      "Make the report of a run folder: one self-contained HTML page (the case and its laws, the "
+      "summary, the water balance, settlement and profile figures as inline SVG, the accuracy, "
+      "the case file), DIR/report.html (exit status 2 when the folder holds no run of this "
+      "version, 1 when the page cannot be written)");
+  report_app->add_option("dir", report_dir, "The run folder (holding case.toml and the tables)")
+      ->required();
+  report_app->add_option("-o,--output", report_request.output,
+                         "The page's file (default: DIR/report.html)");
   check->add_option("case", case_path, "The case file (TOML)")->required();
 
   slurox::cli::PlotRequest plot_request;
@@ -162,8 +196,8 @@ int main(int argc, char** argv) {
       "plot",
       "Draw the results of a run folder: the void-ratio profiles (elevation against void ratio, "
       "one line per output time, with the steady state), the surface height against time on a "
-      "log axis (after every step when the folder holds history.csv, the outputs marked; "
-      "times 0 or less left out; with the height placed by the filling schedule of a staged "
+      "linear or log axis (--time-axis; after every step when the folder holds history.csv, the "
+      "outputs marked; on a log axis times 0 or less left out; with the height placed by the filling schedule of a staged "
       "run), the excess pore pressure profiles when the folder holds profiles.csv and, for a "
       "desiccation run, the crust thickness and crack depth against time, each as SVG (and PNG "
       "with --png) (exit status 2 when the result files cannot be read or a figure's place "
@@ -182,6 +216,11 @@ int main(int argc, char** argv) {
                  "points to) and draw the figure there; without it such a link refuses the "
                  "command");
   plot->add_flag("--png", plot_request.png, "Draw the figures as PNG too, not only as SVG");
+  plot->add_option("--time-axis", plot_request.time_axis,
+                   "The time axis of the height and crust figures: linear or log (default: the "
+                   "one the span of the run suits: linear for a staged run or output times "
+                   "within a decade of each other, log otherwise)")
+      ->check(CLI::IsMember({"linear", "log"}));
 
   slurox::cli::SweepRequest sweep_request;
   std::string sweep_path;
@@ -198,7 +237,8 @@ int main(int argc, char** argv) {
                     "Folder for sweep.csv, created when missing (default: NAME-results in the "
                     "current directory, NAME being the sweep file's name without .toml)");
   sweep->add_flag("--files", sweep_request.files,
-                  "Keep each case's files (those of the run and console.log) in "
+                  "Keep each case's files (those of the run, console.log, the CSV tables, "
+                  "summary.json and case.toml) in "
                   "DIR/case-NNNN, NNNN its index from 0; without it no case writes a file");
   CLI::Option* sweep_force = sweep->add_flag(
       "--force", sweep_request.force,
@@ -229,6 +269,10 @@ int main(int argc, char** argv) {
   }
 
   if (check->parsed()) return check_case(case_path);
+  if (report_app->parsed()) {
+    report_request.directory = report_dir;
+    return slurox::cli::report_command(report_request, std::cout, std::cerr);
+  }
   if (calibrate->parsed()) return slurox::cli::calibrate_command(calibrate->remaining(), std::cerr);
   if (sweep->parsed()) {
     slurox::cli::handle_interruptions();
@@ -241,5 +285,5 @@ int main(int argc, char** argv) {
     return slurox::cli::plot_command(plot_request, std::cout, std::cerr);
   }
   slurox::cli::handle_interruptions();
-  return run_case_file(case_path, {output_dir, force, quiet, png});
+  return run_case_file(case_path, {output_dir, force, quiet, png, report});
 }

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "cli/bounded_file.h"
+#include "cli/number_text.h"
 
 // Under LeakSanitizer: the font and module loaders below PLplot keep caches
 // for the life of the process, which are no leaks of this program. The
@@ -109,11 +110,9 @@ bool device_available(const char* device) {
   return false;
 }
 
-std::string time_label(double t) {
-  char text[48];
-  std::snprintf(text, sizeof text, "t = %.4g", t);
-  return text;
-}
+// The exact output time: a legend that rounds 2007.5 to 2008 names a time
+// the run never listed.
+std::string time_label(double t) { return "t = " + number_text(t); }
 
 struct Range {
   double low = std::numeric_limits<double>::infinity();
@@ -400,9 +399,18 @@ std::optional<double> steady_height(const FigureData& run) {
   return run.steady_state.front().elevation;  // the top node comes first
 }
 
-bool on_log_axis(const TimePoint& p) {
-  return p.time > 0.0 && std::isfinite(p.time) && std::isfinite(p.value);
+// A point has a place on a log time axis after time 0; on a linear one at
+// any finite time.
+bool on_axis(const TimePoint& p, bool log) {
+  return (p.time > 0.0 || !log) && std::isfinite(p.time) && std::isfinite(p.value);
 }
+
+bool any_on_axis(const std::vector<TimePoint>& points, bool log) {
+  return std::any_of(points.begin(), points.end(),
+                     [log](const TimePoint& p) { return on_axis(p, log); });
+}
+
+double axis_time(double t, bool log) { return log ? std::log10(t) : t; }
 
 // A curve of more points than this is drawn through a sample of them.
 constexpr std::size_t kMostCurvePoints = 4000;
@@ -416,14 +424,14 @@ constexpr double kSampleStep = 1.0 / 2000.0;
 
 // The points of `points` after time 0 on a log time axis, every one of them
 // or, for a long run, those that show its course.
-Series time_series(const std::vector<TimePoint>& points) {
+Series time_series(const std::vector<TimePoint>& points, bool log) {
   Series s;
   Range x;
   Range y;
   std::size_t count = 0;
   for (const TimePoint& p : points) {
-    if (!on_log_axis(p)) continue;
-    x.add(std::log10(p.time));
+    if (!on_axis(p, log)) continue;
+    x.add(axis_time(p.time, log));
     y.add(p.value);
     ++count;
   }
@@ -432,9 +440,9 @@ Series time_series(const std::vector<TimePoint>& points) {
   const double dy = (y.high - y.low) * kSampleStep;
   std::size_t seen = 0;
   for (const TimePoint& p : points) {
-    if (!on_log_axis(p)) continue;
+    if (!on_axis(p, log)) continue;
     ++seen;
-    const double at = std::log10(p.time);
+    const double at = axis_time(p.time, log);
     const bool moved = s.x.empty() || std::fabs(at - s.x.back()) > dx ||
                        std::fabs(p.value - s.y.back()) > dy;
     if (!sampled || moved || seen == count) {
@@ -454,15 +462,15 @@ constexpr double kSamplesPerDecade = 24.0;
 // along the axis, the height after the last corner held to the right edge.
 // Heights are those placed on top of `base`, the starting column's top.
 Series schedule_series(const std::vector<PlacedHeight>& corners, double base,
-                       std::pair<double, double> x_range) {
+                       std::pair<double, double> x_range, bool log) {
   Series s;
   s.label = "placed height";
   s.colour = kSchedule;
   if (corners.empty()) return s;
-  const double left = std::pow(10.0, x_range.first);
-  const double right = std::pow(10.0, x_range.second);
-  const auto add = [&s, base](double t, double placed) {
-    s.x.push_back(std::log10(t));
+  const double left = log ? std::pow(10.0, x_range.first) : x_range.first;
+  const double right = log ? std::pow(10.0, x_range.second) : x_range.second;
+  const auto add = [&s, base, log](double t, double placed) {
+    s.x.push_back(axis_time(t, log));
     s.y.push_back(base + placed);
   };
   std::vector<PlacedHeight> path = corners;
@@ -480,19 +488,32 @@ Series schedule_series(const std::vector<PlacedHeight>& corners, double base,
     }
     const double from = std::max(a.time, left);
     const double to = std::min(b.time, right);
-    const double decades = std::log10(to) - std::log10(from);
+    // A straight piece on a linear axis needs its two ends only.
+    const double decades = log ? std::log10(to) - std::log10(from) : 0.0;
     const auto pieces = static_cast<int>(std::max(1.0, std::ceil(decades * kSamplesPerDecade)));
     for (int i = 0; i <= pieces; ++i) {
-      const double t =
-          i == pieces ? to : std::pow(10.0, std::log10(from) + decades * i / pieces);
+      const double t = i == pieces ? to
+                       : i == 0    ? from
+                                   : std::pow(10.0, std::log10(from) + decades * i / pieces);
       add(t, a.height + (b.height - a.height) * ((t - a.time) / (b.time - a.time)));
     }
   }
   return s;
 }
 
+std::string time_axis_label(const Units& units, bool log) {
+  return "time (" + unit_of(units, Quantity::Time) + (log ? ", log scale)" : ")");
+}
+
 // Whole decades around the times, so that the axis has at least two
 // labelled ticks, with a small margin.
+std::pair<double, double> log_time_axis(const Range& x);
+
+// The time axis: whole decades on a log one, a small margin on a linear one.
+std::pair<double, double> time_axis(const Range& x, bool log) {
+  return log ? log_time_axis(x) : x.padded(0.03);
+}
+
 std::pair<double, double> log_time_axis(const Range& x) {
   const double first = std::floor(x.low);
   const double last = std::max(std::ceil(x.high), first + 1.0);
@@ -544,8 +565,8 @@ void add_points(const Series& s, Range& x, Range& y) {
 struct Frame {
   std::pair<double, double> x, y;
   bool log_x;
-  const char* x_label;
-  const char* y_label;
+  std::string x_label;
+  std::string y_label;
   const char* title;
   std::size_t legend_columns;
 };
@@ -567,7 +588,8 @@ void draw_figure(const fs::path& file, ImageFormat format, std::size_t series_co
   if (output.stream() == nullptr) throw PlotError("cannot write " + file.string());
   {
     Figure figure(output.stream(), format, series_colours);
-    figure.frame(frame.x, frame.y, frame.log_x, frame.x_label, frame.y_label, frame.title,
+    figure.frame(frame.x, frame.y, frame.log_x, frame.x_label.c_str(), frame.y_label.c_str(),
+                 frame.title,
                  frame.legend_columns);
     for (const Series& s : series) figure.draw(thinned(s));
     figure.legend(series);
@@ -587,16 +609,15 @@ void draw_figure(const fs::path& file, ImageFormat format, std::size_t series_co
 bool has_profile_points(const FigureData& run) { return !profile_series(run).empty(); }
 
 bool has_height_points(const FigureData& run) {
-  return std::any_of(run.output_heights.begin(), run.output_heights.end(), on_log_axis) ||
-         std::any_of(run.settlement.begin(), run.settlement.end(), on_log_axis);
+  return any_on_axis(run.output_heights, run.log_time) || any_on_axis(run.settlement, run.log_time);
 }
 
 bool has_excess_points(const FigureData& run) { return !excess_series(run).empty(); }
 
 bool has_crust_points(const FigureData& run) {
   if (!run.desiccation) return false;
-  return std::any_of(run.crack_depth.begin(), run.crack_depth.end(), on_log_axis) ||
-         std::any_of(run.crust_thickness.begin(), run.crust_thickness.end(), on_log_axis);
+  return any_on_axis(run.crack_depth, run.log_time) ||
+         any_on_axis(run.crust_thickness, run.log_time);
 }
 
 void draw_profiles(const FigureData& run, const fs::path& file, ImageFormat format) {
@@ -607,8 +628,10 @@ void draw_profiles(const FigureData& run, const fs::path& file, ImageFormat form
   if (x.empty()) throw PlotError("the run has no listed void ratio to draw");
   y.add(0.0);  // the base
   draw_figure(file, format, run.outputs.size(),
-              {x.padded(0.05), y.padded(0.03), false, "void ratio e", "elevation (length)",
-               "Void-ratio profiles", legend_columns(series)},
+              {x.padded(0.05), y.padded(0.03), false,
+               with_unit("void ratio e", run.units, Quantity::Dimensionless),
+               with_unit("elevation", run.units, Quantity::Length), "Void-ratio profiles",
+               legend_columns(series)},
               series);
 }
 
@@ -621,16 +644,19 @@ void draw_excess_pressure(const FigureData& run, const fs::path& file, ImageForm
   x.add(0.0);  // no excess: the hydrostatic state
   y.add(0.0);  // the base
   draw_figure(file, format, run.outputs.size(),
-              {x.padded(0.05), y.padded(0.03), false, "excess pore pressure (stress)",
-               "elevation (length)", "Excess pore pressure", legend_columns(series)},
+              {x.padded(0.05), y.padded(0.03), false,
+               with_unit("excess pore pressure", run.units, Quantity::Stress),
+               with_unit("elevation", run.units, Quantity::Length), "Excess pore pressure",
+               legend_columns(series)},
               series);
 }
 
 void draw_height(const FigureData& run, const fs::path& file, ImageFormat format) {
   // The top after every step when the run gives it; otherwise a line joining
   // the outputs, each marked.
-  const bool every_step = std::any_of(run.settlement.begin(), run.settlement.end(), on_log_axis);
-  Series height = time_series(every_step ? run.settlement : run.output_heights);
+  const bool log = run.log_time;
+  const bool every_step = any_on_axis(run.settlement, log);
+  Series height = time_series(every_step ? run.settlement : run.output_heights, log);
   height.label = "surface height";
   height.colour = kFirstSeries;
   height.points = !every_step;
@@ -641,7 +667,7 @@ void draw_height(const FigureData& run, const fs::path& file, ImageFormat format
 
   std::vector<Series> series{height};
   if (every_step) {
-    Series outputs = time_series(run.output_heights);
+    Series outputs = time_series(run.output_heights, log);
     outputs.label = "output times";
     outputs.colour = kFirstSeries;
     outputs.line = false;
@@ -650,10 +676,11 @@ void draw_height(const FigureData& run, const fs::path& file, ImageFormat format
     if (!outputs.x.empty()) series.push_back(std::move(outputs));
   }
   const auto steady = steady_height(run);
-  const std::pair<double, double> x_range = log_time_axis(x);
+  const std::pair<double, double> x_range = time_axis(x, log);
   if (!run.schedule.empty() && !run.output_heights.empty()) {
     // On the top of the starting column: the first output is the start.
-    Series placed = schedule_series(run.schedule, run.output_heights.front().value, x_range);
+    Series placed =
+        schedule_series(run.schedule, run.output_heights.front().value, x_range, log);
     for (double v : placed.y) y.add(v);
     if (!placed.x.empty()) series.push_back(std::move(placed));
   }
@@ -668,17 +695,17 @@ void draw_height(const FigureData& run, const fs::path& file, ImageFormat format
     series.push_back(line);
   }
   draw_figure(file, format, 1,
-              {x_range, y.padded(0.06), true, "time (log scale)", "height (length)",
-               "Surface height", 1},
+              {x_range, y.padded(0.06), log, time_axis_label(run.units, log),
+               with_unit("height", run.units, Quantity::Length), "Surface height", 1},
               series);
 }
 
 void draw_crust(const FigureData& run, const fs::path& file, ImageFormat format) {
-  Series crust = time_series(run.crust_thickness);
+  Series crust = time_series(run.crust_thickness, run.log_time);
   crust.label = "crust thickness";
   crust.colour = kFirstSeries;
   crust.points = true;
-  Series crack = time_series(run.crack_depth);
+  Series crack = time_series(run.crack_depth, run.log_time);
   crack.label = "crack depth";
   crack.colour = kFirstSeries + 1;
   crack.points = true;
@@ -689,8 +716,9 @@ void draw_crust(const FigureData& run, const fs::path& file, ImageFormat format)
   if (x.empty()) throw PlotError("the run has no crust record after time 0 to draw");
   y.add(0.0);  // the top
   draw_figure(file, format, 2,
-              {log_time_axis(x), y.padded(0.06), true, "time (log scale)",
-               "depth below the top (length)", "Drying crust", 1},
+              {time_axis(x, run.log_time), y.padded(0.06), run.log_time,
+               time_axis_label(run.units, run.log_time),
+               with_unit("depth below the top", run.units, Quantity::Length), "Drying crust", 1},
               {crust, crack});
 }
 

@@ -27,7 +27,8 @@
 // five times the rest of it (loading the cairo device and its fonts, drawing
 // the pixels, compressing them: bench/README.md), and PLplot's cairo device
 // has no lower compression level to offer.
-// Quantities are in the units of the run's case ("length", "time").
+// Every axis carries the unit of its quantity, in the units the case declares
+// (FigureData::units; the words of consistent units when it declares none).
 //
 // PLplot keeps process-wide state; the drawing functions take a lock, so that
 // two threads never draw at once. A missing device, an output file that

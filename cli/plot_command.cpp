@@ -1,5 +1,6 @@
 #include "cli/plot_command.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -7,6 +8,9 @@
 
 #include "cli/plot.h"
 #include "cli/result_files.h"
+#include "cli/run_folder.h"
+#include "slurox/case.hpp"
+#include "slurox/report.hpp"
 #include "platform/folder_files.h"
 
 namespace slurox::cli {
@@ -49,6 +53,19 @@ std::string prepare_figure_places(const std::vector<fs::path>& figures, bool rep
   return platform::clear_folder(folder, platform::name_views(links), replace, kPlotWriter);
 }
 
+// The case the folder's run was made of, from its case.toml; none for a
+// folder of an earlier version of the program.
+std::optional<Case> folder_case(const fs::path& folder) {
+  const fs::path file = folder / std::string(kCaseFileName);
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return std::nullopt;
+  try {
+    return read_case(file);
+  } catch (const CaseError&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int plot_command(const PlotRequest& request, std::ostream& out, std::ostream& err) {
@@ -72,7 +89,11 @@ int plot_command(const PlotRequest& request, std::ostream& out, std::ostream& er
     const RunRecords& run = runs[static_cast<std::size_t>(request.run == 0 ? count : request.run) - 1];
 
     const fs::path name = request.output.empty() ? request.directory : fs::path(request.output);
-    const FigureData figures = figure_data(run);
+    FigureData figures = figure_data(run);
+    const std::optional<Case> run_case = folder_case(request.directory);
+    if (run_case) figures.units = run_case->units;
+    figures.log_time = request.time_axis.empty() ? !run_case || log_time_axis_suits(*run_case)
+                                                 : request.time_axis == "log";
     const FigureFiles files = figure_files(name);
     const FigureFormats formats = request.png ? FigureFormats::SvgAndPng : FigureFormats::Svg;
     if (const std::string problem =
@@ -90,7 +111,7 @@ int plot_command(const PlotRequest& request, std::ostream& out, std::ostream& er
           << request.directory.string() << "\n";
     }
     for (const fs::path& file : written) out << file.string() << "\n";
-    if (!has_height_points(figures)) {
+    if (!has_height_points(figures) && figures.log_time) {
       err << "slurox: no output after time 0, so no height figure (its time axis is "
              "logarithmic)\n";
     }

@@ -31,6 +31,9 @@ struct PlotRequest {
   int run = 0;         // 1 for the first run of the files; 0 for the last
   bool replace = false;  // --force: remove a symbolic link in the place of a figure
   bool png = false;      // --png: the figures as PNG too
+  // --time-axis: "linear" or "log"; empty for the one the span of the
+  // folder's case suits (log for a folder without case.toml).
+  std::string time_axis;
 };
 
 // Writes the figures and lists the files written on `out`; problems go to

@@ -10,18 +10,18 @@
 #include <string>
 
 #include "slurox/result.hpp"
+#include "slurox/units.hpp"
 
 namespace slurox::cli {
 
-// How a run ended, in words; a stop names its status.
-std::string ending_text(const Summary& summary);
-
-// The water volumes are per unit area of the column (lengths, in the unit of
-// H0). The run counts velocities upward, so water leaving through the base
+// Every figure carries its unit, those the case declares (or the words of
+// consistent units). The water volumes are per unit area of the column
+// (lengths). The run counts velocities upward, so water leaving through the base
 // makes its cumulative outflow negative: the summary shows the amount
 // expelled through each boundary, positive for water leaving the column.
 void write_run_summary(std::ostream& out, const Result& result,
                        const std::filesystem::path& directory,
-                       std::span<const std::string> last_console_lines);
+                       std::span<const std::string> last_console_lines,
+                       const Units& units = {});
 
 }  // namespace slurox::cli

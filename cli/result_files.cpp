@@ -343,11 +343,17 @@ std::vector<std::string_view> csv_fields(std::string_view record) {
   }
 }
 
+// The comment lines before a table's header (the units of its columns).
+void skip_comments(Records& in) {
+  while (!in.done() && starts_with(in.peek(), "#")) in.take();
+}
+
 // A table's header: where each of the wanted columns is, and how many fields
 // every line has.
 template <std::size_t N>
 std::array<std::size_t, N> csv_header(Records& in, const std::array<std::string_view, N>& wanted,
                                       std::size_t& width) {
+  skip_comments(in);
   if (in.done()) in.fail("a header line naming the columns");
   const std::vector<std::string_view> names = csv_fields(trim_end(in.peek()));
   std::array<std::size_t, N> at{};
@@ -486,6 +492,7 @@ std::vector<TcRun> parse_tc_out(std::string_view text, const std::string& file_n
 
 std::vector<PlacedHeight> parse_schedule_csv(std::string_view text, const std::string& file_name) {
   Records in(text, file_name);
+  skip_comments(in);
   if (in.done() || trim_end(in.peek()) != kScheduleHeader) {
     in.fail("the header \"" + std::string(kScheduleHeader) + "\"");
   }
@@ -533,6 +540,7 @@ std::vector<ExcessProfile> parse_profiles_csv(std::string_view text, const std::
   std::vector<ExcessProfile> profiles;
   // The table of an earlier version of the program, which gave the void
   // ratios only.
+  skip_comments(in);
   if (!in.done()) {
     const std::vector<std::string_view> names = csv_fields(trim_end(in.peek()));
     if (std::find(names.begin(), names.end(), kColumns[3]) == names.end()) return profiles;

@@ -97,7 +97,9 @@ struct VdRun {
 struct TimeSeriesRow {
   double time = 0.0;
   double height = 0.0;          // top elevation of the column
-  double dry_density = 0.0;     // average dry density
+  // The column's average dry unit weight, GS GW times the solids over the
+  // height (a stress per length: "ts.out" heads it AVERAGE DRY DENSITY).
+  double dry_unit_weight = 0.0;
   double outflow_top = 0.0;     // cumulative water expelled through the top
   double outflow_bottom = 0.0;  // and through the base
   double crust_thickness = 0.0;

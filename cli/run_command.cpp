@@ -16,6 +16,7 @@
 #include "cli/report.h"
 #include "cli/run_folder.h"
 #include "cli/summary_json.h"
+#include "slurox/report.hpp"
 #include "slurox/run_options.hpp"
 
 namespace slurox::cli {
@@ -86,11 +87,16 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
     if (!written) unwritten += (unwritten.empty() ? "cannot write " : ", ") + std::string(what);
   };
   unless(console_log.good(), "console.log");
-  unless(write_csv_files(directory, result), "the CSV tables");
-  unless(write_schedule_file(directory, schedule), "schedule.csv");
+  const Units& units = run_case.units;
+  unless(write_csv_files(directory, result, units), "the CSV tables");
+  unless(write_schedule_file(directory, schedule, units), "schedule.csv");
+  unless(write_case_file(directory, run_case), "case.toml");
   std::string figure_problem;
   try {
-    draw_figures(figure_data(result, schedule), figure_files(directory),
+    FigureData figures = figure_data(result, schedule);
+    figures.units = units;
+    figures.log_time = log_time_axis_suits(run_case);
+    draw_figures(figures, figure_files(directory),
                  request.png ? FigureFormats::SvgAndPng : FigureFormats::Svg);
   } catch (const PlotError& error) {
     figure_problem = error.what();
@@ -109,6 +115,14 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
                        ("the results could not be written (" + unwritten + ")");
   }
   unless(write_summary_file(directory, result, summary_message), "summary.json");
+  if (request.report) {
+    // The page shows the message summary.json gives.
+    Result shown = result;
+    shown.message = summary_message;
+    unless(write_report(directory / std::string(kReportFileName), run_case, shown,
+                        request.case_text, request.title),
+           "report.html");
+  }
   // Said first, so that nobody reads the summary below as a sound result.
   if (!unwritten.empty()) {
     const std::string line = "slurox: the results could not be written in " +
@@ -119,7 +133,7 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
   }
   if (!figure_problem.empty()) err << "slurox: cannot draw the figures: " << figure_problem << "\n";
   if (signal != 0) out << "slurox: " << interruption_text(signal) << "\n";
-  write_run_summary(out, result, directory, console_buffer.last_lines());
+  write_run_summary(out, result, directory, console_buffer.last_lines(), units);
   out.flush();
   // A signal's status, as for any program it interrupts, even when it came
   // after the run had ended (its files are then those of that end).

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 
 #include "slurox/case.hpp"
 
@@ -18,6 +19,9 @@ struct RunRequest {
   bool replace = false;             // --force: replace an earlier run in the folder
   bool progress = false;            // a progress line on `err` while the case runs
   bool png = false;                 // --png: the figures as PNG too
+  bool report = false;              // --report: the report page, report.html
+  std::string case_text;            // the case file as given, shown in the report
+  std::string title;                // the report's title: the case file's name
 };
 
 // Returns the exit status: 0 for an end of run with every file written; the

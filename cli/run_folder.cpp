@@ -1,6 +1,8 @@
 #include "cli/run_folder.h"
 
 #include <array>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 #include "platform/folder_files.h"
@@ -14,12 +16,13 @@ namespace fs = std::filesystem;
 // With the figures a run draws, and the crust figure that only `slurox plot`
 // draws: left in place, they would show results the new files no longer hold
 // (and so would the schedule of an earlier staged run).
-constexpr std::array<std::string_view, 21> kRunFiles{
+constexpr std::array<std::string_view, 23> kRunFiles{
     "input",          "vd.out",       "heights.out",         "voids.out",
     "ts.out",         "tc.out",       "console.log",         "profiles.csv",
     "steady_state.csv", "history.csv", "timeseries.csv", "schedule.csv", "summary.json",
     "profiles.svg",   "profiles.png", "height.svg",          "height.png",
-    "excess-pressure.svg", "excess-pressure.png", "crust.svg", "crust.png"};
+    "excess-pressure.svg", "excess-pressure.png", "crust.svg", "crust.png",
+    kCaseFileName,    kReportFileName};
 
 constexpr platform::FolderWriter kProgramRun{
     "the run", "an earlier run",
@@ -28,6 +31,13 @@ constexpr platform::FolderWriter kProgramRun{
 }  // namespace
 
 std::span<const std::string_view> run_file_names() { return kRunFiles; }
+
+bool write_case_file(const fs::path& folder, const Case& run_case) {
+  std::ofstream file(folder / std::string(kCaseFileName), std::ios::binary | std::ios::trunc);
+  file << case_toml(run_case);
+  file.close();
+  return file.good();
+}
 
 std::vector<std::string> run_files_in(const fs::path& folder) {
   return platform::earlier_files(folder, kRunFiles);

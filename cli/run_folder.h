@@ -14,13 +14,23 @@
 #include <string_view>
 #include <vector>
 
+#include "slurox/case.hpp"
 #include "slurox/folder_lock.hpp"
 
 namespace slurox::cli {
 
+// The case as it ran, in the run folder, and the page of its report.
+inline constexpr std::string_view kCaseFileName = "case.toml";
+inline constexpr std::string_view kReportFileName = "report.html";
+
+// Writes the case as it ran (case_toml: every value the run read) into the
+// folder as case.toml, so that the folder tells its own inputs and units
+// (`slurox plot` and `slurox report` read them back); false when it cannot.
+bool write_case_file(const std::filesystem::path& folder, const Case& run_case);
+
 // Every file `slurox run` writes into its folder: the files of the run, its
-// console records, the CSV tables, summary.json and its figures; then the
-// crust figure, which `slurox plot` draws there.
+// console records, the CSV tables, summary.json, its figures and case.toml;
+// then the crust figure, which `slurox plot` draws there, and report.html.
 std::span<const std::string_view> run_file_names();
 
 // The files of a run found in folder, as files or symbolic links (none when

@@ -6,7 +6,11 @@
 #include <system_error>
 #include <utility>
 
+#include "cli/csv_export.h"
+#include "cli/filling_schedule.h"
 #include "cli/run_folder.h"
+#include "cli/summary_json.h"
+#include "dispatch/case_inputs.h"
 #include "slurox/result.hpp"
 #include "slurox/run_options.hpp"
 #include "slurox/slurox.h"
@@ -57,12 +61,23 @@ SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes
     options.lock = &*lock;
     options.replace = replace;
   }
-  SweepRow row = slurox::run_sweep_case(run_case, options, observer, series);
+  Result result;
+  SweepRow row = slurox::run_sweep_case(run_case, options, observer, series, &result);
   if (folder) {
     console_log.close();
     std::string unwritten = row.unwritten;
-    if (!console_log.good()) {
-      unwritten += (unwritten.empty() ? "cannot write " : ", ") + std::string("console.log");
+    const auto unless = [&unwritten](bool written, const char* what) {
+      if (!written) unwritten += (unwritten.empty() ? "cannot write " : ", ") + std::string(what);
+    };
+    unless(console_log.good(), "console.log");
+    // The tables, summary.json and the case, as a run of the program leaves
+    // them in its folder: for a case that ran.
+    if (!row.scheme.empty()) {
+      unless(write_csv_files(*folder, result, run_case.units), "the CSV tables");
+      unless(write_schedule_file(*folder, placed_heights(run_case), run_case.units),
+             "schedule.csv");
+      unless(write_summary_file(*folder, result, result.message), "summary.json");
+      unless(write_case_file(*folder, run_case), "case.toml");
     }
     if (!unwritten.empty()) {
       row.message += (row.message.empty() ? "" : "; ") +

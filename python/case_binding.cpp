@@ -9,7 +9,10 @@
 #include <pybind11/stl/filesystem.h>
 
 #include "dict_toml.h"
+#include "report/placed_height.h"
 #include "slurox/case.hpp"
+#include "slurox/report.hpp"
+#include "slurox/units.hpp"
 
 namespace py = pybind11;
 
@@ -65,6 +68,18 @@ void translate_case_error(std::exception_ptr error) {
   }
 }
 
+std::string unit_named(const Case& c, const std::string& quantity) {
+  static const std::pair<const char*, Quantity> kNames[] = {
+      {"length", Quantity::Length},         {"stress", Quantity::Stress},
+      {"time", Quantity::Time},             {"velocity", Quantity::Velocity},
+      {"unit_weight", Quantity::UnitWeight}, {"dimensionless", Quantity::Dimensionless}};
+  for (const auto& [name, q] : kNames) {
+    if (quantity == name) return unit_of(c.units, q);
+  }
+  throw py::value_error("no quantity " + quantity + ": one of length, stress, time, velocity, "
+                        "unit_weight, dimensionless");
+}
+
 double last_output_time(const Case& c) {
   const std::vector<double> times = output_times(c.times);
   return times.empty() ? c.times.start : times.back();
@@ -88,7 +103,23 @@ void bind_case(py::module_& m) {
                                return py::cast(c.continued_from);
                              })
       .def_property_readonly("start_time", [](const Case& c) { return c.times.start; })
-      .def_property_readonly("last_output_time", &last_output_time);
+      .def_property_readonly("last_output_time", &last_output_time)
+      .def_property_readonly("log_time_axis", &log_time_axis_suits)
+      .def("unit", &unit_named, py::arg("quantity"),
+           "The unit of a quantity in the case's units: \"length\", \"stress\", \"time\", "
+           "\"velocity\", \"unit_weight\" or \"dimensionless\".")
+      .def(
+          "placed_corners",
+          [](const Case& c, double until) {
+            std::vector<std::pair<double, double>> corners;
+            for (const report::PlacedCorner& k : report::placed_corners(c, until)) {
+              corners.emplace_back(k.time, k.height);
+            }
+            return corners;
+          },
+          py::arg("until"),
+          "The (time, height) corners of the height the filling schedule places, from the start "
+          "to `until`: linear between corners, two at the time of a layer placed at once.");
 
   m.def("read_case", &read_case, py::arg("path"),
         "Reads a TOML case file; raises CaseError with every problem of it.");

@@ -1,5 +1,7 @@
 #include "result_binding.h"
 
+#include "slurox/report.hpp"
+
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -116,6 +118,13 @@ py::dict history_columns(const std::vector<HistoryRow>& history) {
 }  // namespace
 
 void bind_result(py::module_& m) {
+  m.def(
+      "report_html",
+      [](const Case& c, const Result& r, const std::string& case_text, const std::string& title) {
+        return report_html(c, r, case_text, title);
+      },
+      py::arg("case"), py::arg("result"), py::arg("case_text") = "", py::arg("title") = "",
+      "The report page of a run of the case (slurox/report.hpp).");
   py::class_<Result>(m, "ResultData", "The Result of a run, as the C++ core gives it.")
       .def_property_readonly("summary", &summary_of)
       .def_property_readonly("message", [](const Result& r) { return r.message; })

@@ -3,9 +3,10 @@
 // names. It is what the TOML case file describes (docs/case-file.md gives every
 // key, its unit and default), and what a program or a binding builds in code.
 //
-// Units: any consistent set. Lengths in the unit of H0, stresses in the unit of
-// GW times a length, times in the unit of max_step and the output times,
-// velocities in length per time (the conductivity law k = C e^D gives one).
+// Units: those the case declares (Units, slurox/units.hpp), or any consistent
+// set. Lengths in the unit of H0, stresses in the unit of GW times a length,
+// times in the unit of max_step and the output times, velocities in length
+// per time (the conductivity law k = C e^D gives one).
 
 #include <cstddef>
 #include <cstdint>
@@ -237,6 +238,18 @@ struct Numerics {
   bool operator==(const Numerics&) const = default;
 };
 
+// The units the numbers of a case are in, declared once ([units] of the case
+// file): each a word of the table of slurox/units.hpp ("m", "kPa", "day").
+// All three empty: consistent units of the user's own, which the outputs say
+// in those words. The mass and volume of a pond's water will join them.
+struct Units {
+  std::string length;
+  std::string stress;
+  std::string time;
+  bool declared() const { return !length.empty() || !stress.empty() || !time.empty(); }
+  bool operator==(const Units&) const = default;
+};
+
 struct Case {
   Material material;
   Layer layer;
@@ -260,6 +273,7 @@ struct Case {
   std::optional<double> water_unit_weight;
   std::map<std::string, MaterialLaws> materials;
   std::vector<DepositLayer> deposit;
+  Units units;
 
   // Equal members, the folder of continued_from included.
   bool operator==(const Case&) const = default;
@@ -335,6 +349,15 @@ SLUROX_CPP_API Case parse_case(std::string_view text, std::string_view name,
 // A case without problems gets an empty list. The problems carry no place
 // (file, line and column are empty): their text begins "[section] key".
 SLUROX_CPP_API std::vector<CaseProblem> check_case(const Case& c);
+
+// What a case that passes its check still deserves to be told, each as one
+// line beginning "[section] key": a GW more than a tenth away from the unit
+// weight of water in the declared [units]; a continued column whose void
+// ratio somewhere is above E0 = A1 Z1^B1, the law's void ratio at zero
+// effective stress (a slurry looser than its law allows, most likely a
+// profile of another material or a mistyped entry). The program prints them
+// and runs the case all the same.
+SLUROX_CPP_API std::vector<std::string> case_warnings(const Case& c);
 
 // A value of a key of the case file: a number, an integer (a code, a count),
 // a word ("pervious") or a switch (true, false).

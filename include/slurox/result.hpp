@@ -161,6 +161,10 @@ struct Result {
 // "minimum_void_ratio", "stopped", "cancelled".
 SLUROX_CPP_API std::string_view ending_word(RunEnding ending);
 
+// How a run ended, in words ("the top came down to the steady-state
+// height"); a stop names its status.
+SLUROX_CPP_API std::string ending_text(const Summary& summary);
+
 // Beyond this magnitude of water_balance_error a run's figures are off by
 // more than a reader of its summary should be left to find out.
 inline constexpr double kWaterBalanceTolerance = 0.01;

@@ -28,6 +28,7 @@
 #include "slurox/case.hpp"
 #include "slurox/ensemble.hpp"
 #include "slurox/result.hpp"
+#include "slurox/units.hpp"
 #include "slurox/run_options.hpp"
 
 namespace slurox::inline v1 {
@@ -84,6 +85,8 @@ struct SummaryField {
   // A line the printed summary adds below the field, empty for none.
   std::string_view note;
   SummaryValue (*value)(const SweepRow& row);
+  // What the figure measures, for the unit a printed summary gives it.
+  Quantity quantity = Quantity::Dimensionless;
 };
 
 // The fields, in the order of summary.json.
@@ -125,11 +128,13 @@ struct SweepCases {
 
 // One case run for a sweep: the row of its run with `options` (the observer
 // given replacing the options' own), and into `series`, when given, its
-// series for an ensemble (slurox/ensemble.hpp). The run writes no file unless
-// options give a folder. A case refused by its check gives its refused row.
+// series for an ensemble (slurox/ensemble.hpp), and into `result`, when
+// given, the run's Result (for a caller that writes its tables). The run
+// writes no file unless options give a folder. A case refused by its check
+// gives its refused row.
 SLUROX_CPP_API SweepRow run_sweep_case(const Case& c, RunOptions options,
                                        Observer* observer = nullptr,
-                                       CaseSeries* series = nullptr);
+                                       CaseSeries* series = nullptr, Result* result = nullptr);
 
 // The cases of a base case and its changes, case i the base with changes[i]
 // (a change the case refuses gives the refused row of that case), each run

@@ -115,12 +115,30 @@ class Result:
         from slurox import plots
         return plots.profiles(self, quantity, ax)
 
-    def plot_settlement(self, ax=None, label=None):
-        """The height of the top against time at every accepted step, on a
-        logarithmic time axis, with the steady-state height dashed; returns
-        the matplotlib figure."""
+    def plot_settlement(self, ax=None, label=None, time_axis=None):
+        """The height of the top against time at every accepted step, with
+        the steady-state height dashed and, for a staged run, the height its
+        schedule placed on the starting column; axes in the units of the
+        case. ``time_axis``: ``"linear"`` or ``"log"`` (times at 0 or before
+        left out); None takes the one the span of the run suits (linear for a
+        staged run or outputs within a decade, log otherwise). Returns the
+        matplotlib figure."""
         from slurox import plots
-        return plots.settlement([plots.settlement_curve(self)], [label], ax)
+        axis = plots.time_axis_of(self.case, time_axis)
+        return plots.settlement([plots.settlement_curve(self)], [label], ax, time_axis=axis,
+                                case=self.case, placed=plots.placed_curve(self))
+
+    def report(self, path, title=None):
+        """Writes the report of the run to ``path``: one self-contained HTML
+        page (the case, the summary, the water balance, the figures as inline
+        SVG, the accuracy, the case file), the page ``slurox report`` makes of
+        a run folder. Returns the path."""
+        import os
+        from slurox import _slurox
+        page = _slurox.report_html(self.case._data, self._data, "", title or "")
+        with open(path, "w", encoding="utf-8", newline="\n") as file:
+            file.write(page)
+        return os.fspath(path)
 
     def __repr__(self):
         s = self.summary

@@ -322,10 +322,10 @@ def sweep(cases, changes=None, workers=None, client=None, progress=False, histor
     return _table(tasks, outcomes, histories)
 
 
-def plot_settlement(table, label=None, ax=None):
+def plot_settlement(table, label=None, ax=None, time_axis="log"):
     """The settlement curves of a sweep made with ``histories=True``, one per
-    row that ran, labelled by the column ``label`` (a varied value); returns
-    the matplotlib figure."""
+    row that ran, labelled by the column ``label`` (a varied value), on a
+    ``"log"`` or ``"linear"`` time axis; returns the matplotlib figure."""
     from slurox import plots
     if "history" not in table.columns:
         raise ValueError("the sweep holds no histories: run it with histories=True")
@@ -340,4 +340,6 @@ def plot_settlement(table, label=None, ax=None):
         value = None if label is None else row[label]
         labels.append(None if label is None else
                       f"{label} = {value:g}" if isinstance(value, float) else f"{label} = {value}")
-    return plots.settlement(curves, labels, ax)
+    if time_axis not in plots.TIME_AXES:
+        raise ValueError(f"time_axis {time_axis!r}: one of 'linear', 'log'")
+    return plots.settlement(curves, labels, ax, time_axis=time_axis)

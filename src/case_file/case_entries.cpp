@@ -147,6 +147,14 @@ void write_numerics(CaseEntries& out, const Numerics& n) {
   if (n.error_estimate) out.boolean("error_estimate", *n.error_estimate);
 }
 
+void write_units(CaseEntries& out, const Units& u) {
+  if (!u.declared()) return;
+  out.section("units");
+  out.word("length", u.length);
+  out.word("stress", u.stress);
+  out.word("time", u.time);
+}
+
 void write_profile(CaseEntries& out, const std::vector<ProfilePoint>& profile) {
   if (profile.empty()) return;
   out.section("continuation");
@@ -167,6 +175,7 @@ void write_case_entries(const Case& c, CaseEntries& out) {
   write_loads(out, c.loads);
   write_paths(out, c.paths);
   write_numerics(out, c.numerics);
+  write_units(out, c.units);
   write_profile(out, c.profile);
 }
 

@@ -13,6 +13,7 @@
 //   [[filling]]    { begin, end, rate } | { begin, end } | { at, height }
 //   [[loads]]      { at, surcharge } | { begin, end, surcharge }
 //   [numerics]     scheme elements rtol atol error_estimate
+//   [units]        length stress time          (all three, or none for consistent units)
 //   [continuation] profile = [[elevation, void ratio], ...] | continue_from = "DIR"
 // or, for a deposit of several materials, in place of [material] and [layer]:
 //   [water]        unit_weight
@@ -58,7 +59,7 @@ using namespace case_file;
 constexpr std::string_view kSections[] = {"material", "layer",    "boundaries", "time",
                                           "paths",    "crust",    "filling",    "numerics",
                                           "continuation", "loads", "water", "materials",
-                                          "deposit"};
+                                          "deposit", "units"};
 
 // Finds a section of the file; a missing required one is reported.
 Section section(const toml::table& root, std::string_view name, Need need, Problems& problems) {
@@ -85,8 +86,9 @@ void report_unknown_sections(const toml::table& root, Problems& problems) {
                 "unknown " + std::string(node.is_table() ? "section [" : "key \"") +
                     std::string(key.str()) + (node.is_table() ? "]" : "\"") +
                     ": expected the sections [material], [layer], [boundaries], [time], "
-                    "[paths], [crust], [numerics], [continuation], [water], [materials.NAME], the "
-                    "stages [[filling]], the layers [[deposit]] and the loads [[loads]]");
+                    "[paths], [crust], [numerics], [continuation], [units], [water], "
+                    "[materials.NAME], the stages [[filling]], the layers [[deposit]] and the loads "
+                    "[[loads]]");
   }
 }
 
@@ -241,6 +243,15 @@ void read_numerics(Section s, Numerics& n) {
   n.atol = s.number(keys::atol, Need::Optional, n.atol);
   n.error_estimate = s.boolean(keys::error_estimate);
   s.report_unknown({"scheme", "elements", "rtol", "atol", "error_estimate"});
+}
+
+// The words are judged by the check, so that a case built in code is judged
+// alike.
+void read_units(Section s, Units& u) {
+  if (const auto length = s.text("length", "the unit of lengths, such as \"m\"")) u.length = *length;
+  if (const auto stress = s.text("stress", "the unit of stresses, such as \"kPa\"")) u.stress = *stress;
+  if (const auto time = s.text("time", "the unit of times, such as \"day\"")) u.time = *time;
+  s.report_unknown({"length", "stress", "time"});
 }
 
 // One stage of the schedule; its keys say which kind it is.
@@ -429,6 +440,7 @@ Case read_case_table(const toml::table& root, std::string_view name,
   read_crust(section(root, "crust", Need::Optional, problems), c.paths);
   read_numerics(section(root, "numerics", Need::Optional, problems), c.numerics);
   read_loads(root, problems, c.loads);
+  read_units(section(root, "units", Need::Optional, problems), c.units);
 
   for (CaseProblem& problem : check_case(c)) problems.add_checked(std::move(problem));
   if (problems.any()) throw CaseError(problems.take());

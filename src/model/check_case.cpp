@@ -25,6 +25,7 @@
 #include "material/real_power.h"
 #include "slurox/case.hpp"
 #include "slurox/slurox.h"
+#include "slurox/units.hpp"
 
 namespace slurox::inline v1 {
 namespace {
@@ -63,6 +64,7 @@ class Check {
     loads();
     profile();
     numerics();
+    units();
     return std::move(problems_);
   }
 
@@ -664,6 +666,34 @@ class Check {
       add("numerics.scheme", "adaptive", key_label("numerics", "scheme") + " = \"adaptive\"",
           ": " + *reason);
     }
+  }
+
+  // Declared units come as a whole and from the tables, so that a mistyped
+  // word ("kpa") is told rather than printed on every axis.
+  void units() {
+    const Units& u = c_.units;
+    if (!u.declared()) return;
+    const auto unit = [this](const char* name, const std::string& word,
+                             const std::vector<std::string_view>& known) {
+      std::string list;
+      for (const std::string_view k : known) {
+        list += (list.empty() ? "\"" : ", \"") + std::string(k) + "\"";
+      }
+      if (word.empty()) {
+        add(key_of("units", name), "", key_label("units", name),
+            " is missing: [units] declares length, stress and time together (one of " + list +
+                ")");
+        return;
+      }
+      for (const std::string_view k : known) {
+        if (k == word) return;
+      }
+      add(key_of("units", name), word, key_label("units", name) + " = \"" + word + "\"",
+          ": expected one of " + list);
+    };
+    unit("length", u.length, length_units());
+    unit("stress", u.stress, stress_units());
+    unit("time", u.time, time_units());
   }
 
   const Case& c_;

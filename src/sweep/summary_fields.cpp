@@ -24,7 +24,7 @@ SummaryValue count(const std::optional<std::int32_t>& n) {
 }
 
 constexpr const char* kOutflowNote =
-    "(volumes per unit area, in the unit of H0; negative for water taken in)";
+    "(volumes per unit area, as heights of water; negative for water taken in)";
 constexpr const char* kBalanceNote = "((settlement - water expelled) / settlement)";
 
 // clang-format off
@@ -36,17 +36,17 @@ constexpr std::array<SummaryField, 13> kFields{{
   {"scheme", Kind::Text, true, "scheme", false, "",
    [](const SweepRow& r) { return r.scheme.empty() ? SummaryValue() : text(r.scheme); }},
   {"final_time", Kind::Number, true, "final time", true, "",
-   [](const SweepRow& r) { return number(r.final_time); }},
+   [](const SweepRow& r) { return number(r.final_time); }, Quantity::Time},
   {"final_height", Kind::Number, true, "final height", true, "",
-   [](const SweepRow& r) { return number(r.final_height); }},
+   [](const SweepRow& r) { return number(r.final_height); }, Quantity::Length},
   {"steady_state_height", Kind::Number, true, "steady-state height", true, "",
-   [](const SweepRow& r) { return number(r.steady_state_height); }},
+   [](const SweepRow& r) { return number(r.steady_state_height); }, Quantity::Length},
   {"solids_height", Kind::Number, true, "height of the solids", true, "",
-   [](const SweepRow& r) { return number(r.solids_height); }},
+   [](const SweepRow& r) { return number(r.solids_height); }, Quantity::Length},
   {"top_outflow", Kind::Number, true, "water expelled through the top", true, "",
-   [](const SweepRow& r) { return number(r.top_outflow); }},
+   [](const SweepRow& r) { return number(r.top_outflow); }, Quantity::Length},
   {"bottom_outflow", Kind::Number, true, "water expelled through the base", true, kOutflowNote,
-   [](const SweepRow& r) { return number(r.bottom_outflow); }},
+   [](const SweepRow& r) { return number(r.bottom_outflow); }, Quantity::Length},
   {"water_balance_error", Kind::Number, true, "water balance error", true, kBalanceNote,
    [](const SweepRow& r) { return number(r.water_balance_error); }},
   {"steps", Kind::Integer, true, "steps", false, "",

@@ -36,13 +36,14 @@ std::string first_problem(const CaseError& error) {
 }  // namespace
 
 SweepRow run_sweep_case(const Case& c, RunOptions options, Observer* observer,
-                        CaseSeries* series) {
+                        CaseSeries* series, Result* result_out) {
   options.observer = observer;
   try {
-    const Result result = run(c, options);
+    Result result = run(c, options);
     SweepRow row = summary_row(result);
     row.unwritten = result.write_error;
     if (series) *series = case_series(result);
+    if (result_out) *result_out = std::move(result);
     return row;
   } catch (const CaseError& error) {
     return refused_row(first_problem(error));

@@ -165,7 +165,9 @@ class CliRun : public slurox::test::ProgramFolder {
   // "steady" of the steady state's rows as infinity.
   static std::vector<std::vector<double>> csv_rows(const fs::path& path, std::string& header) {
     std::ifstream file(path);
-    std::getline(file, header);
+    // The comment lines (the units of the columns) come before the header.
+    while (std::getline(file, header) && header.rfind('#', 0) == 0) {
+    }
     std::vector<std::vector<double>> rows;
     for (std::string line; std::getline(file, line);) {
       std::vector<double> row;

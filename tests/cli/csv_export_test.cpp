@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ Result hand_result() {
   return r;
 }
 
+// A table without its opening comment line of units, which must be there.
+std::string body(const std::ostringstream& table) {
+  const std::string text = table.str();
+  EXPECT_EQ(text.rfind("# units: ", 0), 0u) << text;
+  const std::size_t end = text.find('\n');
+  return end == std::string::npos ? std::string() : text.substr(end + 1);
+}
+
 TEST(CsvExport, TablesHoldEveryColumnOfTheResult) {
   const Result r = hand_result();
   std::ostringstream profiles;
@@ -57,7 +66,7 @@ TEST(CsvExport, TablesHoldEveryColumnOfTheResult) {
   // Numbers keep every digit they need to read back exactly (0.1 + 0.2, 2^-10,
   // -0); what the run does not give is an empty field; every time is a
   // number: the steady state has its own table.
-  EXPECT_EQ(profiles.str(),
+  EXPECT_EQ(body(profiles),
             "time,node,elevation,void_ratio,solid_content,effective_stress,pore_pressure,"
             "excess_pore_pressure,height_error\n"
             "0,2,1.5,2.75,0.5,-0,0,0,0.0009765625\n"
@@ -67,7 +76,7 @@ TEST(CsvExport, TablesHoldEveryColumnOfTheResult) {
   EXPECT_EQ(std::stod("0.30000000000000004"), 0.1 + 0.2);
   std::ostringstream steady;
   write_steady_state_csv(steady, r);
-  EXPECT_EQ(steady.str(),
+  EXPECT_EQ(body(steady),
             "node,elevation,void_ratio,solid_content,effective_stress\n"
             "2,1,2,0.625,0.5\n"
             "1,0,1.5,0.75,4\n");
@@ -75,7 +84,7 @@ TEST(CsvExport, TablesHoldEveryColumnOfTheResult) {
   // The base's excess pore pressure is empty where the run gives none.
   std::ostringstream history;
   write_history_csv(history, r);
-  EXPECT_EQ(history.str(),
+  EXPECT_EQ(body(history),
             "time,height,top_outflow,bottom_outflow,step,iterations,time_step,"
             "base_excess_pore_pressure,water_balance_error,evaporated\n"
             "0.1,1.4,0.05,0,1,10,0.1,7.25,0,0\n"
@@ -84,7 +93,7 @@ TEST(CsvExport, TablesHoldEveryColumnOfTheResult) {
   // The top of each output: its first listed node.
   std::ostringstream timeseries;
   write_timeseries_csv(timeseries, r);
-  EXPECT_EQ(timeseries.str(), "time,height\n0,1.5\n0.30000000000000004,1.25\n");
+  EXPECT_EQ(body(timeseries), "time,height\n0,1.5\n0.30000000000000004,1.25\n");
 }
 
 TEST(CsvExport, NoHeightErrorColumnWithoutAnEstimate) {
@@ -93,7 +102,7 @@ TEST(CsvExport, NoHeightErrorColumnWithoutAnEstimate) {
   r.steady_state.reset();
   std::ostringstream profiles;
   write_profiles_csv(profiles, r);
-  EXPECT_EQ(profiles.str(),
+  EXPECT_EQ(body(profiles),
             "time,node,elevation,void_ratio,solid_content,effective_stress,pore_pressure,"
             "excess_pore_pressure\n"
             "0,2,1.5,2.75,0.5,-0,0,0\n"
@@ -101,13 +110,74 @@ TEST(CsvExport, NoHeightErrorColumnWithoutAnEstimate) {
             "0.30000000000000004,2,1.25,2.5,0.375,,,\n"
             "0.30000000000000004,1,0,2,0.125,,,\n");
   // A run that stopped before its first output: the headers alone.
-  std::ostringstream empty;
-  write_history_csv(empty, Result{});
-  write_timeseries_csv(empty, Result{});
-  EXPECT_EQ(empty.str(),
+  std::ostringstream empty_history;
+  std::ostringstream empty_series;
+  write_history_csv(empty_history, Result{});
+  write_timeseries_csv(empty_series, Result{});
+  EXPECT_EQ(body(empty_history),
             "time,height,top_outflow,bottom_outflow,step,iterations,time_step,"
-            "base_excess_pore_pressure,water_balance_error,evaporated\n"
-            "time,height\n");
+            "base_excess_pore_pressure,water_balance_error,evaporated\n");
+  EXPECT_EQ(body(empty_series), "time,height\n");
+}
+
+std::vector<std::string> split(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+// Every column of every table carries the unit of what it holds: a table of
+// the outputs by their headers, against the unit each column name stands for
+// in two systems of units and in consistent units.
+TEST(CsvExport, EveryColumnOfEveryTableCarriesItsUnit) {
+  struct System {
+    Units units;
+    std::string length, stress, time;
+  };
+  const System systems[] = {
+      {{"m", "kPa", "day"}, "m", "kPa", "day"},
+      {{"ft", "psf", "year"}, "ft", "psf", "year"},
+      {{}, "length unit", "stress unit", "time unit"},
+  };
+  const Result r = hand_result();
+  const std::vector<PlacedHeight> corners{{0.0, 0.0}, {10.0, 2.0}};
+  for (const System& system : systems) {
+    // What each column is, whichever table holds it.
+    const std::map<std::string, std::string> unit_of_column{
+        {"time", system.time},           {"node", "-"},
+        {"elevation", system.length},    {"height", system.length},
+        {"void_ratio", "-"},             {"solid_content", "-"},
+        {"effective_stress", system.stress}, {"pore_pressure", system.stress},
+        {"excess_pore_pressure", system.stress}, {"height_error", system.length},
+        {"top_outflow", system.length},  {"bottom_outflow", system.length},
+        {"step", "-"},                   {"iterations", "-"},
+        {"time_step", system.time},      {"base_excess_pore_pressure", system.stress},
+        {"water_balance_error", "-"},    {"placed_height", system.length},
+        {"evaporated", system.length},
+    };
+    std::ostringstream tables[5];
+    write_profiles_csv(tables[0], r, system.units);
+    write_steady_state_csv(tables[1], r, system.units);
+    write_history_csv(tables[2], r, system.units);
+    write_timeseries_csv(tables[3], r, system.units);
+    write_schedule_csv(tables[4], corners, system.units);
+    for (const std::ostringstream& table : tables) {
+      std::istringstream in(table.str());
+      std::string units_line;
+      std::string header;
+      std::getline(in, units_line);
+      std::getline(in, header);
+      ASSERT_EQ(units_line.rfind("# units: ", 0), 0u) << table.str();
+      const std::vector<std::string> units = split(units_line.substr(9));
+      const std::vector<std::string> columns = split(header);
+      ASSERT_EQ(units.size(), columns.size()) << header << "\n" << units_line;
+      for (std::size_t k = 0; k < columns.size(); ++k) {
+        ASSERT_TRUE(unit_of_column.count(columns[k])) << "a column of no known unit: " << columns[k];
+        EXPECT_EQ(units[k], unit_of_column.at(columns[k])) << header << ": " << columns[k];
+      }
+    }
+  }
 }
 
 TEST(ConsoleTail, KeepsTheLastLinesAndPassesEverythingOn) {

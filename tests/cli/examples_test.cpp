@@ -47,6 +47,7 @@ std::vector<std::vector<std::string>> csv_lines(const fs::path& file) {
   std::vector<std::vector<std::string>> lines;
   std::istringstream in(text_of(file));
   for (std::string line; std::getline(in, line);) {
+    if (line.rfind('#', 0) == 0) continue;  // the units of the columns
     std::vector<std::string> fields;
     std::size_t start = 0;
     for (std::size_t comma = 0; comma != std::string::npos; start = comma + 1) {
@@ -223,7 +224,8 @@ TEST(Examples, CheckShowsWhatTheRunIsGiven) {
   const std::string pond = check("filled_pond.toml");
   for (const char* line :
        {": a valid case\nruns on the adaptive scheme (the default; [numerics] scheme = "
-        "\"legacy\" runs the legacy one)\nthe run's 26 values:\n",
+        "\"legacy\" runs the legacy one)\nunits: m, kpa, day (conductivity in m/day, unit "
+        "weight in kpa/m)\nthe run's 26 values:\n",
         "   18  staged-filling code 1  yes\n", "filling schedule, ns = 4 stages:\n",
         "       stage 1             from 0 to 300 at the rate 0.01 (3 at e0)\n",
         "       stage 2             pause from 300 to 450\n",

@@ -77,7 +77,11 @@ TEST(FillingSchedule, TheTableReadsBackExactly) {
   const std::vector<PlacedHeight> corners{{0.0, 0.0}, {0.1 + 0.2, 1.0 / 3.0}, {1e5, 2.5}};
   std::ostringstream out;
   write_schedule_csv(out, corners);
-  EXPECT_EQ(out.str().rfind("time,placed_height\n0,0\n0.30000000000000004,", 0), 0u) << out.str();
+  EXPECT_EQ(out.str().rfind("# units: time unit,length unit\ntime,placed_height\n0,0\n"
+                            "0.30000000000000004,",
+                            0),
+            0u)
+      << out.str();
   const std::vector<PlacedHeight> read = parse_schedule_csv(out.str());
   ASSERT_EQ(read.size(), corners.size());
   for (std::size_t k = 0; k < read.size(); ++k) {

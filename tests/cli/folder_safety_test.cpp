@@ -289,7 +289,9 @@ TEST_F(FolderSafety, ASweepOnAFullDiskNamesTheCasesItCouldNotWrite) {
     EXPECT_NE(out.find(line), std::string::npos) << out;
     EXPECT_NE(err.find(line), std::string::npos) << err;
   }
-  EXPECT_NE(out.find("console.log): they are incomplete\n"), std::string::npos) << out;
+  // The tables, written after the run as the program writes them, are named too.
+  EXPECT_NE(out.find("console.log, the CSV tables): they are incomplete\n"), std::string::npos)
+      << out;
   std::ifstream table(dir_ / "S" / "sweep.csv");
   std::vector<std::string> rows;
   for (std::string line; std::getline(table, line);) rows.push_back(line);

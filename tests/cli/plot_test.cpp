@@ -272,15 +272,15 @@ TEST_F(Plot, DrawsOneLinePerOutputAndTheSteadyState) {
   // Each listing is one solid line through its 51 listed nodes; the steady
   // state is dashed, so it shows in the legend only.
   EXPECT_EQ(lines_with(profiles, 51), 4u);
-  for (const char* label : {"t = 0", "t = 1", "t = 5", "t = 20", "steady state", "void ratio e",
-                            "elevation (length)"}) {
+  for (const char* label : {"t = 0", "t = 1", "t = 5", "t = 20", "steady state", "void ratio e (-)",
+                            "elevation (length unit)"}) {
     EXPECT_TRUE(has_text(profiles, label)) << label;
   }
 
   // Time 0 has no place on the log axis: three points, and the steady height.
   const SvgContent height = read_svg(folder() / "height.svg");
   EXPECT_EQ(lines_with(height, 3), 1u);
-  for (const char* label : {"surface height", "steady state", "time (log scale)"}) {
+  for (const char* label : {"surface height", "steady state", "time (time unit, log scale)"}) {
     EXPECT_TRUE(has_text(height, label)) << label;
   }
   EXPECT_FALSE(has_text(height, "placed height"));
@@ -501,8 +501,8 @@ TEST_F(Plot, ADesiccationRunGetsACrustFigure) {
   const SvgContent crust = read_svg(drying / "crust.svg");
   EXPECT_EQ(lines_with(crust, 3), 1u);
   EXPECT_EQ(lines_with(crust, 6), 1u);
-  for (const char* label : {"crust thickness", "crack depth", "Drying crust", "time (log scale)",
-                            "depth below the top (length)"}) {
+  for (const char* label : {"crust thickness", "crack depth", "Drying crust",
+                            "time (time unit, log scale)", "depth below the top (length unit)"}) {
     EXPECT_TRUE(has_text(crust, label)) << label;
   }
   const auto [width, height] = png_size(drying / "crust.png");
@@ -548,21 +548,25 @@ TEST_F(Plot, ARunDrawsItsSettlementAndItsExcessPressures) {
       << "[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1.0e-5\nD = 4.0\nGS = 2.65\n"
          "GW = 9.81\n[layer]\nH0 = 1.0\nME = 0.5\n[boundaries]\ntop = \"surcharge\"\n"
          "bottom = \"impervious\"\n[time]\nmax_step = 1.0\noutput = [1.0, 5.0, 20.0]\n"
-         "[numerics]\nscheme = \"legacy\"\n";  // whose listing has 51 nodes
+         "[numerics]\nscheme = \"legacy\"\n"  // whose listing has 51 nodes
+         "[units]\nlength = \"m\"\nstress = \"kPa\"\ntime = \"day\"\n";
   ASSERT_EQ(slurox_cli("run '" + (scratch_.path() / "case.toml").string() + "' -o '" +
                            folder.string() + "' --quiet --png",
                        out_, scratch_.path()),
             0)
       << out_;
   const std::string history = read_bytes(folder / "history.csv");
-  const auto steps = static_cast<std::size_t>(std::count(history.begin(), history.end(), '\n')) - 1;
+  // Less the units of the columns and the header.
+  const auto steps = static_cast<std::size_t>(std::count(history.begin(), history.end(), '\n')) - 2;
   ASSERT_GT(steps, 20u);  // steps of at most 1 to time 20
 
   // Every step is after time 0, on the log axis; the start is not.
   const auto expect_height = [steps](const fs::path& file) {
     const SvgContent height = read_svg(file);
     EXPECT_EQ(lines_with(height, steps), 1u) << file;
-    for (const char* label : {"surface height", "output times", "steady state"}) {
+    // In the units the case declares, from the run and from the folder alike.
+    for (const char* label : {"surface height", "output times", "steady state", "height (m)",
+                              "time (day, log scale)"}) {
       EXPECT_TRUE(has_text(height, label)) << file << ": " << label;
     }
   };
@@ -580,7 +584,7 @@ TEST_F(Plot, ARunDrawsItsSettlementAndItsExcessPressures) {
   const SvgContent excess = read_svg(folder / "excess-pressure.svg");
   EXPECT_EQ(lines_with(excess, 51), 4u);
   for (const char* label : {"t = 0", "t = 20", "Excess pore pressure",
-                            "excess pore pressure (stress)", "elevation (length)"}) {
+                            "excess pore pressure (kPa)", "elevation (m)"}) {
     EXPECT_TRUE(has_text(excess, label)) << label;
   }
   for (const char* name : {"height.png", "excess-pressure.png", "profiles.png"}) {
@@ -614,6 +618,20 @@ TEST_F(Plot, ARunDrawsItsSettlementAndItsExcessPressures) {
       << out_;
   EXPECT_EQ(out_.find("excess-pressure"), std::string::npos) << out_;
   EXPECT_NE(out_.find("again-height.svg"), std::string::npos) << out_;
+
+  // On a linear time axis the start has its place: the line runs through it
+  // and every step.
+  ASSERT_EQ(slurox_cli("plot '" + folder.string() + "' -o '" + again.string() +
+                           "' --time-axis linear",
+                       out_, scratch_.path()),
+            0)
+      << out_;
+  const SvgContent linear = read_svg(scratch_.path() / "again-height.svg");
+  EXPECT_EQ(lines_with(linear, steps + 1), 1u);
+  EXPECT_TRUE(has_text(linear, "time (day)"));
+  EXPECT_NE(slurox_cli("plot '" + folder.string() + "' --time-axis decades", out_,
+                       scratch_.path()),
+            0);
 }
 
 // A run of very many steps: its settlement curve is drawn through a sample

@@ -24,7 +24,10 @@ std::string case_text(const std::string& C) {
          "\nD = 4.0\nGS = 2.65\nGW = 9.81\n"
          "[layer]\nH0 = 1.0\nME = 0.5\n"
          "[boundaries]\ntop = \"surcharge\"\nbottom = \"pervious\"\n"
-         "[time]\nmax_step = 1.0\noutput = [1.0, 5.0, 20.0]\n";
+         "[time]\nmax_step = 1.0\noutput = [1.0, 5.0, 20.0]\n"
+         // A sweep's runs make no error estimate unless asked, a single run
+         // does: the case says, so that a run of it matches the sweep's.
+         "[numerics]\nerror_estimate = false\n";
 }
 
 constexpr const char* kSweep =
@@ -120,9 +123,13 @@ TEST_F(SweepCli, RowsHoldWhatEachRunOfTheCaseGives) {
     }
     EXPECT_EQ(row[13], std::to_string(summary["steps"].get<int>()));
     EXPECT_EQ(row[14], std::to_string(summary["solves"].get<int>()));
-    // The case's folder holds the files of the same run.
+    // The case's folder holds the files of the same run, its tables,
+    // summary.json and its case as a run of the program leaves them.
     const fs::path folder = dir_ / "out" / ("case-000" + std::to_string(r - 1));
-    for (const char* file : {"input", "vd.out", "ts.out", "console.log"}) {
+    for (const char* file : {"input", "vd.out", "ts.out", "console.log", "profiles.csv",
+                             "history.csv", "timeseries.csv", "steady_state.csv", "summary.json",
+                             "case.toml"}) {
+      EXPECT_TRUE(fs::exists(folder / file)) << file;
       EXPECT_EQ(read(folder / file), read(dir_ / name / file)) << file;
     }
   }

@@ -96,7 +96,8 @@ def test_a_run_into_a_folder_writes_the_programs_files(name, tmp_path):
     with open(tmp_path / "program" / "summary.json") as file:
         summary = json.load(file)
     assert summary == result.summary
-    table = pd.read_csv(tmp_path / "program" / "profiles.csv", float_precision="round_trip")
+    table = pd.read_csv(tmp_path / "program" / "profiles.csv", comment="#",
+                        float_precision="round_trip")
     assert pd.api.types.is_numeric_dtype(table["time"])
     assert set(table.columns) <= set(result.profiles.columns)
     for column in table.columns:
@@ -106,10 +107,11 @@ def test_a_run_into_a_folder_writes_the_programs_files(name, tmp_path):
     steady_file = tmp_path / "program" / "steady_state.csv"
     assert steady_file.exists() == (result.steady_state is not None)
     if result.steady_state is not None:
-        steady = pd.read_csv(steady_file, float_precision="round_trip")
+        steady = pd.read_csv(steady_file, comment="#", float_precision="round_trip")
         for column in steady.columns:
             assert same_bits(result.steady_state[column], steady[column]), column
-    history = pd.read_csv(tmp_path / "program" / "history.csv", float_precision="round_trip")
+    history = pd.read_csv(tmp_path / "program" / "history.csv", comment="#",
+                          float_precision="round_trip")
     assert list(history.columns) == list(slurox.result.HISTORY_COLUMNS)
     for column in history.columns:
         assert same_bits(result.history[column], history[column]), column
