@@ -48,15 +48,20 @@ double ColumnModel::cell_specific_gravity(std::int32_t cell) const {
   return layered() ? cell_soil(cell).specific_gravity() : laws_.specific_gravity();
 }
 
-void ColumnModel::note_accepted(std::span<const double> y) {
-  if (!layered()) return;
+bool ColumnModel::note_accepted(std::span<const double> y) {
+  if (!layered()) return false;
+  bool raised = false;
   for (std::int32_t i = 0; i < active_; ++i) {
     const CellSoil& soil = cell_soil(i);
     if (!soil.remembers()) continue;
     auto& largest = largest_[static_cast<std::size_t>(i)];
     const double s = soil.stress(void_ratio_of(y, i), largest);
-    if (s > largest && std::isfinite(s)) largest = s;
+    if (s > largest && std::isfinite(s)) {
+      largest = s;
+      raised = true;
+    }
   }
+  return raised;
 }
 
 double ColumnModel::layered_lowest_margin(std::span<const double> y) const {

@@ -341,6 +341,11 @@ class Run {
   bool record_output(double time);
   bool record_step(std::int64_t iterations_before);
   bool at_steady_state();
+  // The steady state of a deposit found again from the largest stresses its
+  // cells have carried, once the last load acts: a load lowered leaves the
+  // log law's cells on their slope Cr from the stresses they reached.
+  void refresh_steady_state();
+  ColumnModel model_at_rest(const std::vector<double>& largest) const;
   // Why the state of the integrator cannot go on, if it cannot: a cell drawn
   // apart, or a run that is not advancing.
   std::optional<std::string> unsound_state();
@@ -417,8 +422,35 @@ bool Run::load_until(double time) {
     model_.set_surcharge(loads_.piece_at(time));
     model_.set_time(time);
     loaded_ = true;
+    refresh_steady_state();
   }
   return changed;
+}
+
+// The model of the whole column under the last load, to describe its steady
+// state: a deposit's cells with their own soils and the largest stresses given.
+ColumnModel Run::model_at_rest(const std::vector<double>& largest) const {
+  ColumnModel m(laws_, final_boundaries_of(case_), plan_.thickness);
+  if (!plan_.soils.empty()) {
+    m.set_soils(plan_.soils, plan_.soil_of, largest, plan_.minimum);
+    m.set_active(static_cast<std::int32_t>(plan_.thickness.size()));
+  }
+  return m;
+}
+
+void Run::refresh_steady_state() {
+  if (!steady_ || !model_.layered() || next_load_change_ < loads_.changes().size()) return;
+  NoSteadyState why;
+  const ColumnModel final_model = model_at_rest(model_.largest_stresses());
+  auto steady = layered_steady_state(plan_, final_model.boundaries(), laws_.unit_weight_of_water(),
+                                     model_.largest_stresses(), why);
+  if (!steady || steady->height == steady_->height) return;
+  steady_ = std::move(steady);
+  if (steady_end_) steady_end_->retarget(steady_->height);
+  Profile p = make_profile(final_model, steady_->void_ratio, plan_.thickness, plan_.base_elevation,
+                           std::numeric_limits<double>::infinity());
+  solution_.summary.steady_state_height = p.height;
+  solution_.steady_state = std::move(p);
 }
 
 bool Run::place_until(double time) {
@@ -622,7 +654,7 @@ Solution Run::go() {
 
   // The steady state is that under the last load of the schedule.
   NoSteadyState why;
-  const ColumnModel final_model(laws_, final_boundaries_of(case_), plan_.thickness);
+  const ColumnModel final_model = model_at_rest(plan_.largest);
   steady_ = model_.layered() ? layered_steady_state(plan_, final_model.boundaries(),
                                                     laws_.unit_weight_of_water(), why)
                              : steady_state(laws_, final_model.boundaries(), plan_.thickness, why);
@@ -696,7 +728,7 @@ Solution Run::go() {
           return std::move(solution_);
         }
         const auto state = integrator_.state();
-        model_.note_accepted(state);
+        if (model_.note_accepted(state)) refresh_steady_state();
         cancelled = !record_step(iterations_before);
         time_ = integrator_.time();
         const HistoryRow& row = solution_.history.back();
