@@ -176,7 +176,7 @@ class ColumnModel {
   // soils[soil_of[i]] and has carried the effective stress largest[i]. The
   // fluxes are then those of series_flux.h, the weights and stresses those of
   // each cell's soil; the one soil's laws give only the unit weight of water.
-  // It takes a drained top and any base; its stages grow as those of one
+  // It takes either top and any base; its stages grow as those of one
   // soil do, each placing its own soil. In such a column lowest_void_ratio is 1 plus the least
   // margin of a cell's void ratio over its soil's minimum (0 where the soil
   // gives none): the integrator stops where it reaches 1.

@@ -24,9 +24,6 @@ void ColumnModel::set_soils(std::vector<CellSoil> soils, std::vector<std::int32_
       throw std::invalid_argument("a cell of no soil");
     }
   }
-  if (boundaries_.top != TopKind::Drained) {
-    throw std::invalid_argument("a column of several soils has a drained top");
-  }
   soils_ = std::move(soils);
   soil_of_ = std::move(soil_of);
   largest_ = std::move(largest);
@@ -148,9 +145,16 @@ FaceFlux ColumnModel::layered_top_face() const {
   const CellSoil& soil = cell_soil(active_ - 1);
   const LayeredSide surface = boundary_side(soil, top_load(), largest_[top]);
   const double quarter = 0.25 * current_[top];
-  FaceFlux flux = series_flux(layered_sides_[top], soil.buoyancy(), quarter, surface,
-                              soil.buoyancy(), quarter, 1.0 / laws_.unit_weight_of_water());
-  flux.d_upper = 0.0;
+  FaceFlux drained = series_flux(layered_sides_[top], soil.buoyancy(), quarter, surface,
+                                 soil.buoyancy(), quarter, 1.0 / laws_.unit_weight_of_water());
+  drained.d_upper = 0.0;
+  if (boundaries_.top == TopKind::Drained) return drained;
+  // An evaporating top passes the larger of the rate and what the top would
+  // drain free of load, smoothed as for one soil.
+  const SmoothMax larger = smooth_max(boundaries_.evaporation_rate, drained.q, evaporation_width_);
+  FaceFlux flux;
+  flux.q = larger.value;
+  flux.d_lower = larger.slope * drained.d_lower;
   return flux;
 }
 

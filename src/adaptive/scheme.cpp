@@ -57,6 +57,25 @@ std::optional<std::string> tolerance_refusal(const Numerics& n, double E0) {
 
 namespace {
 
+// Why the scheme cannot follow the case's surcharge schedule, if it cannot.
+std::optional<std::string> loads_refusal(const Case& c) {
+  if (!c.loads.empty() && c.boundaries.top != TopBoundary::Surcharge) {
+    return "a surcharge schedule needs a surcharged top";
+  }
+  double after = c.times.start;
+  for (const Load& load : c.loads) {
+    const bool step = load.kind == Load::Kind::Step;
+    if (!finite(load.begin) || !finite(load.end) || !finite(load.surcharge) ||
+        !(load.surcharge >= 0.0) || load.begin < after ||
+        (step ? load.end != load.begin : !(load.end > load.begin))) {
+      return "the loads need finite times in order from the start, ramps that end after they "
+             "begin and do not overlap, and surcharges of 0 or more";
+    }
+    after = load.end;
+  }
+  return std::nullopt;
+}
+
 // Why the scheme cannot run the case's values, if it cannot.
 std::optional<std::string> value_refusal(const Case& c) {
   if (c.has_desiccation()) {
@@ -121,21 +140,7 @@ std::optional<std::string> value_refusal(const Case& c) {
       return "a filling stage needs finite times, end >= begin, and a rate and height of 0 or more";
     }
   }
-  if (!c.loads.empty() && b.top != TopBoundary::Surcharge) {
-    return "a surcharge schedule needs a surcharged top";
-  }
-  double after = t.start;
-  for (const Load& load : c.loads) {
-    const bool step = load.kind == Load::Kind::Step;
-    if (!finite(load.begin) || !finite(load.end) || !finite(load.surcharge) ||
-        !(load.surcharge >= 0.0) || load.begin < after ||
-        (step ? load.end != load.begin : !(load.end > load.begin))) {
-      return "the loads need finite times in order from the start, ramps that end after they "
-             "begin and do not overlap, and surcharges of 0 or more";
-    }
-    after = load.end;
-  }
-  return std::nullopt;
+  return loads_refusal(c);
 }
 
 SurchargeSchedule surcharge_schedule(const Case& c) {
@@ -152,10 +157,14 @@ std::optional<std::string> layered_refusal(const Case& c) {
   if (n.elements < kMinimumElements || n.elements > kMaximumElements) {
     return "numerics.elements must be from 10 to 20000, not " + std::to_string(n.elements);
   }
-  if (c.boundaries.top != TopBoundary::Surcharge) return what + "under a surcharged top";
+  // A profile gives void ratios and no soil of each point: the layers give both.
   if (c.continued()) return what + "from its layers, not continued from a profile";
-  if (!finite(c.boundaries.surcharge) || !(c.boundaries.surcharge >= 0.0) ||
-      !finite(c.boundaries.bottom_velocity) || !finite(c.boundaries.bottom_head)) {
+  const Boundaries& b = c.boundaries;
+  if (b.top == TopBoundary::Evaporation && !c.filling.empty()) {
+    return what + "under an evaporating top without a filling schedule";
+  }
+  if (!finite(b.surcharge) || !(b.surcharge >= 0.0) || !finite(b.evaporation_rate) ||
+      !finite(b.bottom_velocity) || !finite(b.bottom_head)) {
     return "the boundary values must be finite, the surcharge 0 or more";
   }
   const Times& t = c.times;
@@ -168,7 +177,7 @@ std::optional<std::string> layered_refusal(const Case& c) {
     previous = time;
   }
   if (t.max_steps < 1) return "times.max_steps must be positive";
-  return std::nullopt;
+  return loads_refusal(c);
 }
 
 // The one soil's laws of a column of several soils give only the unit weight

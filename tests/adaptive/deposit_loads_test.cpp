@@ -175,7 +175,8 @@ TEST(DepositLoads, LogLayerLoadedAtTheStartSettlesToTheQuadrature) {
 }
 
 // What a deposit of several soils does not run as yet, each refused before a
-// step with its reason; the same deposit with a schedule of loads runs.
+// step with its reason; the same deposit with a schedule of loads runs, and
+// so does a deposit under an evaporating top (deposit_evaporation_test.cpp).
 TEST(DepositLoads, WhatADepositOfSeveralSoilsRefusesSaysWhy) {
   struct Refused {
     const char* what;
@@ -183,12 +184,18 @@ TEST(DepositLoads, WhatADepositOfSeveralSoilsRefusesSaysWhy) {
     const char* reason;
   };
   const std::vector<Refused> cases = {
-      {"an evaporating top",
+      {"an evaporating top over a filling schedule",
        [](Case& c) {
          c.boundaries.top = TopBoundary::Evaporation;
          c.boundaries.evaporation_rate = 1e-3;
+         c.filling = {{FillingStage::Kind::Rate, 0.0, 100.0, 0.01, 0.0, "clay", std::nullopt}};
        },
-       "under a surcharged top"},
+       "without a filling schedule"},
+      {"a surcharge schedule out of order",
+       [](Case& c) {
+         c.loads = {{Load::Kind::Step, 20.0, 20.0, 60.0}, {Load::Kind::Step, 10.0, 10.0, 80.0}};
+       },
+       "in order"},
       {"a continued profile",
        [](Case& c) { c.profile = {{0.0, 2.0}, {7.0, 2.5}}; },
        "not continued from a profile"},
