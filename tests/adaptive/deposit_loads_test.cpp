@@ -1,8 +1,9 @@
 // A surcharge schedule on a deposit of several soils: a cap at a time against
-// the deposit loaded at its start at that time, a load lowered after the log
-// soil has settled under a higher one (its steady state on the slope Cr from
-// the stress it reached), and the layer of e-log laws loaded from 40 to 440
-// against the quadrature of its laws.
+// the deposit loaded at its start at that time, a ramp against the step, a
+// load lowered after the log soil has settled under a higher one (its steady
+// state on the slope Cr from the stress it reached), the layer of e-log laws
+// loaded from 40 to 440 against the quadrature of its laws, and what such a
+// deposit still refuses.
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,28 @@ TEST(DepositLoads, CapAtATimeRunsAsTheDepositLoadedAtThatTime) {
   EXPECT_NEAR(with_cap.steady_state->height, loaded.steady_state->height, 1e-12);
   // The cap raised the marine soil past the largest stress it had carried.
   EXPECT_LT(with_cap.steady_state->faces.void_ratio.back(), 2.70 - std::log10(cap / 40.0) + 1e-9);
+}
+
+// The cap raised over [300, 400] instead of at once: halfway through the ramp
+// the surface carries half of it, and the deposit comes to the same rest.
+TEST(DepositLoads, RampComesToTheRestOfTheStep) {
+  Case step = deposit(200);
+  step.times.output = {350.0, 1.0e5};
+  step.loads = {{Load::Kind::Step, 300.0, 300.0, 140.0}};
+  Case ramp = step;
+  ramp.loads = {{Load::Kind::Ramp, 300.0, 400.0, 140.0}};
+  const Solution a = solve(step, plain());
+  const Solution b = solve(ramp, plain());
+  ASSERT_TRUE(a.succeeded()) << a.message;
+  ASSERT_TRUE(b.succeeded()) << b.message;
+  ASSERT_GE(b.outputs.size(), 2u);
+  EXPECT_NEAR(b.outputs[1].faces.effective_stress.back(), 90.0, 1e-9);
+  EXPECT_NEAR(a.outputs[1].faces.effective_stress.back(), 140.0, 1e-9);
+  EXPECT_GT(b.outputs[1].height, a.outputs[1].height);
+  EXPECT_EQ(a.summary.ending, Ending::SteadyState);
+  EXPECT_EQ(b.summary.ending, Ending::SteadyState);
+  EXPECT_NEAR(a.summary.final_height, b.summary.final_height, 1e-5);
+  EXPECT_EQ(*a.summary.steady_state_height, *b.summary.steady_state_height);
 }
 
 // Weightless marine solids on the clay carry the surcharge all through:
