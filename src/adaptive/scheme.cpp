@@ -450,10 +450,10 @@ ColumnModel Run::model_at_rest(const std::vector<double>& largest) const {
 void Run::refresh_steady_state() {
   if (!steady_ || !model_.layered() || next_load_change_ < loads_.changes().size()) return;
   NoSteadyState why;
-  const ColumnModel final_model = model_at_rest(model_.largest_stresses());
-  auto steady = layered_steady_state(plan_, final_model.boundaries(), laws_.unit_weight_of_water(),
-                                     model_.largest_stresses(), why);
+  auto steady = layered_steady_state(plan_, final_boundaries_of(case_),
+                                     laws_.unit_weight_of_water(), model_.largest_stresses(), why);
   if (!steady || steady->height == steady_->height) return;
+  const ColumnModel final_model = model_at_rest(model_.largest_stresses());
   steady_ = std::move(steady);
   if (steady_end_) steady_end_->retarget(steady_->height);
   Profile p = make_profile(final_model, steady_->void_ratio, plan_.thickness, plan_.base_elevation,
