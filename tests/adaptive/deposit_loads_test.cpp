@@ -152,6 +152,15 @@ TEST(DepositLoads, LoweredLoadLeavesTheLogSoilOnItsUnloadingSlope) {
   const double e_marine = 2.70 - std::log10(140.0 / 40.0) + 0.1 * std::log10(140.0 / 60.0);
   const auto& faces = s.steady_state->faces;
   EXPECT_NEAR(faces.void_ratio.back(), e_marine, 1e-9);
+  EXPECT_NEAR(faces.effective_stress.back(), 60.0, 1e-9);
+  // At rest the lowest cell carries the load and the buoyant weight of the
+  // clay's solids above its centre, and its void ratio is the clay's there.
+  const auto& steady = *s.steady_state;
+  const double clay_solids = material::deposit_start(c)[0].solids;
+  const double lowest_stress =
+      60.0 + 9.81 * 1.70 * (clay_solids - 0.5 * steady.solids.front());
+  EXPECT_NEAR(steady.effective_stress.front(), lowest_stress, 1e-9 * lowest_stress);
+  EXPECT_NEAR(steady.void_ratio.front(), 2.2 * std::pow(lowest_stress + 2.0, -0.12), 1e-9);
   const double marine_height = 3.0 / 3.70 * (1.0 + e_marine);
   const auto starts = material::deposit_start(c);
   const double clay_height = material::deposit_at_rest(c, starts, 60.0)[0].height;
