@@ -1,15 +1,11 @@
 // The benchmark of a 10 m layer of e-log laws drained at both faces: in
-// equilibrium under 40 kPa, loaded to 440 kPa, normally consolidated and
-// overconsolidated at 200.52773 kPa (Cc 1.0, Cr 0.1, e 2.70 at 40 kPa,
-// Ck 1.3, k 2.0e-8 m/s = 1.728e-3 m/day at e 4.30; m, kPa, day). Prints the
-// settlement against time of the adaptive scheme and its final settlement
-// against the closed form (bench/README.md).
-//
-// Of weightless solids (GS = 1.0) the layer starts at one void ratio and is
-// run here as a layer placed at it under 440 kPa. Of GS = 2.78 its start is
-// the equilibrium under 40 kPa and its end that under 440, both by the
-// quadrature of the laws (material/deposit_start.h); the run from the one to
-// the other waits for a surcharge that changes at a time.
+// equilibrium under 40 kPa, loaded to 440 kPa at the start, normally
+// consolidated and overconsolidated at 200.52773 kPa (Cc 1.0, Cr 0.1, e 2.70
+// at 40 kPa, Ck 1.3, k 2.0e-8 m/s = 1.728e-3 m/day at e 4.30; m, kPa, day),
+// of solids of GS 1.0 and 2.78. Prints the settlement against time of the
+// adaptive scheme and its final settlement against the closed form: the
+// difference of the layer's heights at rest under the two loads, each the
+// quadrature of the laws (material/deposit_start.h) (bench/README.md).
 
 #include <cmath>
 #include <cstdio>
@@ -69,7 +65,7 @@ double closed_form_settlement(double GS, bool overconsolidated) {
 }  // namespace
 
 int main() {
-  const std::vector<double> years = {0.1, 0.25, 0.5, 1.0, 2.0, 3.0, 5.0, 10.0, 20.0, 50.0};
+  const std::vector<double> years = {0.1, 0.25, 0.5, 1.0, 2.0, 3.0, 5.0, 10.0, 20.0, 50.0, 100.0};
   std::printf("A 10 m layer of e-log laws, drained at both faces, 40 -> 440 kPa\n\n");
   std::printf("| GS | case | closed-form final settlement (m) | run's final settlement (m) | "
               "difference |\n|---|---|---|---|---|\n");
@@ -78,15 +74,9 @@ int main() {
     for (const bool oc : {false, true}) {
       const double expected = closed_form_settlement(GS, oc);
       const char* name = oc ? "overconsolidated" : "normally consolidated";
-      if (GS != 1.0) {
-        std::printf("| %.2f | %s | %.6f | (awaits a load at a time) | |\n", GS, name, expected);
-        continue;
-      }
-      // Weightless: the start is the one void ratio at rest under 40.
-      Case c = layer(GS, oc, 440.0);
-      const auto starts = material::deposit_start(layer(GS, oc, 40.0));
-      c.deposit[0].initial = DepositLayer::Initial::Placed;
-      c.deposit[0].void_ratio = starts[0].top_void_ratio;
+      // At rest under 40 at the start, the 440 laid on at once.
+      Case c = layer(GS, oc, 40.0);
+      c.loads = {{Load::Kind::Step, 0.0, 0.0, 440.0}};
       for (double y : years) c.times.output.push_back(365.25 * y);
       c.times.output.push_back(365.25 * 1000.0);
       adaptive::Options options;
@@ -98,18 +88,21 @@ int main() {
                     s.message.c_str());
         return 1;
       }
-      const double settled = 10.0 - s.summary.final_height;
+      const double start = s.outputs.front().height;
+      const double settled = start - s.summary.final_height;
       std::printf("| %.2f | %s | %.6f | %.6f | %.2e |\n", GS, name, expected, settled,
                   (settled - expected) / expected);
       std::vector<double> curve;
-      for (std::size_t k = 1; k <= years.size(); ++k) curve.push_back(10.0 - s.outputs[k].height);
+      for (std::size_t k = 1; k <= years.size(); ++k) curve.push_back(start - s.outputs[k].height);
       curves.push_back(curve);
     }
   }
-  std::printf("\nSettlement (m) against time, GS = 1.0\n\n| years | normally consolidated | "
-              "overconsolidated |\n|---|---|---|\n");
+  std::printf("\nSettlement (m) against time\n\n| years | GS 1.0, normally consolidated | "
+              "GS 1.0, overconsolidated | GS 2.78, normally consolidated | GS 2.78, "
+              "overconsolidated |\n|---|---|---|---|---|\n");
   for (std::size_t k = 0; k < years.size(); ++k) {
-    std::printf("| %g | %.4f | %.4f |\n", years[k], curves[0][k], curves[1][k]);
+    std::printf("| %g | %.4f | %.4f | %.4f | %.4f |\n", years[k], curves[0][k], curves[1][k],
+                curves[2][k], curves[3][k]);
   }
   return 0;
 }

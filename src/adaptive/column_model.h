@@ -176,7 +176,7 @@ class ColumnModel {
   // soils[soil_of[i]] and has carried the effective stress largest[i]. The
   // fluxes are then those of series_flux.h, the weights and stresses those of
   // each cell's soil; the one soil's laws give only the unit weight of water.
-  // It takes a drained top and any base; its stages grow as those of one
+  // It takes either top and any base; its stages grow as those of one
   // soil do, each placing its own soil. In such a column lowest_void_ratio is 1 plus the least
   // margin of a cell's void ratio over its soil's minimum (0 where the soil
   // gives none): the integrator stops where it reaches 1.
@@ -187,10 +187,12 @@ class ColumnModel {
     return soils_[static_cast<std::size_t>(soil_of_[static_cast<std::size_t>(cell)])];
   }
   double largest_stress(std::int32_t cell) const { return largest_[static_cast<std::size_t>(cell)]; }
+  const std::vector<double>& largest_stresses() const { return largest_; }
   // Raises the largest stress of every cell to its stress in the state y: at
   // each accepted step. A cell that passed its largest stress was on its
-  // virgin line already, so that the rates of y do not change.
-  void note_accepted(std::span<const double> y);
+  // virgin line already, so that the rates of y do not change. True when
+  // any cell's largest stress rose.
+  bool note_accepted(std::span<const double> y);
   // The effective stress of cell `cell` at the void ratio e, and the void
   // ratio of a stress s on it (the one soil's laws in a column of one).
   double cell_stress(std::int32_t cell, double e) const;

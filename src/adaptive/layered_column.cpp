@@ -24,9 +24,6 @@ void ColumnModel::set_soils(std::vector<CellSoil> soils, std::vector<std::int32_
       throw std::invalid_argument("a cell of no soil");
     }
   }
-  if (boundaries_.top != TopKind::Drained) {
-    throw std::invalid_argument("a column of several soils has a drained top");
-  }
   soils_ = std::move(soils);
   soil_of_ = std::move(soil_of);
   largest_ = std::move(largest);
@@ -48,15 +45,20 @@ double ColumnModel::cell_specific_gravity(std::int32_t cell) const {
   return layered() ? cell_soil(cell).specific_gravity() : laws_.specific_gravity();
 }
 
-void ColumnModel::note_accepted(std::span<const double> y) {
-  if (!layered()) return;
+bool ColumnModel::note_accepted(std::span<const double> y) {
+  if (!layered()) return false;
+  bool raised = false;
   for (std::int32_t i = 0; i < active_; ++i) {
     const CellSoil& soil = cell_soil(i);
     if (!soil.remembers()) continue;
     auto& largest = largest_[static_cast<std::size_t>(i)];
     const double s = soil.stress(void_ratio_of(y, i), largest);
-    if (s > largest && std::isfinite(s)) largest = s;
+    if (s > largest && std::isfinite(s)) {
+      largest = s;
+      raised = true;
+    }
   }
+  return raised;
 }
 
 double ColumnModel::layered_lowest_margin(std::span<const double> y) const {
@@ -143,9 +145,16 @@ FaceFlux ColumnModel::layered_top_face() const {
   const CellSoil& soil = cell_soil(active_ - 1);
   const LayeredSide surface = boundary_side(soil, top_load(), largest_[top]);
   const double quarter = 0.25 * current_[top];
-  FaceFlux flux = series_flux(layered_sides_[top], soil.buoyancy(), quarter, surface,
-                              soil.buoyancy(), quarter, 1.0 / laws_.unit_weight_of_water());
-  flux.d_upper = 0.0;
+  FaceFlux drained = series_flux(layered_sides_[top], soil.buoyancy(), quarter, surface,
+                                 soil.buoyancy(), quarter, 1.0 / laws_.unit_weight_of_water());
+  drained.d_upper = 0.0;
+  if (boundaries_.top == TopKind::Drained) return drained;
+  // An evaporating top passes the larger of the rate and what the top would
+  // drain free of load, smoothed as for one soil.
+  const SmoothMax larger = smooth_max(boundaries_.evaporation_rate, drained.q, evaporation_width_);
+  FaceFlux flux;
+  flux.q = larger.value;
+  flux.d_lower = larger.slope * drained.d_lower;
   return flux;
 }
 

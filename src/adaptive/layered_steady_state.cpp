@@ -9,6 +9,13 @@ namespace slurox::adaptive {
 std::optional<SteadyState> layered_steady_state(const ColumnPlan& plan,
                                                 const ColumnBoundaries& boundaries, double GW,
                                                 NoSteadyState& why) {
+  return layered_steady_state(plan, boundaries, GW, plan.largest, why);
+}
+
+std::optional<SteadyState> layered_steady_state(const ColumnPlan& plan,
+                                                const ColumnBoundaries& boundaries, double GW,
+                                                std::span<const double> largest,
+                                                NoSteadyState& why) {
   if (boundaries.top != TopKind::Drained) {
     why.reason = "a column under a flux top has no steady state";
     return std::nullopt;
@@ -29,7 +36,7 @@ std::optional<SteadyState> layered_steady_state(const ColumnPlan& plan,
     const double half = GW * soil.buoyancy() * 0.5 * plan.thickness[i];
     stress += above_half + half;
     above_half = half;
-    const double e = soil.void_ratio(stress, std::max(plan.largest[i], stress));
+    const double e = soil.void_ratio(stress, std::max(largest[i], stress));
     if (!(e > 0.0) || !std::isfinite(e)) {
       why.reason = "the deposit at rest has no finite positive void ratio in cell " +
                    std::to_string(i + 1);

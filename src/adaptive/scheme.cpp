@@ -57,6 +57,25 @@ std::optional<std::string> tolerance_refusal(const Numerics& n, double E0) {
 
 namespace {
 
+// Why the scheme cannot follow the case's surcharge schedule, if it cannot.
+std::optional<std::string> loads_refusal(const Case& c) {
+  if (!c.loads.empty() && c.boundaries.top != TopBoundary::Surcharge) {
+    return "a surcharge schedule needs a surcharged top";
+  }
+  double after = c.times.start;
+  for (const Load& load : c.loads) {
+    const bool step = load.kind == Load::Kind::Step;
+    if (!finite(load.begin) || !finite(load.end) || !finite(load.surcharge) ||
+        !(load.surcharge >= 0.0) || load.begin < after ||
+        (step ? load.end != load.begin : !(load.end > load.begin))) {
+      return "the loads need finite times in order from the start, ramps that end after they "
+             "begin and do not overlap, and surcharges of 0 or more";
+    }
+    after = load.end;
+  }
+  return std::nullopt;
+}
+
 // Why the scheme cannot run the case's values, if it cannot.
 std::optional<std::string> value_refusal(const Case& c) {
   if (c.has_desiccation()) {
@@ -121,21 +140,7 @@ std::optional<std::string> value_refusal(const Case& c) {
       return "a filling stage needs finite times, end >= begin, and a rate and height of 0 or more";
     }
   }
-  if (!c.loads.empty() && b.top != TopBoundary::Surcharge) {
-    return "a surcharge schedule needs a surcharged top";
-  }
-  double after = t.start;
-  for (const Load& load : c.loads) {
-    const bool step = load.kind == Load::Kind::Step;
-    if (!finite(load.begin) || !finite(load.end) || !finite(load.surcharge) ||
-        !(load.surcharge >= 0.0) || load.begin < after ||
-        (step ? load.end != load.begin : !(load.end > load.begin))) {
-      return "the loads need finite times in order from the start, ramps that end after they "
-             "begin and do not overlap, and surcharges of 0 or more";
-    }
-    after = load.end;
-  }
-  return std::nullopt;
+  return loads_refusal(c);
 }
 
 SurchargeSchedule surcharge_schedule(const Case& c) {
@@ -152,10 +157,14 @@ std::optional<std::string> layered_refusal(const Case& c) {
   if (n.elements < kMinimumElements || n.elements > kMaximumElements) {
     return "numerics.elements must be from 10 to 20000, not " + std::to_string(n.elements);
   }
-  if (c.boundaries.top != TopBoundary::Surcharge) return what + "under a surcharged top";
+  // A profile gives void ratios and no soil of each point: the layers give both.
   if (c.continued()) return what + "from its layers, not continued from a profile";
-  if (!finite(c.boundaries.surcharge) || !(c.boundaries.surcharge >= 0.0) ||
-      !finite(c.boundaries.bottom_velocity) || !finite(c.boundaries.bottom_head)) {
+  const Boundaries& b = c.boundaries;
+  if (b.top == TopBoundary::Evaporation && !c.filling.empty()) {
+    return what + "under an evaporating top without a filling schedule";
+  }
+  if (!finite(b.surcharge) || !(b.surcharge >= 0.0) || !finite(b.evaporation_rate) ||
+      !finite(b.bottom_velocity) || !finite(b.bottom_head)) {
     return "the boundary values must be finite, the surcharge 0 or more";
   }
   const Times& t = c.times;
@@ -168,7 +177,7 @@ std::optional<std::string> layered_refusal(const Case& c) {
     previous = time;
   }
   if (t.max_steps < 1) return "times.max_steps must be positive";
-  return std::nullopt;
+  return loads_refusal(c);
 }
 
 // The one soil's laws of a column of several soils give only the unit weight
@@ -341,6 +350,11 @@ class Run {
   bool record_output(double time);
   bool record_step(std::int64_t iterations_before);
   bool at_steady_state();
+  // The steady state of a deposit found again from the largest stresses its
+  // cells have carried, once the last load acts: a load lowered leaves the
+  // log law's cells on their slope Cr from the stresses they reached.
+  void refresh_steady_state();
+  ColumnModel model_at_rest(const std::vector<double>& largest) const;
   // Why the state of the integrator cannot go on, if it cannot: a cell drawn
   // apart, or a run that is not advancing.
   std::optional<std::string> unsound_state();
@@ -417,8 +431,35 @@ bool Run::load_until(double time) {
     model_.set_surcharge(loads_.piece_at(time));
     model_.set_time(time);
     loaded_ = true;
+    refresh_steady_state();
   }
   return changed;
+}
+
+// The model of the whole column under the last load, to describe its steady
+// state: a deposit's cells with their own soils and the largest stresses given.
+ColumnModel Run::model_at_rest(const std::vector<double>& largest) const {
+  ColumnModel m(laws_, final_boundaries_of(case_), plan_.thickness);
+  if (!plan_.soils.empty()) {
+    m.set_soils(plan_.soils, plan_.soil_of, largest, plan_.minimum);
+    m.set_active(static_cast<std::int32_t>(plan_.thickness.size()));
+  }
+  return m;
+}
+
+void Run::refresh_steady_state() {
+  if (!steady_ || !model_.layered() || next_load_change_ < loads_.changes().size()) return;
+  NoSteadyState why;
+  auto steady = layered_steady_state(plan_, final_boundaries_of(case_),
+                                     laws_.unit_weight_of_water(), model_.largest_stresses(), why);
+  if (!steady || steady->height == steady_->height) return;
+  const ColumnModel final_model = model_at_rest(model_.largest_stresses());
+  steady_ = std::move(steady);
+  if (steady_end_) steady_end_->retarget(steady_->height);
+  Profile p = make_profile(final_model, steady_->void_ratio, plan_.thickness, plan_.base_elevation,
+                           std::numeric_limits<double>::infinity());
+  solution_.summary.steady_state_height = p.height;
+  solution_.steady_state = std::move(p);
 }
 
 bool Run::place_until(double time) {
@@ -622,7 +663,7 @@ Solution Run::go() {
 
   // The steady state is that under the last load of the schedule.
   NoSteadyState why;
-  const ColumnModel final_model(laws_, final_boundaries_of(case_), plan_.thickness);
+  const ColumnModel final_model = model_at_rest(plan_.largest);
   steady_ = model_.layered() ? layered_steady_state(plan_, final_model.boundaries(),
                                                     laws_.unit_weight_of_water(), why)
                              : steady_state(laws_, final_model.boundaries(), plan_.thickness, why);
@@ -696,7 +737,7 @@ Solution Run::go() {
           return std::move(solution_);
         }
         const auto state = integrator_.state();
-        model_.note_accepted(state);
+        if (model_.note_accepted(state)) refresh_steady_state();
         cancelled = !record_step(iterations_before);
         time_ = integrator_.time();
         const HistoryRow& row = solution_.history.back();

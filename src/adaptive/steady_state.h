@@ -58,6 +58,9 @@ class SteadyStateEnd {
   void note(double height);
   // height and its rate dH/dt, elapsed the time since the start.
   bool reached(double height, double rate, double elapsed) const;
+  // A steady height found anew (a deposit whose cells' largest stresses
+  // moved it): the distances noted so far still measure the run.
+  void retarget(double steady_height) { steady_height_ = steady_height; }
   double tolerance() const { return std::min(kFraction * greatest_distance_, accuracy_); }
 
  private:
