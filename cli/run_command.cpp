@@ -114,7 +114,7 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
     summary_message += (summary_message.empty() ? "" : "; ") +
                        ("the results could not be written (" + unwritten + ")");
   }
-  unless(write_summary_file(directory, result, summary_message), "summary.json");
+  unless(write_summary_file(directory, result, summary_message, units), "summary.json");
   if (request.report) {
     // The page shows the message summary.json gives.
     Result shown = result;

@@ -10,6 +10,7 @@
 
 #include "cli/number_text.h"
 #include "slurox/sweep.hpp"
+#include "slurox/units.hpp"
 
 namespace slurox::cli {
 namespace {
@@ -51,23 +52,30 @@ std::string json_value(const SummaryValue& value) {
 
 }  // namespace
 
-void write_summary_json(std::ostream& out, const Result& result, std::string_view message) {
+void write_summary_json(std::ostream& out, const Result& result, std::string_view message,
+                        const Units& units) {
   // The fields as every summary names them (slurox/sweep.hpp), the numbers
   // in the text the CSV tables give too.
   const SweepRow row = summary_row(result, message);
   out << "{\n";
   const std::span<const SummaryField> fields = summary_fields();
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    out << "  \"" << fields[i].name << "\": " << json_value(fields[i].value(row))
-        << (i + 1 < fields.size() ? ",\n" : "\n");
+    out << "  \"" << fields[i].name << "\": " << json_value(fields[i].value(row)) << ",\n";
   }
+  // The unit of each kind of figure: the lengths (heights, outflows as
+  // heights of water), the times, and those a reader derives from them.
+  out << "  \"units\": {\"length\": " << json_string(unit_of(units, Quantity::Length))
+      << ", \"stress\": " << json_string(unit_of(units, Quantity::Stress))
+      << ", \"time\": " << json_string(unit_of(units, Quantity::Time))
+      << ", \"conductivity\": " << json_string(unit_of(units, Quantity::Velocity))
+      << ", \"unit_weight\": " << json_string(unit_of(units, Quantity::UnitWeight)) << "}\n";
   out << "}\n";
 }
 
 bool write_summary_file(const std::filesystem::path& directory, const Result& result,
-                        std::string_view message) {
+                        std::string_view message, const Units& units) {
   std::ofstream file(directory / "summary.json", std::ios::binary | std::ios::trunc);
-  write_summary_json(file, result, message);
+  write_summary_json(file, result, message, units);
   file.close();
   return file.good();
 }

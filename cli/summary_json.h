@@ -26,16 +26,19 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "slurox/case.hpp"
 #include "slurox/result.hpp"
 
 namespace slurox::cli {
 
 // The figures are those of result.summary; message is the run's message with
-// what could not be written.
-void write_summary_json(std::ostream& out, const Result& result, std::string_view message);
+// what could not be written; "units" gives the unit of each kind of figure in
+// the case's units.
+void write_summary_json(std::ostream& out, const Result& result, std::string_view message,
+                        const Units& units);
 
 // Writes directory/summary.json; returns false when it cannot be written.
 bool write_summary_file(const std::filesystem::path& directory, const Result& result,
-                        std::string_view message);
+                        std::string_view message, const Units& units);
 
 }  // namespace slurox::cli

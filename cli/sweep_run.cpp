@@ -76,7 +76,7 @@ SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes
       unless(write_csv_files(*folder, result, run_case.units), "the CSV tables");
       unless(write_schedule_file(*folder, placed_heights(run_case), run_case.units),
              "schedule.csv");
-      unless(write_summary_file(*folder, result, result.message), "summary.json");
+      unless(write_summary_file(*folder, result, result.message, run_case.units), "summary.json");
       unless(write_case_file(*folder, run_case), "case.toml");
     }
     if (!unwritten.empty()) {

@@ -39,9 +39,10 @@ Result ended(RunEnding ending, double top) {
   return result;
 }
 
-std::string text_of(const Result& result, const std::string& message = "") {
+std::string text_of(const Result& result, const std::string& message = "",
+                    const Units& units = {}) {
   std::ostringstream out;
-  write_summary_json(out, result, message);
+  write_summary_json(out, result, message, units);
   return out.str();
 }
 
@@ -55,7 +56,8 @@ TEST(SummaryJson, TheFiguresByNameReadBackExactly) {
   EXPECT_EQ(names, (std::vector<std::string>{"ending", "status", "message", "scheme",
                                              "final_time", "final_height", "steady_state_height",
                                              "solids_height", "top_outflow", "bottom_outflow",
-                                             "water_balance_error", "steps", "solves"}));
+                                             "water_balance_error", "steps", "solves",
+                                             "units"}));
   EXPECT_EQ(summary["ending"], "steady_state");
   EXPECT_EQ(summary["status"], 0);
   EXPECT_EQ(summary["message"], "");
@@ -69,6 +71,13 @@ TEST(SummaryJson, TheFiguresByNameReadBackExactly) {
   EXPECT_EQ(summary["water_balance_error"].get<double>(), -1.0 / 3.0 * 1e-2);
   EXPECT_EQ(summary["steps"], 1884);
   EXPECT_EQ(summary["solves"], 11330);
+  // Consistent units say so; declared ones name the unit of every kind of
+  // figure, the derived ones too.
+  EXPECT_EQ(summary["units"]["length"], "length unit");
+  const ordered_json declared =
+      ordered_json::parse(text_of(result, "", Units{"ft", "psf", "year"}))["units"];
+  EXPECT_EQ(declared, ordered_json::parse(R"({"length": "ft", "stress": "psf", "time": "year",
+                                              "conductivity": "ft/year", "unit_weight": "psf/ft"})"));
   // The shortest texts that read back: 17 digits where they are needed, 15
   // where they do (a shortest-digit search is needed for the latter).
   EXPECT_NE(text.find("\"final_time\": 0.30000000000000004,"), std::string::npos) << text;

@@ -95,6 +95,8 @@ def test_a_run_into_a_folder_writes_the_programs_files(name, tmp_path):
     # where the run gives an estimate), and the steady state has its own table.
     with open(tmp_path / "program" / "summary.json") as file:
         summary = json.load(file)
+    units = summary.pop("units")  # the file's own: the unit of each kind of figure
+    assert units["conductivity"] == units["length"] + "/" + units["time"]
     assert summary == result.summary
     table = pd.read_csv(tmp_path / "program" / "profiles.csv", comment="#",
                         float_precision="round_trip")
