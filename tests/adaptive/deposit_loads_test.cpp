@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "adaptive/scheme.h"
+#include "common/soils.h"
 #include "material/deposit_start.h"
 
 namespace slurox::adaptive {
@@ -26,40 +27,13 @@ Options plain() {
   return options;
 }
 
-MaterialLaws clay() {
-  MaterialLaws m;
-  m.GS = 2.70;
-  m.compressibility.A = 2.2;
-  m.compressibility.B = -0.12;
-  m.compressibility.Z = 2.0;
-  m.permeability.law = PermeabilityLaw::Kind::Carrier;
-  m.permeability.C = 3.0e-5;
-  m.permeability.D = 4.5;
-  return m;
-}
-
-MaterialLaws marine(double GS) {
-  MaterialLaws m;
-  m.GS = GS;
-  m.compressibility.law = CompressibilityLaw::Kind::Log;
-  m.compressibility.Cc = 1.0;
-  m.compressibility.Cr = 0.1;
-  m.compressibility.e_ref = 2.70;
-  m.compressibility.stress_ref = 40.0;
-  m.permeability.law = PermeabilityLaw::Kind::Log;
-  m.permeability.Ck = 1.3;
-  m.permeability.k_ref = 1.728e-3;
-  m.permeability.e_ref = 4.30;
-  return m;
-}
-
 // A clay foundation and a marine soil above it, both at rest under 40 at the
 // start, on a pervious base.
 Case deposit(std::int32_t elements) {
   Case c;
   c.water_unit_weight = 9.81;
-  c.materials["clay"] = clay();
-  c.materials["marine"] = marine(2.78);
+  c.materials["clay"] = test::foundation_clay();
+  c.materials["marine"] = test::marine_soil(2.78);
   c.deposit = {{"clay", 4.0, DepositLayer::Initial::Equilibrium, std::nullopt},
                {"marine", 3.0, DepositLayer::Initial::Equilibrium, std::nullopt}};
   c.boundaries.top = TopBoundary::Surcharge;
@@ -182,7 +156,7 @@ TEST(DepositLoads, LogLayerLoadedAtTheStartSettlesToTheQuadrature) {
     for (const bool overconsolidated : {false, true}) {
       Case c;
       c.water_unit_weight = 9.81;
-      c.materials["marine"] = marine(GS);
+      c.materials["marine"] = test::marine_soil(GS);
       if (overconsolidated) c.materials["marine"].preconsolidation = 200.52773;
       c.deposit = {{"marine", 10.0, DepositLayer::Initial::Equilibrium, std::nullopt}};
       c.boundaries.top = TopBoundary::Surcharge;

@@ -16,6 +16,7 @@
 #include "adaptive/layered_steady_state.h"
 #include "adaptive/scheme.h"
 #include "adaptive/tridiagonal.h"
+#include "common/soils.h"
 #include "material/deposit_start.h"
 
 namespace slurox::adaptive {
@@ -34,34 +35,13 @@ MaterialLaws power_soil(double GS, double A, double B, double Z, double C, doubl
 
 MaterialLaws tailings() { return power_soil(2.65, 5.0, -0.2, 0.1, 1.0e-5, 4.0); }
 
-MaterialLaws clay() {
-  MaterialLaws m = power_soil(2.70, 2.2, -0.12, 2.0, 3.0e-5, 4.5);
-  m.permeability.law = PermeabilityLaw::Kind::Carrier;
-  return m;
-}
-
-MaterialLaws marine() {
-  MaterialLaws m;
-  m.GS = 2.78;
-  m.compressibility.law = CompressibilityLaw::Kind::Log;
-  m.compressibility.Cc = 1.0;
-  m.compressibility.Cr = 0.1;
-  m.compressibility.e_ref = 2.70;
-  m.compressibility.stress_ref = 40.0;
-  m.permeability.law = PermeabilityLaw::Kind::Log;
-  m.permeability.Ck = 1.3;
-  m.permeability.k_ref = 1.728e-3;
-  m.permeability.e_ref = 4.30;
-  return m;
-}
-
 // A clay foundation in equilibrium under a marine soil in equilibrium under
 // a surcharge, on an impervious base.
 Case two_layers(std::int32_t elements) {
   Case c;
   c.water_unit_weight = 9.81;
-  c.materials["clay"] = clay();
-  c.materials["marine"] = marine();
+  c.materials["clay"] = test::foundation_clay();
+  c.materials["marine"] = test::marine_soil(2.78);
   c.deposit = {{"clay", 4.0, DepositLayer::Initial::Equilibrium, std::nullopt},
                {"marine", 3.0, DepositLayer::Initial::Equilibrium, std::nullopt}};
   c.boundaries.top = TopBoundary::Surcharge;
@@ -85,7 +65,7 @@ ColumnBoundaries drained_top(double surcharge, BaseKind base) {
 // Three cells of clay below three of the marine soil, away from rest.
 struct SmallColumn {
   std::vector<double> dz{0.3, 0.3, 0.3, 0.25, 0.25, 0.25};
-  std::vector<CellSoil> soils{CellSoil(clay()), CellSoil(marine())};
+  std::vector<CellSoil> soils{CellSoil(test::foundation_clay()), CellSoil(test::marine_soil(2.78))};
   std::vector<std::int32_t> soil_of{0, 0, 0, 1, 1, 1};
   std::vector<double> largest{0.0, 0.0, 0.0, 60.0, 60.0, 60.0};
   std::vector<double> y{0.0, 1.95, 1.98, 2.01, 2.30, 2.35, 2.42, 0.0};
@@ -234,7 +214,7 @@ TEST(LayeredColumn, LogLayerSettlesToItsClosedForm) {
   const double p = 200.52773;
   const double e_end = 2.70 - std::log10(11.0);
   for (const bool overconsolidated : {false, true}) {
-    MaterialLaws soil = marine();
+    MaterialLaws soil = test::marine_soil(2.78);
     soil.GS = 1.0;
     double e_start = 2.70;
     if (overconsolidated) {
@@ -352,7 +332,7 @@ TEST(LayeredColumn, TableSampledFromAPowerLawGivesItsRun) {
 TEST(LayeredColumn, FoundationUnderAPlacedSlurry) {
   Case c;
   c.water_unit_weight = 9.81;
-  c.materials["clay"] = clay();
+  c.materials["clay"] = test::foundation_clay();
   c.materials["tailings"] = tailings();
   c.deposit = {{"clay", 4.0, DepositLayer::Initial::Equilibrium, std::nullopt},
                {"tailings", 5.0, DepositLayer::Initial::Placed, 6.5}};
@@ -392,7 +372,7 @@ TEST(LayeredColumn, FoundationUnderAPlacedSlurry) {
 TEST(LayeredColumn, StagePlacesItsMaterialAtItsVoidRatio) {
   Case c;
   c.water_unit_weight = 9.81;
-  c.materials["clay"] = clay();
+  c.materials["clay"] = test::foundation_clay();
   c.materials["tailings"] = tailings();
   c.deposit = {{"clay", 4.0, DepositLayer::Initial::Equilibrium, std::nullopt}};
   FillingStage stage;

@@ -4,6 +4,8 @@
 
 #include "material/deposit_start.h"
 
+#include "common/soils.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,33 +19,6 @@ using slurox::CompressibilityLaw;
 using slurox::DepositLayer;
 using slurox::MaterialLaws;
 using slurox::PermeabilityLaw;
-
-MaterialLaws marine(double GS) {
-  MaterialLaws m;
-  m.GS = GS;
-  m.compressibility.law = CompressibilityLaw::Kind::Log;
-  m.compressibility.Cc = 1.0;
-  m.compressibility.Cr = 0.1;
-  m.compressibility.e_ref = 2.70;
-  m.compressibility.stress_ref = 40.0;
-  m.permeability.law = PermeabilityLaw::Kind::Log;
-  m.permeability.Ck = 1.3;
-  m.permeability.k_ref = 1.728e-3;
-  m.permeability.e_ref = 4.30;
-  return m;
-}
-
-MaterialLaws clay() {
-  MaterialLaws m;
-  m.GS = 2.70;
-  m.compressibility.A = 2.2;
-  m.compressibility.B = -0.12;
-  m.compressibility.Z = 2.0;
-  m.permeability.law = PermeabilityLaw::Kind::Carrier;
-  m.permeability.C = 3.0e-5;
-  m.permeability.D = 4.5;
-  return m;
-}
 
 Case deposit_of(const MaterialLaws& m, double height, double surcharge) {
   Case c;
@@ -82,7 +57,7 @@ TEST(Deposit, WeightlessLayerFollowsItsLinesByHand) {
       {"overconsolidated", p, 2.70 - std::log10(p / 40.0) + 0.1 * std::log10(p / 40.0)},
   };
   for (const Row& row : rows) {
-    MaterialLaws m = marine(1.0);
+    MaterialLaws m = slurox::test::marine_soil(1.0);
     m.preconsolidation = row.preconsolidation;
     const Case c = deposit_of(m, 10.0, 40.0);
     const auto starts = slurox::material::deposit_start(c);
@@ -103,7 +78,7 @@ TEST(Deposit, WeightlessLayerFollowsItsLinesByHand) {
 // heights are the closed-form integrals of the virgin line between the
 // stresses at its top and bottom.
 TEST(Deposit, HeavyLayerAgainstTheIntegralOfTheVirginLine) {
-  const Case c = deposit_of(marine(2.78), 10.0, 40.0);
+  const Case c = deposit_of(slurox::test::marine_soil(2.78), 10.0, 40.0);
   const double w = 1.78 * 9.81;
   const auto starts = slurox::material::deposit_start(c);
   EXPECT_NEAR(log_height(40.0, starts[0].bottom_stress, w), 10.0, 1e-9);
@@ -117,8 +92,8 @@ TEST(Deposit, HeavyLayerAgainstTheIntegralOfTheVirginLine) {
 // continuous at the interface, and each layer's height is the integral of
 // its own law.
 TEST(Deposit, TwoLayersEachAtRestOnItsOwnLaw) {
-  Case c = deposit_of(marine(2.78), 3.0, 40.0);
-  c.materials["clay"] = clay();
+  Case c = deposit_of(slurox::test::marine_soil(2.78), 3.0, 40.0);
+  c.materials["clay"] = slurox::test::foundation_clay();
   c.deposit.insert(c.deposit.begin(),
                    DepositLayer{"clay", 4.0, DepositLayer::Initial::Equilibrium, std::nullopt});
   const auto starts = slurox::material::deposit_start(c);
@@ -138,7 +113,7 @@ TEST(Deposit, TwoLayersEachAtRestOnItsOwnLaw) {
 // A placed slurry keeps its solids; at rest its stresses are those of its
 // weight, and it carried none before.
 TEST(Deposit, PlacedLayerAtRestUnderItsOwnWeight) {
-  MaterialLaws m = clay();
+  MaterialLaws m = slurox::test::foundation_clay();
   m.permeability.law = PermeabilityLaw::Kind::Power;
   Case c = deposit_of(m, 5.0, 0.0);
   c.deposit[0].initial = DepositLayer::Initial::Placed;
