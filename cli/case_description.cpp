@@ -68,6 +68,12 @@ void write_stages(Lines& line, const Case& run_case) {
         line.more(name, "a layer of " + number_text(stage.height) + " at E0, placed at " +
                             number_text(stage.begin));
         break;
+      case FillingStage::Kind::DryMass:
+        line.more(name, "from " + number_text(stage.begin) + " to " + number_text(stage.end) +
+                            " by the dry mass " + number_text(stage.dry_mass_rate) +
+                            " per unit time, at the solids content " +
+                            number_text(stage.solids_content));
+        break;
     }
   }
 }

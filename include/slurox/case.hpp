@@ -89,14 +89,19 @@ struct Times {
   bool operator==(const Times&) const = default;
 };
 
-// One stage of a filling schedule: soil at E0 placed on top.
+// One stage of a filling schedule: soil at E0 placed on top. A stage by the
+// dry tonne (DryMass, in a case with a [pond]) places dry_mass_rate of
+// solids per unit time over the whole basin: its surface rises by what it
+// places over the plan area there.
 struct FillingStage {
-  enum class Kind { Rate, Pause, Layer };
+  enum class Kind { Rate, Pause, Layer, DryMass };
   Kind kind = Kind::Rate;
   double begin = 0.0;   // a layer: begin == end, the time it is placed
   double end = 0.0;
   double rate = 0.0;    // Rate: height placed per unit time
   double height = 0.0;  // Layer: height placed at once
+  double dry_mass_rate = 0.0;   // DryMass: mass of solids per unit time, > 0
+  double solids_content = 0.0;  // DryMass: solids over slurry by mass as deposited, in (0, 1)
   bool operator==(const FillingStage&) const = default;
 };
 
@@ -152,6 +157,26 @@ struct ProfilePoint {
   bool operator==(const ProfilePoint&) const = default;
 };
 
+// A point of a basin's plan area against elevation.
+struct AreaPoint {
+  double elevation = 0.0;
+  double area = 0.0;  // > 0, in the length unit squared
+  bool operator==(const AreaPoint&) const = default;
+};
+
+// The basin a pond is filled in: its plan area, linear between the points of
+// `area` (2 or more, rising in elevation, the column's base within them), in
+// the elevations of the column. The column stays one-dimensional per unit
+// area; the area turns a dry mass into a rise and volumes per unit area into
+// volumes (the adaptive scheme only).
+struct Pond {
+  std::vector<AreaPoint> area;
+  std::optional<double> crest;  // the elevation the storage left is measured against
+  double period = 0.0;          // the length of a reporting period, > 0
+  double water_density = 1.0;   // mass per volume of water; the solids' is GS times it
+  bool operator==(const Pond&) const = default;
+};
+
 enum class Scheme { Legacy, Adaptive };
 // "legacy" or "adaptive", as the case file names it.
 SLUROX_CPP_API std::string_view scheme_word(Scheme scheme);
@@ -187,6 +212,8 @@ struct Case {
   // The folder of the earlier run the profile was read from, if any.
   std::filesystem::path continued_from;
   Numerics numerics;
+  // The basin of a pond, whose stages may place soil by the dry tonne.
+  std::optional<Pond> pond;
 
   // Equal members, the folder of continued_from included.
   bool operator==(const Case&) const = default;

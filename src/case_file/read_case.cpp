@@ -14,6 +14,8 @@
 //   [[loads]]      { at, surcharge } | { begin, end, surcharge }
 //   [numerics]     scheme elements rtol atol error_estimate
 //   [continuation] profile = [[elevation, void ratio], ...] | continue_from = "DIR"
+//   [pond]         area = [[elevation, plan area], ...] crest period water_density
+//                  (its stages may be { begin, end, dry_mass_rate, solids_content })
 //
 // docs/case-file.md documents every key. The reader judges the form of the
 // values; check_case judges the values, and its problems are placed at the
@@ -49,7 +51,7 @@ using namespace case_file;
 
 constexpr std::string_view kSections[] = {"material", "layer",    "boundaries", "time",
                                           "paths",    "crust",    "filling",    "numerics",
-                                          "continuation", "loads"};
+                                          "continuation", "loads",    "pond"};
 
 // Finds a section of the file; a missing required one is reported.
 Section section(const toml::table& root, std::string_view name, Need need, Problems& problems) {
@@ -76,8 +78,8 @@ void report_unknown_sections(const toml::table& root, Problems& problems) {
                 "unknown " + std::string(node.is_table() ? "section [" : "key \"") +
                     std::string(key.str()) + (node.is_table() ? "]" : "\"") +
                     ": expected the sections [material], [layer], [boundaries], [time], "
-                    "[paths], [crust], [numerics], [continuation], the stages [[filling]] "
-                    "and the loads [[loads]]");
+                    "[paths], [crust], [numerics], [continuation], [pond], the stages "
+                    "[[filling]] and the loads [[loads]]");
   }
 }
 
@@ -249,6 +251,22 @@ FillingStage read_stage(Section s) {
     s.report_unknown({"at", "height"});
     return stage;
   }
+  if (s.has("dry_mass_rate")) {
+    if (s.has("rate")) {
+      s.problem("rate", "", ": a stage places a height (rate) or a dry mass (dry_mass_rate), "
+                            "not both");
+    }
+    if (s.has("material")) {
+      s.problem("material", "", ": a pond is filled with the one [material] of the case for now");
+    }
+    stage.kind = FillingStage::Kind::DryMass;
+    stage.begin = s.number(keys::begin, Need::Required);
+    stage.end = s.number(keys::end, Need::Required);
+    stage.dry_mass_rate = s.number(keys::dry_mass_rate, Need::Required);
+    stage.solids_content = s.number(keys::solids_content, Need::Required);
+    s.report_unknown({"begin", "end", "dry_mass_rate", "solids_content", "rate", "material"});
+    return stage;
+  }
   stage.kind = s.has("rate") ? FillingStage::Kind::Rate : FillingStage::Kind::Pause;
   stage.begin = s.number(keys::begin, Need::Required);
   stage.end = s.number(keys::end, Need::Required);
@@ -325,6 +343,26 @@ void read_loads(const toml::table& root, Problems& problems, std::vector<Load>& 
   }
 }
 
+// The basin of a pond: its plan area against elevation, its crest, the
+// length of a reporting period and the density of water.
+void read_pond(Section s, std::optional<Pond>& pond) {
+  if (!s.present()) return;
+  Pond p;
+  if (const auto area = s.pairs("area", "the plan area of the basin against elevation",
+                                "plan area", "area",
+                                "[[0.0, 40000.0], [5.0, 52000.0]]")) {
+    for (const auto& [z, a] : *area) p.area.push_back({z, a});
+  } else if (!s.has("area")) {
+    s.section_problem(" lacks the key area: expected [elevation, plan area] pairs such as "
+                      "[[0.0, 40000.0], [5.0, 52000.0]] (the plan area of the basin)");
+  }
+  if (s.has(keys::crest.name)) p.crest = s.number(keys::crest, Need::Optional);
+  p.period = s.number(keys::period, Need::Required);
+  p.water_density = s.number(keys::water_density, Need::Optional, p.water_density);
+  s.report_unknown({"area", "crest", "period", "water_density"});
+  pond = p;
+}
+
 // Stands for a profile that could not be read, so that the case stays a
 // continued one (and asks for no H0); its problems are those of the reader.
 void mark_unread_profile(Case& c) {
@@ -395,6 +433,7 @@ Case read_case_table(const toml::table& root, std::string_view name,
   read_crust(section(root, "crust", Need::Optional, problems), c.paths);
   read_numerics(section(root, "numerics", Need::Optional, problems), c.numerics);
   read_loads(root, problems, c.loads);
+  read_pond(section(root, "pond", Need::Optional, problems), c.pond);
 
   for (CaseProblem& problem : check_case(c)) problems.add_checked(std::move(problem));
   if (problems.any()) throw CaseError(problems.take());

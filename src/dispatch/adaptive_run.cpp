@@ -12,6 +12,7 @@
 #include "dispatch/adaptive_result.h"
 #include "dispatch/case_inputs.h"
 #include "output/record_writer.h"
+#include "pond/pond_filling.h"
 #include "run/dialogue.h"
 #include "run/run_folder.h"
 #include "run/run_state.h"
@@ -91,7 +92,9 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
     scheme.watcher = &*bridge;
   }
   // The scheme reads one list of output times: the listed ones and those of every.
-  Case listed = c;
+  // and a pond's stages by the dry tonne as the rate stages they raise the
+  // surface by.
+  Case listed = pond::as_rate_stages(c);
   listed.times.output = output_times(c.times);
   listed.times.every.reset();
   listed.times.until.reset();

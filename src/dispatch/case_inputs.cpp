@@ -67,6 +67,13 @@ void set_stages(const std::vector<FillingStage>& filling, RunInputs& in) {
         in.TEF[s] = stage.begin;
         in.FRH[s] = stage.height;
         break;
+      case FillingStage::Kind::DryMass:
+        // Its rise follows the basin: the run's echo gives its span, and
+        // only the adaptive scheme, which refines it, runs it.
+        in.TBF[s] = stage.begin;
+        in.TEF[s] = stage.end;
+        in.FRH[s] = 0.0;
+        break;
     }
   }
 }
