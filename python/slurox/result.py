@@ -9,6 +9,8 @@ PROFILE_COLUMNS = ("time", "node", "elevation", "void_ratio", "solid_content",
 HISTORY_COLUMNS = ("time", "height", "top_outflow", "bottom_outflow", "step", "iterations",
                    "time_step", "base_excess_pore_pressure", "water_balance_error",
                    "evaporated")
+PERIOD_COLUMNS = ("time", "surface", "dry_mass", "dry_density", "storage_left", "expelled_top",
+                  "expelled_base")
 SUMMARY_KEYS = ("ending", "status", "message", "scheme", "final_time", "final_height",
                 "steady_state_height", "solids_height", "top_outflow", "bottom_outflow",
                 "water_balance_error", "steps", "solves")
@@ -84,6 +86,18 @@ class Result:
         part of ``top_outflow``; 0 when the top does not evaporate)."""
         import pandas as pd
         return pd.DataFrame(self._data.history_columns(), columns=HISTORY_COLUMNS)
+
+    @functools.cached_property
+    def periods(self):
+        """A pond's reporting periods (empty without ``[pond]``), one row per
+        period as the basin stood at its end: ``time``, ``surface`` (the
+        deposit's elevation), ``dry_mass`` stored, ``dry_density`` (that mass
+        over the basin's volume below the surface), ``storage_left`` (the
+        volume from the surface to the crest; NaN without one), and the water
+        of the period expelled through the surface and the base,
+        ``expelled_top`` and ``expelled_base``, as volumes."""
+        import pandas as pd
+        return pd.DataFrame(self._data.periods_columns(), columns=PERIOD_COLUMNS)
 
     @functools.cached_property
     def final_elevation(self):

@@ -12,6 +12,7 @@
 #include "dispatch/adaptive_result.h"
 #include "dispatch/case_inputs.h"
 #include "output/record_writer.h"
+#include "pond/periods.h"
 #include "pond/pond_filling.h"
 #include "run/dialogue.h"
 #include "run/run_folder.h"
@@ -100,6 +101,7 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
   listed.times.until.reset();
   const adaptive::Solution solution = adaptive::solve(listed, scheme);
   Result result = result_of(c, solution);
+  result.periods = pond::periods_of(c, result);
   result.rewritten.top_code = inputs.inputs.top_code;
   result.rewritten.bottom_code = inputs.inputs.bottom_code;
   result.rewritten.desiccation_code = inputs.inputs.desiccation_code;

@@ -534,7 +534,17 @@ class Check {
           ": the legacy scheme keeps a column per unit area with no basin around it: a pond "
           "runs on the adaptive scheme ([numerics] scheme = \"adaptive\")");
     }
-    number(keys::period, p.period);
+    if (number(keys::period, p.period)) {
+      // A row of the periods table per period: as many as output times at most.
+      const std::vector<double> times = output_times(c_.times);
+      if (!times.empty() && std::isfinite(c_.times.start) &&
+          (times.back() - c_.times.start) / p.period > static_cast<double>(kMaxOutputTimes)) {
+        add("pond.period", number_text(p.period),
+            key_label("pond", "period") + " = " + number_text(p.period),
+            ": the run would report more than " + std::to_string(kMaxOutputTimes) +
+                " periods: give a longer period");
+      }
+    }
     number(keys::water_density, p.water_density);
     if (p.crest) number(keys::crest, *p.crest);
     const std::string label = key_label("pond", "area");

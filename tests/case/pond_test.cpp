@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ std::string pond_case(const std::string& pond, const std::string& stages) {
          "bottom = \"impervious\"\n[time]\nmax_step = 5.0\noutput = [50.0, 200.0, 400.0]\n"
          "[numerics]\nscheme = \"adaptive\"\nelements = 200\n" +
          pond + stages;
+}
+
+Case test_case_without_pond() {
+  Case c = parse_case(pond_case("", "[[filling]]\nbegin = 0.0\nend = 100.0\nrate = 0.01\n"),
+                      "plain.toml");
+  return c;
 }
 
 const std::string kWideningPond =
@@ -129,6 +136,43 @@ TEST(PondFilling, WideningBasinRunsBelowItsUnsettledFill) {
   const double surface = r.outputs.back().elevation.front();
   EXPECT_LT(surface, pond::unsettled_top(c));
   EXPECT_GT(surface, r.summary.solids_height);
+}
+
+// The periods table: a row per period, the last at the run's end; the dry
+// mass stored is the integral of the mass rate, the volumes of the periods
+// add up to the run's outflows over the plan area, and a deposit no looser
+// than E0 is no lighter than the solids at E0.
+TEST(PondPeriods, FollowTheRunAndTheMassRate) {
+  const std::string pond =
+      "[pond]\narea = [[0.0, 250.0], [30.0, 250.0]]\ncrest = 25.0\nperiod = 30.0\n";
+  const Case c = parse_case(
+      pond_case(pond, "[[filling]]\nbegin = 0.0\nend = 300.0\ndry_mass_rate = 1.5\n"
+                      "solids_content = 0.4\n"),
+      "pond.toml");
+  const Result r = run(c);
+  ASSERT_EQ(r.summary.ending, RunEnding::LastOutputTime) << r.message;
+  ASSERT_EQ(r.periods.size(), 14u);  // 13 periods of 30, then the end at 400
+  const double E0 = 5.0 * std::pow(0.1, -0.2);
+  const double loosest = 2.65 / (1.0 + E0);
+  double top = 0.0, base = 0.0;
+  for (std::size_t k = 0; k < r.periods.size(); ++k) {
+    const PeriodRow& p = r.periods[k];
+    EXPECT_DOUBLE_EQ(p.time, k + 1 < r.periods.size() ? 30.0 * (k + 1) : 400.0);
+    const double mass = 1.5 * std::min(p.time, 300.0);
+    EXPECT_NEAR(p.dry_mass, mass, 1e-12 * mass);
+    EXPECT_GE(p.dry_density, loosest * (1.0 - 1e-9)) << "period " << k + 1;
+    EXPECT_LE(p.dry_density, 2.65 / (1.0 + c.layer.ME));
+    ASSERT_TRUE(p.storage_left);
+    EXPECT_NEAR(*p.storage_left, 250.0 * (25.0 - p.surface), 1e-9);
+    EXPECT_GE(p.expelled_top, 0.0);
+    top += p.expelled_top;
+    base += p.expelled_base;
+  }
+  EXPECT_NEAR(r.periods.back().surface, r.history.back().height, 1e-12);
+  EXPECT_NEAR(top, 250.0 * r.history.back().top_outflow, 1e-9 * (1.0 + top));
+  EXPECT_EQ(base, 0.0);  // an impervious base
+  EXPECT_GT(top, 0.0);
+  EXPECT_TRUE(run(test_case_without_pond()).periods.empty());
 }
 
 struct Refusal {
