@@ -587,6 +587,15 @@ class Check {
               number_text(basin.bottom()));
       return;
     }
+    // Each rate piece of a stage by the dry tonne takes a cell at least.
+    if (const std::size_t pieces = pond::as_rate_stages(c_).filling.size();
+        pieces > static_cast<std::size_t>(c_.numerics.elements)) {
+      add("pond.period", number_text(p.period),
+          key_label("pond", "period") + " = " + number_text(p.period),
+          ": the filling runs as " + std::to_string(pieces) + " rate stages, one a period where "
+          "the basin widens, more than the " + std::to_string(c_.numerics.elements) +
+          " cells of the column: give a longer period or more [numerics] elements");
+    }
     if (const double top = pond::unsettled_top(c_); top > basin.top()) {
       add("pond.area", "", label,
           ": the fill placed at E0 would reach " + number_text(top) +

@@ -48,13 +48,21 @@ double follow(const Case& c, Emit emit) {
       const double span_top = basin.elevation_of(volume + flow * (end - stage.begin));
       const bool constant = basin.area_at(top) == basin.area_at(span_top) &&
                             basin.area_at(mid) == basin.area_at(top);
-      const std::int32_t pieces =
-          constant ? 1
-                   : std::clamp(static_cast<std::int32_t>(std::ceil((end - t) / c.pond->period)),
-                                std::int32_t{1}, kMostPieces);
-      for (std::int32_t k = 0; k < pieces; ++k) {
-        const double a = t + (end - t) * k / pieces;
-        const double b = k + 1 == pieces ? end : t + (end - t) * (k + 1) / pieces;
+      // Where the area changes, the pieces end at every period's end as
+      // well, so that the periods table finds the fill exact there.
+      std::vector<double> cuts{t};
+      if (!constant) {
+        const double start = c.times.start, period = c.pond->period;
+        for (double k = std::floor((t - start) / period) + 1.0;; k += 1.0) {
+          const double cut = start + k * period;
+          if (!(cut < end)) break;
+          if (cut > t) cuts.push_back(cut);
+        }
+      }
+      cuts.push_back(end);
+      for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const double a = cuts[k];
+        const double b = cuts[k + 1];
         const double rise = basin.elevation_of(volume + flow * (b - stage.begin)) - top;
         FillingStage piece;
         piece.kind = FillingStage::Kind::Rate;
@@ -75,7 +83,7 @@ double follow(const Case& c, Emit emit) {
 double solids_density(const Case& c) { return c.material.GS * c.pond->water_density; }
 
 Case as_rate_stages(const Case& c) {
-  if (!c.pond) return c;
+  if (!c.pond || c.pond->area.size() < 2) return c;
   Case r = c;
   r.filling.clear();
   follow(c, [&](const FillingStage& s) { r.filling.push_back(s); });

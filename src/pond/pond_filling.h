@@ -5,16 +5,12 @@
 // where the surface is. The rise is followed as the basin holds the fill
 // placed at E0 (the settlement of the deposit below is left out of the area
 // the rise is taken at): exact within a segment of the table of constant
-// area, where the stage stays one rate stage, and elsewhere in pieces of at
-// most one period (and at most kMostPieces of a segment), exact at their ends.
-
-#include <cstdint>
+// area, where the stage stays one rate stage, and elsewhere in pieces that
+// end at every period's end (start + k period), exact at their ends.
 
 #include "slurox/case.hpp"
 
 namespace slurox::pond {
-
-inline constexpr std::int32_t kMostPieces = 20;
 
 // The density of the solids, GS times that of water.
 double solids_density(const Case& c);
