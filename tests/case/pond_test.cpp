@@ -136,6 +136,15 @@ TEST(PondFilling, WideningBasinRunsBelowItsUnsettledFill) {
   const double surface = r.outputs.back().elevation.front();
   EXPECT_LT(surface, pond::unsettled_top(c));
   EXPECT_GT(surface, r.summary.solids_height);
+  // Every period's dry mass is the integral of the mass rate, where the basin
+  // widens too.
+  ASSERT_FALSE(r.periods.empty());
+  for (const PeriodRow& p : r.periods) {
+    const double mass = 2.0 * std::min(p.time, 150.0) +
+                        3.5 * std::clamp(p.time - 200.0, 0.0, 100.0);
+    EXPECT_NEAR(p.dry_mass, mass, 1e-12 * mass) << "period ending at " << p.time;
+    EXPECT_LT(p.surface, 22.0);
+  }
 }
 
 // The periods table: a row per period, the last at the run's end; the dry
