@@ -165,9 +165,26 @@ void write_case_description(std::ostream& out, const Case& run_case) {
   line.more("VT (evaporation)", number_text(in.VT));
   line.more("HB (base head)", number_text(in.HB));
   line.more("VB (base velocity)", number_text(in.VB));
-  if (in.NS > 0) {
+  if (in.NS > 0 && run_case.pond) {
+    // The run places a pond's stages by the dry tonne as rate stages of height.
+    out << "Filling schedule, " << run_case.filling.size() << " stages, run as NS = " << in.NS
+        << " stages of height at E0:\n";
+    write_stages(line, run_case);
+  } else if (in.NS > 0) {
     out << "Filling schedule, NS = " << in.NS << " stages:\n";
     write_stages(line, run_case);
+  }
+  if (run_case.pond) {
+    const Pond& pond = *run_case.pond;
+    out << "Pond:\n";
+    std::string area;
+    for (const AreaPoint& p : pond.area) {
+      area += (area.empty() ? "" : ", ") + number_text(p.area) + " at " + number_text(p.elevation);
+    }
+    line.more("plan area", area);
+    if (pond.crest) line.more("crest", number_text(*pond.crest));
+    line.more("period", number_text(pond.period));
+    line.more("water_density", number_text(pond.water_density));
   }
   write_loads(out, line, run_case);
   if (run_case.paths.crust) {
