@@ -10,6 +10,7 @@
 
 #include "adaptive/one_material.h"
 #include "cli/material_description.h"
+#include "pond/pond_filling.h"
 #include "cli/number_text.h"
 #include "model/given_height.h"
 #include "slurox/capacities.h"
@@ -84,6 +85,12 @@ void write_stages(Lines& line, const Case& run_case) {
       case FillingStage::Kind::Layer:
         line.more(name, "a layer of " + number_text(stage.height) + " at E0, placed at " +
                             number_text(stage.begin));
+        break;
+      case FillingStage::Kind::DryMass:
+        line.more(name, "from " + number_text(stage.begin) + " to " + number_text(stage.end) +
+                            " by the dry mass " + number_text(stage.dry_mass_rate) +
+                            " per unit time, at the solids content " +
+                            number_text(stage.solids_content));
         break;
     }
   }
@@ -224,9 +231,26 @@ void write_case_description(std::ostream& out, const Case& given) {
   line.more("VT (evaporation)", number_text(in.VT));
   line.more("HB (base head)", number_text(in.HB));
   line.more("VB (base velocity)", number_text(in.VB));
-  if (run_case.is_staged()) {
+  if (run_case.is_staged() && run_case.pond) {
+    // The run places a pond's stages by the dry tonne as rate stages of height.
+    out << "Filling schedule, " << run_case.filling.size() << " stages, run as NS = "
+        << pond::as_rate_stages(run_case).filling.size() << " stages of height at E0:\n";
+    write_stages(line, run_case);
+  } else if (run_case.is_staged()) {
     out << "Filling schedule, NS = " << run_case.filling.size() << " stages:\n";
     write_stages(line, run_case);
+  }
+  if (run_case.pond) {
+    const Pond& pond = *run_case.pond;
+    out << "Pond:\n";
+    std::string area;
+    for (const AreaPoint& p : pond.area) {
+      area += (area.empty() ? "" : ", ") + number_text(p.area) + " at " + number_text(p.elevation);
+    }
+    line.more("plan area", area);
+    if (pond.crest) line.more("crest", number_text(*pond.crest));
+    line.more("period", number_text(pond.period));
+    line.more("water_density", number_text(pond.water_density));
   }
   write_loads(out, line, run_case);
   if (run_case.paths.crust) {

@@ -94,6 +94,18 @@ void write_history_csv(std::ostream& out, const Result& result, const Units& uni
   }
 }
 
+void write_periods_csv(std::ostream& out, const Result& result, const Units& units) {
+  constexpr Quantity V = Quantity::Volume;
+  write_units_line(out, units, {T, L, Quantity::Mass, Quantity::Density, V, V, V});
+  out << "time,surface,dry_mass,dry_density,storage_left,expelled_top,expelled_base\n";
+  for (const PeriodRow& row : result.periods) {
+    out << number_text(row.time) << ',' << number_text(row.surface) << ','
+        << number_text(row.dry_mass) << ',' << number_text(row.dry_density) << ','
+        << optional_field(row.storage_left) << ',' << number_text(row.expelled_top) << ','
+        << number_text(row.expelled_base) << '\n';
+  }
+}
+
 void write_timeseries_csv(std::ostream& out, const Result& result, const Units& units) {
   write_units_line(out, units, {T, L});
   out << "time,height\n";
@@ -126,6 +138,7 @@ bool write_csv_files(const std::filesystem::path& directory, const Result& resul
   write("history.csv", write_history_csv);
   write("timeseries.csv", write_timeseries_csv);
   if (result.steady_state) write("steady_state.csv", write_steady_state_csv);
+  if (!result.periods.empty()) write("periods.csv", write_periods_csv);
   return written;
 }
 

@@ -19,6 +19,10 @@
 //                   base_excess_pore_pressure
 //                   every accepted step (the excess empty where the run gives none)
 //   timeseries.csv  time,height                      (one line per output)
+//   periods.csv     time,surface,dry_mass,dry_density,storage_left,expelled_top,
+//                   expelled_base
+//                   a pond's periods (Result::periods), storage_left empty
+//                   without a crest
 //   schedule.csv    time,placed_height               (a staged run: the corners of the
 //                                                     height its schedule places)
 
@@ -33,6 +37,7 @@
 namespace slurox::cli {
 
 void write_profiles_csv(std::ostream& out, const Result& result, const Units& units = {});
+void write_periods_csv(std::ostream& out, const Result& result, const Units& units = {});
 void write_steady_state_csv(std::ostream& out, const Result& result, const Units& units = {});
 void write_history_csv(std::ostream& out, const Result& result, const Units& units = {});
 void write_timeseries_csv(std::ostream& out, const Result& result, const Units& units = {});

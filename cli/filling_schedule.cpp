@@ -1,10 +1,14 @@
 #include "cli/filling_schedule.h"
 
+#include "pond/pond_filling.h"
+
 namespace slurox::cli {
 
-std::vector<PlacedHeight> placed_heights(const Case& c) {
+std::vector<PlacedHeight> placed_heights(const Case& given) {
   std::vector<PlacedHeight> corners;
-  if (!c.is_staged()) return corners;
+  if (!given.is_staged()) return corners;
+  // A pond's stages by the dry tonne as the rate stages the run places.
+  const Case c = pond::as_rate_stages(given);
   double placed = 0.0;
   corners.push_back({c.times.start, placed});
   for (const FillingStage& stage : c.filling) {
@@ -25,6 +29,7 @@ std::vector<PlacedHeight> placed_heights(const Case& c) {
         rise = stage.height;
         break;
       case FillingStage::Kind::Pause:
+      case FillingStage::Kind::DryMass:  // run as rate stages, above
         continue;
     }
     if (corners.back().time != begin) corners.push_back({begin, placed});

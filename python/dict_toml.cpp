@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::string_view kOrder[] = {"material", "layer",  "boundaries", "time",
                                        "filling",  "loads",  "paths",      "crust",
-                                       "numerics", "continuation"};
+                                       "numerics", "continuation", "pond"};
 
 // The deepest nesting of tables and arrays a dictionary may hold, the whole
 // counted: a case nests four deep (the whole, a section, its profile, a pair;

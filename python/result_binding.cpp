@@ -115,6 +115,31 @@ py::dict history_columns(const std::vector<HistoryRow>& history) {
   return d;
 }
 
+// A pond's periods; storage_left is NaN without a crest.
+py::dict periods_columns(const std::vector<PeriodRow>& periods) {
+  const auto n = static_cast<py::ssize_t>(periods.size());
+  py::array_t<double> time(n), surface(n), mass(n), density(n), storage(n), top(n), base(n);
+  for (py::ssize_t i = 0; i < n; ++i) {
+    const PeriodRow& p = periods[static_cast<std::size_t>(i)];
+    time.mutable_at(i) = p.time;
+    surface.mutable_at(i) = p.surface;
+    mass.mutable_at(i) = p.dry_mass;
+    density.mutable_at(i) = p.dry_density;
+    storage.mutable_at(i) = p.storage_left.value_or(kNaN);
+    top.mutable_at(i) = p.expelled_top;
+    base.mutable_at(i) = p.expelled_base;
+  }
+  py::dict d;
+  d["time"] = time;
+  d["surface"] = surface;
+  d["dry_mass"] = mass;
+  d["dry_density"] = density;
+  d["storage_left"] = storage;
+  d["expelled_top"] = top;
+  d["expelled_base"] = base;
+  return d;
+}
+
 }  // namespace
 
 void bind_result(py::module_& m) {
@@ -140,6 +165,7 @@ void bind_result(py::module_& m) {
              return profile_columns({&*r.steady_state});
            })
       .def("history_columns", [](const Result& r) { return history_columns(r.history); })
+      .def("periods_columns", [](const Result& r) { return periods_columns(r.periods); })
       .def_property_readonly("final_elevation",
                              [](const Result& r) {
                                return array_of<double>(r.final_column.elevation);

@@ -152,9 +152,12 @@ struct Times {
   bool operator==(const Times&) const = default;
 };
 
-// One stage of a filling schedule: soil at E0 placed on top.
+// One stage of a filling schedule: soil at E0 placed on top. A stage by the
+// dry tonne (DryMass, in a case with a [pond]) places dry_mass_rate of
+// solids per unit time over the whole basin: its surface rises by what it
+// places over the plan area there.
 struct FillingStage {
-  enum class Kind { Rate, Pause, Layer };
+  enum class Kind { Rate, Pause, Layer, DryMass };
   Kind kind = Kind::Rate;
   double begin = 0.0;   // a layer: begin == end, the time it is placed
   double end = 0.0;
@@ -164,6 +167,8 @@ struct FillingStage {
   // one-material case's soil, at E0).
   std::string material{};
   std::optional<double> void_ratio{};
+  double dry_mass_rate = 0.0;   // DryMass: mass of solids per unit time, > 0
+  double solids_content = 0.0;  // DryMass: solids over slurry by mass as deposited, in (0, 1)
   bool operator==(const FillingStage&) const = default;
 };
 
@@ -217,6 +222,26 @@ struct ProfilePoint {
   double elevation = 0.0;
   double void_ratio = 0.0;  // e, not divided by E0
   bool operator==(const ProfilePoint&) const = default;
+};
+
+// A point of a basin's plan area against elevation.
+struct AreaPoint {
+  double elevation = 0.0;
+  double area = 0.0;  // > 0, in the length unit squared
+  bool operator==(const AreaPoint&) const = default;
+};
+
+// The basin a pond is filled in: its plan area, linear between the points of
+// `area` (2 or more, rising in elevation, the column's base within them), in
+// the elevations of the column. The column stays one-dimensional per unit
+// area; the area turns a dry mass into a rise and volumes per unit area into
+// volumes (the adaptive scheme only).
+struct Pond {
+  std::vector<AreaPoint> area;
+  std::optional<double> crest;  // the elevation the storage left is measured against
+  double period = 0.0;          // the length of a reporting period, > 0
+  double water_density = 1.0;   // mass per volume of water; the solids' is GS times it
+  bool operator==(const Pond&) const = default;
 };
 
 enum class Scheme { Legacy, Adaptive };
@@ -274,6 +299,8 @@ struct Case {
   std::map<std::string, MaterialLaws> materials;
   std::vector<DepositLayer> deposit;
   Units units;
+  // The basin of a pond, whose stages may place soil by the dry tonne.
+  std::optional<Pond> pond;
 
   // Equal members, the folder of continued_from included.
   bool operator==(const Case&) const = default;

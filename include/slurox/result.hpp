@@ -123,6 +123,22 @@ struct HistoryRow {
   double evaporated = 0.0;
 };
 
+// One reporting period of a pond (a case with [pond]), as the basin stood at
+// its end: volumes in the length unit cubed, masses in that of the dry mass
+// rate. The volumes of a period are those of the column per unit area times
+// the plan area they cross: at the surface (the mean of the period's start
+// and end) for the top, at the base for the base.
+struct PeriodRow {
+  double time = 0.0;      // the end of the period: start + k period, or the end of the run
+  double surface = 0.0;   // the elevation of the deposit's surface
+  double dry_mass = 0.0;  // the dry solids stored
+  // The dry mass over the basin's volume between the base and the surface.
+  double dry_density = 0.0;
+  std::optional<double> storage_left;  // the basin's volume from the surface to its crest
+  double expelled_top = 0.0;   // water expelled through the surface in the period
+  double expelled_base = 0.0;  // water expelled through the base in the period
+};
+
 // The column at the end of the run, every node from the bottom up (the nodes
 // of a boundary refinement included; the adaptive scheme: every face of its
 // last output).
@@ -153,6 +169,7 @@ struct Result {
   std::optional<Profile> steady_state;
   std::vector<HistoryRow> history;  // every accepted step
   FinalColumn final_column;         // empty when the run stopped before its column was built
+  std::vector<PeriodRow> periods;   // a pond's periods; empty without [pond]
   RewrittenInputs rewritten;
 };
 

@@ -22,6 +22,9 @@ enum class Quantity {
   Time,           // times, time steps
   Velocity,       // conductivity, rates of filling and evaporation
   UnitWeight,     // GW
+  Volume,         // a pond's volumes: length cubed
+  Mass,           // a pond's dry mass: the unit of water_density times a volume
+  Density,        // a pond's dry density: mass per volume
   Dimensionless,  // void ratio, solid content, GS, exponents
 };
 

@@ -11,7 +11,7 @@ import re
 from slurox.errors import CaseError, CaseProblem
 
 SECTIONS = ("material", "layer", "boundaries", "time", "filling", "loads", "paths", "crust",
-            "numerics", "continuation", "water", "materials", "deposit")
+            "numerics", "continuation", "water", "materials", "deposit", "pond")
 
 # The keys of a named material itself; any other constant is of one of its laws.
 _MATERIAL_KEYS = ("GS", "compressibility", "permeability", "preconsolidation", "ocr", "ME")
@@ -28,6 +28,7 @@ _KEYS = {
     "crust": ("A2", "B2", "a", "b", "c", "d", "ETA", "CV"),
     "numerics": ("scheme", "elements", "rtol", "atol", "error_estimate"),
     "continuation": ("profile", "continue_from"),
+    "pond": ("area", "crest", "period", "water_density"),
 }
 # Each key of a case file belongs to one section only.
 SECTION_OF_KEY = {key: section for section, keys in _KEYS.items() for key in keys}

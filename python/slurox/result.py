@@ -11,6 +11,8 @@ PROFILE_COLUMNS = ("time", "node", "elevation", "void_ratio", "solid_content",
 HISTORY_COLUMNS = ("time", "height", "top_outflow", "bottom_outflow", "step", "iterations",
                    "time_step", "base_excess_pore_pressure", "water_balance_error",
                    "evaporated")
+PERIOD_COLUMNS = ("time", "surface", "dry_mass", "dry_density", "storage_left", "expelled_top",
+                  "expelled_base")
 # The summary's fields, named once in the library for every writer of a summary.
 SUMMARY_KEYS = tuple(name for name, _ in _slurox.summary_fields)
 
@@ -85,6 +87,18 @@ class Result:
         part of ``top_outflow``; 0 when the top does not evaporate)."""
         import pandas as pd
         return pd.DataFrame(self._data.history_columns(), columns=HISTORY_COLUMNS)
+
+    @functools.cached_property
+    def periods(self):
+        """A pond's reporting periods (empty without ``[pond]``), one row per
+        period as the basin stood at its end: ``time``, ``surface`` (the
+        deposit's elevation), ``dry_mass`` stored, ``dry_density`` (that mass
+        over the basin's volume below the surface), ``storage_left`` (the
+        volume from the surface to the crest; NaN without one), and the water
+        of the period expelled through the surface and the base,
+        ``expelled_top`` and ``expelled_base``, as volumes."""
+        import pandas as pd
+        return pd.DataFrame(self._data.periods_columns(), columns=PERIOD_COLUMNS)
 
     @functools.cached_property
     def final_elevation(self):

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -97,6 +98,12 @@ void write_filling(CaseEntries& out, const std::vector<FillingStage>& filling) {
         out.number("end", stage.end);
         write_stage_material(stage, out);
         break;
+      case FillingStage::Kind::DryMass:
+        out.number("begin", stage.begin);
+        out.number("end", stage.end);
+        out.number("dry_mass_rate", stage.dry_mass_rate);
+        out.number("solids_content", stage.solids_content);
+        break;
     }
   }
 }
@@ -161,6 +168,18 @@ void write_profile(CaseEntries& out, const std::vector<ProfilePoint>& profile) {
   out.profile("profile", profile);
 }
 
+// The plan area goes down as pairs of numbers, as a profile does.
+void write_pond(CaseEntries& out, const std::optional<Pond>& pond) {
+  if (!pond) return;
+  out.section("pond");
+  std::vector<ProfilePoint> pairs;
+  for (const AreaPoint& p : pond->area) pairs.push_back({p.elevation, p.area});
+  out.profile("area", pairs);
+  if (pond->crest) out.number("crest", *pond->crest);
+  out.number("period", pond->period);
+  out.number("water_density", pond->water_density);
+}
+
 }  // namespace
 
 void write_case_entries(const Case& c, CaseEntries& out) {
@@ -177,6 +196,7 @@ void write_case_entries(const Case& c, CaseEntries& out) {
   write_numerics(out, c.numerics);
   write_units(out, c.units);
   write_profile(out, c.profile);
+  write_pond(out, c.pond);
 }
 
 }  // namespace slurox::case_file

@@ -312,12 +312,15 @@ class Section {
     return std::nullopt;
   }
 
-  // An array of [elevation, void ratio] pairs, as given; a pair that is not
-  // two numbers reads as two NaN.
-  std::optional<std::vector<std::pair<double, double>>> pairs(std::string_view key,
-                                                              std::string_view meaning) {
-    const std::string expected = "an array of [elevation, void ratio] pairs such as "
-                                 "[[0.0, 3.5], [1.0, 4.2]]";
+  // An array of [elevation, void ratio] pairs (or of [elevation, `second`]
+  // pairs, `second_key` naming the second in keys, and `example` one such
+  // array), as given; a pair that is not two numbers reads as two NaN.
+  std::optional<std::vector<std::pair<double, double>>> pairs(
+      std::string_view key, std::string_view meaning, std::string_view second = "void ratio",
+      std::string_view second_key = "void_ratio",
+      std::string_view example = "[[0.0, 3.5], [1.0, 4.2]]") {
+    const std::string expected = "an array of [elevation, " + std::string(second) +
+                                 "] pairs such as " + std::string(example);
     const toml::node* node = lookup(key, false, expected, meaning);
     if (!node) return std::nullopt;
     const toml::array* array = node->as_array();
@@ -338,7 +341,7 @@ class Section {
           !pair->get(1)->is_number()) {
         problems_.at(item.source(), item_key, "",
                      label_of(key) + ", pair " + std::to_string(i + 1),
-                     ": expected [elevation, void ratio], two numbers, found " +
+                     ": expected [elevation, " + std::string(second) + "], two numbers, found " +
                          (pair ? "an array of " + std::to_string(pair->size()) +
                                      (pair->size() == 1 ? " entry" : " entries")
                                : found(item)));
@@ -346,7 +349,7 @@ class Section {
         continue;
       }
       problems_.remember(item_key + ".elevation", pair->get(0)->source());
-      problems_.remember(item_key + ".void_ratio", pair->get(1)->source());
+      problems_.remember(item_key + "." + std::string(second_key), pair->get(1)->source());
       values.emplace_back(pair->get(0)->value<double>().value_or(kNotRead),
                           pair->get(1)->value<double>().value_or(kNotRead));
     }

@@ -21,6 +21,8 @@
 //                  preconsolidation ocr ME
 //   [[deposit]]    material height initial void_ratio     (from the base up)
 // and a filling stage may name the material it places and its void_ratio.
+//   [pond]         area = [[elevation, plan area], ...] crest period water_density
+//                  (its stages may be { begin, end, dry_mass_rate, solids_content })
 //
 // docs/case-file.md documents every key. The reader judges the form of the
 // values; check_case judges the values, and its problems are placed at the
@@ -59,7 +61,7 @@ using namespace case_file;
 constexpr std::string_view kSections[] = {"material", "layer",    "boundaries", "time",
                                           "paths",    "crust",    "filling",    "numerics",
                                           "continuation", "loads", "water", "materials",
-                                          "deposit", "units"};
+                                          "deposit", "units", "pond"};
 
 // Finds a section of the file; a missing required one is reported.
 Section section(const toml::table& root, std::string_view name, Need need, Problems& problems) {
@@ -87,8 +89,8 @@ void report_unknown_sections(const toml::table& root, Problems& problems) {
                     std::string(key.str()) + (node.is_table() ? "]" : "\"") +
                     ": expected the sections [material], [layer], [boundaries], [time], "
                     "[paths], [crust], [numerics], [continuation], [units], [water], "
-                    "[materials.NAME], the stages [[filling]], the layers [[deposit]] and the loads "
-                    "[[loads]]");
+                    "[materials.NAME], [pond], the stages [[filling]], the layers [[deposit]] and "
+                    "the loads [[loads]]");
   }
 }
 
@@ -275,6 +277,22 @@ FillingStage read_stage(Section s) {
     s.report_unknown({"at", "height", "material", "void_ratio"});
     return stage;
   }
+  if (s.has("dry_mass_rate")) {
+    if (s.has("rate")) {
+      s.problem("rate", "", ": a stage places a height (rate) or a dry mass (dry_mass_rate), "
+                            "not both");
+    }
+    if (s.has("material")) {
+      s.problem("material", "", ": a pond is filled with the one [material] of the case for now");
+    }
+    stage.kind = FillingStage::Kind::DryMass;
+    stage.begin = s.number(keys::begin, Need::Required);
+    stage.end = s.number(keys::end, Need::Required);
+    stage.dry_mass_rate = s.number(keys::dry_mass_rate, Need::Required);
+    stage.solids_content = s.number(keys::solids_content, Need::Required);
+    s.report_unknown({"begin", "end", "dry_mass_rate", "solids_content", "rate", "material"});
+    return stage;
+  }
   stage.kind = s.has("rate") ? FillingStage::Kind::Rate : FillingStage::Kind::Pause;
   stage.begin = s.number(keys::begin, Need::Required);
   stage.end = s.number(keys::end, Need::Required);
@@ -350,6 +368,26 @@ void read_loads(const toml::table& root, Problems& problems, std::vector<Load>& 
     loads.push_back(read_load(
         Section(entries->get(i)->as_table(), "loads " + n, "loads[" + n + "]", problems)));
   }
+}
+
+// The basin of a pond: its plan area against elevation, its crest, the
+// length of a reporting period and the density of water.
+void read_pond(Section s, std::optional<Pond>& pond) {
+  if (!s.present()) return;
+  Pond p;
+  if (const auto area = s.pairs("area", "the plan area of the basin against elevation",
+                                "plan area", "area",
+                                "[[0.0, 40000.0], [5.0, 52000.0]]")) {
+    for (const auto& [z, a] : *area) p.area.push_back({z, a});
+  } else if (!s.has("area")) {
+    s.section_problem(" lacks the key area: expected [elevation, plan area] pairs such as "
+                      "[[0.0, 40000.0], [5.0, 52000.0]] (the plan area of the basin)");
+  }
+  if (s.has(keys::crest.name)) p.crest = s.number(keys::crest, Need::Optional);
+  p.period = s.number(keys::period, Need::Required);
+  p.water_density = s.number(keys::water_density, Need::Optional, p.water_density);
+  s.report_unknown({"area", "crest", "period", "water_density"});
+  pond = p;
 }
 
 // Stands for a profile that could not be read, so that the case stays a
@@ -441,6 +479,7 @@ Case read_case_table(const toml::table& root, std::string_view name,
   read_numerics(section(root, "numerics", Need::Optional, problems), c.numerics);
   read_loads(root, problems, c.loads);
   read_units(section(root, "units", Need::Optional, problems), c.units);
+  read_pond(section(root, "pond", Need::Optional, problems), c.pond);
 
   for (CaseProblem& problem : check_case(c)) problems.add_checked(std::move(problem));
   if (problems.any()) throw CaseError(problems.take());

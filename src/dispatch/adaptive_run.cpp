@@ -10,6 +10,8 @@
 #include "dispatch/adaptive_result.h"
 #include "dispatch/case_echo.h"
 #include "output/record_writer.h"
+#include "pond/periods.h"
+#include "pond/pond_filling.h"
 #include "run/run_folder.h"
 #include "run/run_state.h"
 #include "run/session_files.h"
@@ -73,7 +75,8 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
                                  " LAYERS OF", static_cast<std::int32_t>(c.materials.size()),
                                  " MATERIALS"});
   } else {
-    write_case_echo(files.input, c);
+    // A pond's stages by the dry tonne as the rate stages the run places.
+    write_case_echo(files.input, pond::as_rate_stages(c));
   }
   output::write_free(console, {"THE ADAPTIVE SCHEME: CELLS", c.numerics.elements, " RTOL",
                                c.numerics.rtol, " ATOL", c.numerics.atol});
@@ -86,12 +89,15 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
     scheme.watcher = &*bridge;
   }
   // The scheme reads one list of output times: the listed ones and those of every.
-  Case listed = c;
+  // and a pond's stages by the dry tonne as the rate stages they raise the
+  // surface by.
+  Case listed = pond::as_rate_stages(c);
   listed.times.output = output_times(c.times);
   listed.times.every.reset();
   listed.times.until.reset();
   const adaptive::Solution solution = adaptive::solve(listed, scheme);
   Result result = result_of(c, solution);
+  result.periods = pond::periods_of(c, result);
   const RewrittenCodes codes = rewritten_codes(c);
   result.rewritten.top_code = codes.top_code;
   result.rewritten.bottom_code = codes.bottom_code;

@@ -56,6 +56,10 @@ void write_stages(std::ostream& input, const std::vector<FillingStage>& filling)
       case FillingStage::Kind::Layer:
         write_record(input, kStageRecord, {stage.begin, stage.begin, stage.height});
         break;
+      case FillingStage::Kind::DryMass:
+        // A pond's stages reach the echo as the rate stages the run places
+        // (pond::as_rate_stages), never as they are given.
+        break;
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include "model/given_height.h"
 #include "model/number_text.h"
+#include "pond/pond_filling.h"
 
 namespace slurox::case_file {
 namespace {
@@ -68,6 +69,13 @@ void set_stages(const std::vector<FillingStage>& filling, RunInputs& in) {
         in.TEF[s] = stage.begin;
         in.FRH[s] = stage.height;
         break;
+      case FillingStage::Kind::DryMass:
+        // Not met once a pond's stages are its rate stages: a span that
+        // places nothing the legacy tables could hold.
+        in.TBF[s] = stage.begin;
+        in.TEF[s] = stage.end;
+        in.FRH[s] = 0.0;
+        break;
     }
   }
 }
@@ -120,7 +128,8 @@ CaseInputs inputs_of(const Case& c) {
   run.inputs.ME = c.layer.ME;
   set_boundaries(c.boundaries, run.inputs);
   set_times(c.times, run.inputs);
-  set_stages(c.filling, run.inputs);
+  // A pond's stages by the dry tonne as the rate stages the run places.
+  set_stages(c.pond ? pond::as_rate_stages(c).filling : c.filling, run.inputs);
   set_paths(c.paths, run);
   set_column(c, run);
   run.inputs.legacy_rules = false;

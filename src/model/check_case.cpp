@@ -21,6 +21,8 @@
 #include "model/check_materials.h"
 #include "model/key_rules.h"
 #include "model/number_text.h"
+#include "pond/basin.h"
+#include "pond/pond_filling.h"
 #include "material/constitutive.h"
 #include "material/real_power.h"
 #include "slurox/case.hpp"
@@ -63,6 +65,7 @@ class Check {
     filling();
     loads();
     profile();
+    pond();
     numerics();
     units();
     return std::move(problems_);
@@ -155,7 +158,8 @@ class Check {
       return;
     }
     if (c_.is_staged() && l.H0 == 0.0) {
-      if (c_.filling.front().kind != FillingStage::Kind::Rate) {
+      if (c_.filling.front().kind != FillingStage::Kind::Rate &&
+          c_.filling.front().kind != FillingStage::Kind::DryMass) {
         add("layer.H0", "0", key_label("layer", "H0") + " = 0",
             ": a pond that starts empty needs a first filling stage that places soil at a rate "
             "(a pause or a layer first would leave nothing to start from)");
@@ -490,8 +494,119 @@ class Check {
                 "its height as [layer] H0, or begin with a rate or a pause");
           }
           break;
+        case FillingStage::Kind::DryMass:
+          dry_mass_stage(stage, label, key);
+          break;
       }
       stage_order(i, stage, label, key);
+    }
+  }
+
+  // A stage by the dry tonne: a span, a mass rate and the slurry's solids
+  // content, in a case with a basin to spread it over.
+  void dry_mass_stage(const FillingStage& stage, const std::string& label,
+                      const std::string& key) {
+    const bool begin = number(keys::begin, stage.begin, label, key);
+    const bool end = number(keys::end, stage.end, label, key);
+    if (begin && end && !(stage.end > stage.begin)) {
+      add(key + ".end", number_text(stage.end),
+          key_label(label, "end") + " = " + number_text(stage.end),
+          " is not after begin = " + number_text(stage.begin) + ": a stage ends after it begins");
+    }
+    number(keys::dry_mass_rate, stage.dry_mass_rate, label, key);
+    if (number(keys::solids_content, stage.solids_content, label, key) &&
+        !(stage.solids_content < 1.0)) {
+      add(key + ".solids_content", number_text(stage.solids_content),
+          key_label(label, "solids_content") + " = " + number_text(stage.solids_content),
+          " is out of range: expected a number in (0, 1) (" +
+              std::string(keys::solids_content.meaning) + ")");
+    }
+    if (!c_.pond) {
+      add(key + ".dry_mass_rate", number_text(stage.dry_mass_rate),
+          key_label(label, "dry_mass_rate") + " = " + number_text(stage.dry_mass_rate),
+          ": a stage by the dry tonne needs the basin it fills: give its plan area as [pond] "
+          "area");
+    }
+  }
+
+  // The basin: a plan area table rising in elevation with every area > 0,
+  // the column standing on it and the fill staying within it; the legacy
+  // scheme runs no basin.
+  void pond() {
+    if (!c_.pond) return;
+    const Pond& p = *c_.pond;
+    if (c_.numerics.scheme == Scheme::Legacy) {
+      add("pond", "", "[pond]",
+          ": the legacy scheme keeps a column per unit area with no basin around it: a pond "
+          "runs on the adaptive scheme ([numerics] scheme = \"adaptive\")");
+    }
+    if (number(keys::period, p.period)) {
+      // A row of the periods table per period: as many as output times at most.
+      const std::vector<double> times = output_times(c_.times);
+      if (!times.empty() && std::isfinite(c_.times.start) &&
+          (times.back() - c_.times.start) / p.period > static_cast<double>(kMaxOutputTimes)) {
+        add("pond.period", number_text(p.period),
+            key_label("pond", "period") + " = " + number_text(p.period),
+            ": the run would report more than " + std::to_string(kMaxOutputTimes) +
+                " periods: give a longer period");
+      }
+    }
+    number(keys::water_density, p.water_density);
+    if (p.crest) number(keys::crest, *p.crest);
+    const std::string label = key_label("pond", "area");
+    if (p.area.size() < 2) {
+      add("pond.area", "", label,
+          " holds " + std::to_string(p.area.size()) +
+              " points: a plan area table needs 2 or more [elevation, plan area] pairs");
+      return;
+    }
+    bool table_ok = true;
+    for (std::size_t k = 0; k < p.area.size(); ++k) {
+      const AreaPoint& a = p.area[k];
+      const std::string n = std::to_string(k + 1);
+      const std::string point = "pond.area[" + n + "]";
+      if (!std::isfinite(a.elevation) || !std::isfinite(a.area)) {
+        add(point, "", label + ", pair " + n, ": expected two finite numbers");
+        table_ok = false;
+        continue;
+      }
+      if (!(a.area > 0.0)) {
+        add(point + ".area", number_text(a.area), label + ", pair " + n,
+            ": the plan area " + number_text(a.area) + " is not > 0");
+        table_ok = false;
+      }
+      if (k > 0 && std::isfinite(p.area[k - 1].elevation) &&
+          !(a.elevation > p.area[k - 1].elevation)) {
+        add(point + ".elevation", number_text(a.elevation), label + ", pair " + n,
+            ": the elevation " + number_text(a.elevation) + " is not above " +
+                number_text(p.area[k - 1].elevation) +
+                " of the pair before: the table rises in elevation");
+        table_ok = false;
+      }
+    }
+    if (!table_ok || !problems_.empty()) return;
+    const pond::Basin basin(p.area);
+    const double base = c_.continued() ? c_.profile.front().elevation : 0.0;
+    if (base < basin.bottom()) {
+      add("pond.area", "", label,
+          ": the column's base at " + number_text(base) + " is below the table, which begins at " +
+              number_text(basin.bottom()));
+      return;
+    }
+    // Each rate piece of a stage by the dry tonne takes a cell at least.
+    if (const std::size_t pieces = pond::as_rate_stages(c_).filling.size();
+        pieces > static_cast<std::size_t>(c_.numerics.elements)) {
+      add("pond.period", number_text(p.period),
+          key_label("pond", "period") + " = " + number_text(p.period),
+          ": the filling runs as " + std::to_string(pieces) + " rate stages, one a period where "
+          "the basin widens, more than the " + std::to_string(c_.numerics.elements) +
+          " cells of the column: give a longer period or more [numerics] elements");
+    }
+    if (const double top = pond::unsettled_top(c_); top > basin.top()) {
+      add("pond.area", "", label,
+          ": the fill placed at E0 would reach " + number_text(top) +
+              ", above the table, which ends at " + number_text(basin.top()) +
+              ": extend the table to the highest the surface may stand");
     }
   }
 
@@ -662,7 +777,7 @@ class Check {
     // pressure head that leaves the base no effective stress, a flow that
     // draws the steady column apart), asked of the scheme itself.
     if (!problems_.empty()) return;
-    if (const auto reason = adaptive::refusal(c_)) {
+    if (const auto reason = adaptive::refusal(pond::as_rate_stages(c_))) {
       add("numerics.scheme", "adaptive", key_label("numerics", "scheme") + " = \"adaptive\"",
           ": " + *reason);
     }

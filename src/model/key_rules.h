@@ -183,6 +183,20 @@ inline constexpr NumberKey rate{"filling", "rate",
 inline constexpr NumberKey at{"filling", "at", "time the layer is placed", Range::Finite};
 inline constexpr NumberKey height{"filling", "height", "height of the layer, at E0",
                                   Range::Positive};
+inline constexpr NumberKey dry_mass_rate{"filling", "dry_mass_rate",
+                                         "dry solids placed over the basin per unit time",
+                                         Range::Positive};
+inline constexpr NumberKey solids_content{
+    "filling", "solids_content", "mass of solids over mass of slurry as deposited, below 1",
+    Range::Positive};
+
+// The keys of the basin of a pond (section "pond").
+inline constexpr NumberKey crest{"pond", "crest", "the elevation the storage is measured against",
+                                 Range::Finite};
+inline constexpr NumberKey period{"pond", "period", "the length of a reporting period",
+                                  Range::Positive};
+inline constexpr NumberKey water_density{"pond", "water_density", "mass per volume of water",
+                                         Range::Positive};
 
 // The keys of a load of the surcharge schedule (section "loads").
 inline constexpr NumberKey load_at{"loads", "at", "time the surcharge of the step acts from",

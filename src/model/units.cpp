@@ -68,6 +68,11 @@ std::string unit_of(const Units& units, Quantity quantity) {
     case Quantity::Time: return time;
     case Quantity::Velocity: return length + "/" + time;
     case Quantity::UnitWeight: return stress + "/" + length;
+    // The mass unit is that of [pond] water_density times a volume: not
+    // declared, so named as such.
+    case Quantity::Volume: return consistent ? length + "^3" : length + "3";
+    case Quantity::Mass: return "mass unit";
+    case Quantity::Density: return "mass unit/" + (consistent ? length + "^3" : length + "3");
     case Quantity::Dimensionless: break;
   }
   return "-";

@@ -1,4 +1,5 @@
 #include "report/placed_height.h"
+#include "pond/pond_filling.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,12 +8,16 @@
 
 namespace slurox::report {
 
-std::vector<PlacedCorner> placed_corners(const Case& c, double until) {
+std::vector<PlacedCorner> placed_corners(const Case& given, double until) {
+  // A pond's stages by the dry tonne as the rate stages the run places.
+  const Case c = pond::as_rate_stages(given);
   std::vector<PlacedCorner> corners{{c.times.start, 0.0}};
   double placed = 0.0;
   for (const FillingStage& stage : c.filling) {
     switch (stage.kind) {
-      case FillingStage::Kind::Pause: break;
+      case FillingStage::Kind::Pause:
+      case FillingStage::Kind::DryMass:  // run as rate stages, above
+        break;
       case FillingStage::Kind::Layer:
         corners.push_back({stage.begin, placed});
         placed += stage.height;

@@ -218,6 +218,11 @@ void write_case_section(Page& page) {
           stages.push_back(
               {"a layer at once", page.with(st.begin, T), "", "", page.with(st.height, L)});
           break;
+        case FillingStage::Kind::DryMass:
+          stages.push_back({"by the dry tonne (" + page.with(st.dry_mass_rate, N) + " mass unit/" +
+                                unit_of(page.units(), T) + ")",
+                            page.with(st.begin, T), page.with(st.end, T), "", ""});
+          break;
       }
     }
     page.table({"filling stage", "from", "to", "rate", "height placed at E0"}, stages);

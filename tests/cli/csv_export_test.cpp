@@ -180,6 +180,23 @@ TEST(CsvExport, EveryColumnOfEveryTableCarriesItsUnit) {
   }
 }
 
+// A pond's periods: every column, storage_left empty without a crest; no
+// periods, no table.
+TEST(CsvExport, PeriodsTableHoldsEveryColumn) {
+  Result r;
+  PeriodRow first{30.0, 1.5, 45.0, 0.75, 1250.5, 2.5, -0.125};
+  PeriodRow last{0.1 + 0.2, 2.0, 60.0, 0.8, std::nullopt, 0.0, 0.0};
+  r.periods = {first, last};
+  std::ostringstream periods;
+  write_periods_csv(periods, r);
+  EXPECT_EQ(periods.str(),
+            "# units: time unit,length unit,mass unit,mass unit/length unit^3,length unit^3,"
+            "length unit^3,length unit^3\n"
+            "time,surface,dry_mass,dry_density,storage_left,expelled_top,expelled_base\n"
+            "30,1.5,45,0.75,1250.5,2.5,-0.125\n"
+            "0.30000000000000004,2,60,0.8,,0,0\n");
+}
+
 TEST(ConsoleTail, KeepsTheLastLinesAndPassesEverythingOn) {
   std::ostringstream terminal;
   ConsoleTail tail(terminal.rdbuf(), 2);

@@ -233,6 +233,15 @@ TEST(Examples, CheckShowsWhatTheRunIsGiven) {
         "       max_steps           1000000\n", "       scheme              adaptive\n"}) {
     EXPECT_NE(pond.find(line), std::string::npos) << line << pond;
   }
+  const std::string basin = check("pond_by_the_tonne.toml");
+  for (const char* line :
+       {"filling schedule, 3 stages, run as ns = ", "pond:\n",
+        "       stage 1             from 0 to 365 by the dry mass 150 per unit time, at the "
+        "solids content 0.4\n",
+        "       plan area           40000 at 0, 52000 at 5, 80000 at 15\n",
+        "       crest               15\n", "       period              30\n"}) {
+    EXPECT_NE(basin.find(line), std::string::npos) << line << basin;
+  }
   const std::string cap = check("capped_deposit.toml");
   EXPECT_NE(cap.find("    9  top code            2  surcharge lt = 20\n"), std::string::npos) << cap;
   EXPECT_NE(cap.find("       lt (surcharge)      20\n"), std::string::npos) << cap;

@@ -104,6 +104,11 @@ def test_replace_changes_the_values_it_names_and_nothing_else(slurry):
     assert staged.replace({"filling[2].height": 0.75})["filling[2].height"] == 0.75
     assert slurry.replace({"time.output[2]": 31.0})["time.output"][:3] == [10.0, 31.0, 100.0]
     assert slurry.replace({"numerics.elements": 64})["numerics.elements"] == 64
+    # A pond's basin, by its dotted names.
+    pond = slurox.read_case(EXAMPLES / "pond_by_the_tonne.toml")
+    assert pond.replace({"pond.period": 10.0})["pond.period"] == 10.0
+    assert pond.replace({"pond.area[3][2]": 90000.0})["pond.area"][2] == [15.0, 90000.0]
+    assert pond.replace({"filling[3].dry_mass_rate": 90.0})["filling[3].dry_mass_rate"] == 90.0
 
 
 @pytest.mark.parametrize("changes, key", [

@@ -117,6 +117,13 @@ def test_a_run_into_a_folder_writes_the_programs_files(name, tmp_path):
     assert list(history.columns) == list(slurox.result.HISTORY_COLUMNS)
     for column in history.columns:
         assert same_bits(result.history[column], history[column]), column
+    periods_file = tmp_path / "program" / "periods.csv"
+    assert periods_file.exists() == (not result.periods.empty)
+    if periods_file.exists():
+        periods = pd.read_csv(periods_file, comment="#", float_precision="round_trip")
+        assert list(periods.columns) == list(slurox.result.PERIOD_COLUMNS)
+        for column in periods.columns:
+            assert same_bits(result.periods[column], periods[column]), column
 
     # A run that writes files gives the figures of one that writes none.
     in_memory = slurox.run(slurox.read_case(path))
