@@ -13,6 +13,8 @@ packages+=(python3-dev pybind11-dev python3-numpy python3-scipy python3-pandas
            python3-matplotlib python3-pytest python3-distributed)
 # The ensembles of a sweep as an xarray Dataset and their netCDF file.
 packages+=(python3-xarray python3-netcdf4)
+# The program writes a sweep's ensemble.nc with libnetcdf.
+packages+=(libnetcdf-dev)
 
 missing=()
 for package in "${packages[@]}"; do
