@@ -2,11 +2,12 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <system_error>
-#include <variant>
+
+#include "cli/sweep_ensemble.h"
 
 namespace slurox::cli {
 
@@ -89,26 +90,10 @@ bool write_ensemble_netcdf(const std::filesystem::path& path, const sweeping::Sw
                            const std::vector<CaseSeries>& cases,
                            const std::vector<double>& final_heights) {
   const std::vector<double> times = ensemble_times(cases);
-  // The numeric keys, each case's value; a key of words stays in sweep.csv.
-  std::vector<std::string> names;
-  std::vector<std::vector<double>> inputs;
-  for (std::size_t k = 0; k < plan.keys.size(); ++k) {
-    std::vector<double> column;
-    bool numeric = true;
-    for (std::size_t i = 0; i < cases.size() && numeric; ++i) {
-      const CaseValue value = plan.values_of(i)[k];
-      if (const auto* x = std::get_if<double>(&value)) {
-        column.push_back(*x);
-      } else if (const auto* n = std::get_if<std::int64_t>(&value)) {
-        column.push_back(static_cast<double>(*n));
-      } else {
-        numeric = false;
-      }
-    }
-    if (!numeric) continue;
-    names.push_back(plan.keys[k].key);
-    inputs.push_back(std::move(column));
-  }
+  // A key of words stays in sweep.csv.
+  const NumericInputs numeric = numeric_inputs(plan);
+  const std::vector<std::string>& names = numeric.names;
+  const std::vector<std::vector<double>>& inputs = numeric.values;
 
   const bool written = [&] {
     NetcdfFile file(path);

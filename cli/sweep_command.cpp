@@ -141,6 +141,8 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     fs::remove(directory / "bands.csv", ignored);
     fs::remove(directory / "sensitivity.csv", ignored);
     fs::remove(directory / "ensemble.nc", ignored);
+    fs::remove(directory / "bands.svg", ignored);
+    fs::remove(directory / "tornado.svg", ignored);
   }
   std::vector<CaseSeries> series(ensemble ? plan.case_count() : 0);
   std::vector<double> final_heights(series.size(), std::nan(""));
@@ -207,6 +209,7 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     err << line << "\n";
     return signal != 0 ? interrupted_status(signal) : kWriteFailure;
   }
+  std::vector<fs::path> figures;
   if (ensemble && signal == 0) {
     std::string unwritten = write_ensemble_tables(directory, plan, series, final_heights);
     if (!write_ensemble_netcdf(directory / "ensemble.nc", plan, series, final_heights)) {
@@ -215,6 +218,14 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     if (!unwritten.empty()) {
       const std::string line = "slurox: " + unwritten + " could not be written in " +
                                directory.string();
+      out << line << "\n";
+      err << line << "\n";
+      return kWriteFailure;
+    }
+    if (const std::string problems =
+            draw_ensemble_figures(directory, plan, series, final_heights, figures);
+        !problems.empty()) {
+      const std::string line = "slurox: the ensemble's figures could not all be drawn: " + problems;
       out << line << "\n";
       err << line << "\n";
       return kWriteFailure;
@@ -234,6 +245,7 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     out << "  the ensemble's bands in " << (directory / "bands.csv").string()
         << ", its sensitivities in " << (directory / "sensitivity.csv").string()
         << ", its series in " << (directory / "ensemble.nc").string() << "\n";
+    for (const fs::path& figure : figures) out << "  its figure " << figure.string() << "\n";
   }
   if (request.files) out << "  the files of case N in " << (directory / "case-NNNN").string() << "\n";
   if (signal != 0) return interrupted_status(signal);

@@ -56,6 +56,9 @@ def test_bands_and_sensitivities_are_the_programs(ens, folder, program_sweep):
     mine = ens.bands()
     assert list(mine.columns) == ["series", "time", "cases", "p10", "p50", "p90"]
     pd.testing.assert_frame_equal(mine, bands, check_dtype=False)
+    # and draws them: the fan chart of the height, the tornado of the final height.
+    for figure in ("bands.svg", "tornado.svg"):
+        assert (program_sweep / figure).read_text().endswith("</svg>\n")
     sensitivity = read(folder / "s-results" / "sensitivity.csv")
     pd.testing.assert_frame_equal(ens.sensitivity(), sensitivity, check_dtype=False)
     assert ens.table["final_height"].tolist() == read(
