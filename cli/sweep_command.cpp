@@ -236,8 +236,8 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     out << "  the rows of the first " << kept.rows << " case" << (kept.rows == 1 ? "" : "s")
         << " kept from the earlier run";
     if (plan.samples > 0) {
-      out << "; without their series, no bands.csv, sensitivity.csv or ensemble.nc (run the sweep again "
-             "without --resume for them)";
+      out << "; without their series, no bands.csv, sensitivity.csv, ensemble.nc or figures "
+             "(run the sweep again without --resume for them)";
     }
     out << "\n";
   }

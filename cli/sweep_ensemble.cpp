@@ -35,7 +35,8 @@ bool write_sensitivities(const std::filesystem::path& path, const sweeping::Swee
   const NumericInputs inputs = numeric_inputs(plan);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << "output,time,input,cases,rank_correlation,regression\n";
-  for (const Sensitivity& s : ensemble_sensitivity(inputs.names, inputs.values, final_heights, series)) {
+  for (const Sensitivity& s :
+       ensemble_sensitivity(inputs.names, inputs.values, final_heights, series)) {
     out << s.output << ',' << (s.time ? number_field(*s.time) : "") << ',' << csv_field(s.input)
         << ',' << s.cases << ',' << number_field(s.rank_correlation) << ','
         << number_field(s.regression) << '\n';
