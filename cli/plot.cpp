@@ -158,6 +158,7 @@ struct Series {
   PLINT style = kSolidLine;
   bool line = true;     // a line through the points
   bool points = false;  // a circle at every point
+  bool filled = false;  // the polygon of the points, filled in its colour
   bool in_legend = true;
 };
 
@@ -269,6 +270,7 @@ class Figure {
     stream_.col0(s.colour);
     stream_.lsty(s.style);
     stream_.width(kSeriesWidth);
+    if (s.filled) stream_.fill(static_cast<PLINT>(s.x.size()), s.x.data(), s.y.data());
     if (s.line) stream_.line(static_cast<PLINT>(s.x.size()), s.x.data(), s.y.data());
     if (s.points) {
       stream_.lsty(kSolidLine);
@@ -541,7 +543,7 @@ void check_written(const fs::path& file, ImageFormat format) {
 // s through every k-th of its points and its last, at most kMostLinePoints.
 Series thinned(const Series& s) {
   const std::size_t count = s.x.size();
-  if (count <= kMostLinePoints) return s;
+  if (count <= kMostLinePoints || s.filled) return s;
   const std::size_t every = (count - 2) / (kMostLinePoints - 1) + 1;
   Series kept = s;
   kept.x.clear();
@@ -783,6 +785,115 @@ std::vector<fs::path> draw_figures(const FigureData& run, const FigureFiles& fil
     written.push_back(figure.file);
   }
   return written;
+}
+
+namespace {
+
+// The bands of series at the times at which every percentile is defined.
+std::vector<const Band*> complete_bands(const std::vector<Band>& bands, std::string_view series) {
+  std::vector<const Band*> rows;
+  for (const Band& band : bands) {
+    if (band.series != series || band.values.empty()) continue;
+    if (std::all_of(band.values.begin(), band.values.end(),
+                    [](double v) { return std::isfinite(v); })) {
+      rows.push_back(&band);
+    }
+  }
+  return rows;
+}
+
+std::vector<const Sensitivity*> final_height_bars(const std::vector<Sensitivity>& sensitivities) {
+  std::vector<const Sensitivity*> bars;
+  for (const Sensitivity& s : sensitivities) {
+    if (s.output == "final_height" && std::isfinite(s.regression)) bars.push_back(&s);
+  }
+  return bars;
+}
+
+}  // namespace
+
+bool has_fan_chart(const std::vector<Band>& bands, std::string_view series) {
+  return complete_bands(bands, series).size() >= 2;
+}
+
+bool has_tornado(const std::vector<Sensitivity>& sensitivities) {
+  return !final_height_bars(sensitivities).empty();
+}
+
+void draw_fan_chart(const std::vector<Band>& bands, std::string_view series,
+                    const fs::path& file, ImageFormat format) {
+  const std::vector<const Band*> rows = complete_bands(bands, series);
+  if (rows.size() < 2) throw PlotError("no band of " + std::string(series) + " to draw");
+  const std::size_t count = rows.front()->values.size();
+  const std::size_t pairs = count / 2;
+  std::vector<Series> drawn;
+  Range x, y;
+  // The outer band first, each inner one over it, darker.
+  for (std::size_t k = 0; k < pairs; ++k) {
+    Series band;
+    for (const Band* row : rows) {
+      band.x.push_back(row->time);
+      band.y.push_back(row->values[k]);
+    }
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+      band.x.push_back((*row)->time);
+      band.y.push_back((*row)->values[count - 1 - k]);
+    }
+    band.filled = true;
+    band.colour = kFirstSeries + static_cast<PLINT>(k);
+    band.label = "band " + std::to_string(k + 1) + " (outer first)";
+    add_points(band, x, y);
+    drawn.push_back(std::move(band));
+  }
+  if (count % 2 == 1) {
+    Series middle;
+    for (const Band* row : rows) {
+      middle.x.push_back(row->time);
+      middle.y.push_back(row->values[pairs]);
+    }
+    middle.colour = kSteady;
+    middle.label = "median";
+    add_points(middle, x, y);
+    drawn.push_back(std::move(middle));
+  }
+  const std::string y_label(series);
+  const std::string title = "the ensemble's " + y_label + " (percentile bands)";
+  draw_figure(file, format, std::max<std::size_t>(pairs, 1),
+              Frame{x.padded(0.02), y.padded(0.05), false, "time", y_label.c_str(), title.c_str(),
+                    legend_columns(drawn)},
+              drawn);
+}
+
+void draw_tornado(const std::vector<Sensitivity>& sensitivities, const fs::path& file,
+                  ImageFormat format) {
+  std::vector<const Sensitivity*> bars = final_height_bars(sensitivities);
+  if (bars.empty()) throw PlotError("no sensitivity of the final height to draw");
+  // The largest on top.
+  std::sort(bars.begin(), bars.end(), [](const Sensitivity* a, const Sensitivity* b) {
+    return std::abs(a->regression) < std::abs(b->regression);
+  });
+  double widest = 0.0;
+  std::vector<Series> drawn;
+  for (std::size_t k = 0; k < bars.size(); ++k) {
+    const double r = bars[k]->regression;
+    const double middle = static_cast<double>(k);
+    Series bar;
+    bar.x = {0.0, r, r, 0.0, 0.0};
+    bar.y = {middle - 0.35, middle - 0.35, middle + 0.35, middle + 0.35, middle - 0.35};
+    bar.filled = true;
+    bar.colour = kFirstSeries + static_cast<PLINT>(k);
+    bar.label = bars[k]->input;
+    widest = std::max(widest, std::abs(r));
+    drawn.push_back(std::move(bar));
+  }
+  std::reverse(drawn.begin(), drawn.end());  // the legend lists the largest first
+  const double half = widest > 0.0 ? 1.1 * widest : 1.0;
+  const double top = static_cast<double>(bars.size()) - 0.5;
+  draw_figure(file, format, bars.size(),
+              Frame{{-half, half}, {-0.5, top}, false, "standardised regression coefficient",
+                    "input (largest on top)", "sensitivity of the final height",
+                    legend_columns(drawn)},
+              drawn);
 }
 
 }  // namespace slurox::cli

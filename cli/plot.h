@@ -37,9 +37,11 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "cli/figure_data.h"
+#include "slurox/ensemble.hpp"
 
 namespace slurox::cli {
 
@@ -59,6 +61,19 @@ void draw_height(const FigureData& run, const std::filesystem::path& file, Image
 void draw_excess_pressure(const FigureData& run, const std::filesystem::path& file,
                           ImageFormat format);
 void draw_crust(const FigureData& run, const std::filesystem::path& file, ImageFormat format);
+
+// The figures of an ensemble (slurox/ensemble.hpp): the fan chart of one
+// series, its percentile bands nested (the outermost palest) about the
+// median, against time; the tornado of the final height, the standardised
+// regression coefficient of each input as a bar, the largest on top. A
+// series with fewer than two times where every percentile is defined, or a
+// final height with no coefficient, throws PlotError.
+void draw_fan_chart(const std::vector<Band>& bands, std::string_view series,
+                    const std::filesystem::path& file, ImageFormat format);
+void draw_tornado(const std::vector<Sensitivity>& sensitivities,
+                  const std::filesystem::path& file, ImageFormat format);
+bool has_fan_chart(const std::vector<Band>& bands, std::string_view series);
+bool has_tornado(const std::vector<Sensitivity>& sensitivities);
 
 // Whether a figure has something to draw: a listed void ratio; a height after
 // time 0; an excess pore pressure; for a desiccation run (one with crack

@@ -14,6 +14,7 @@
 
 #include "cli/interruption.h"
 #include "cli/sweep_csv.h"
+#include "cli/ensemble_netcdf.h"
 #include "cli/sweep_ensemble.h"
 #include "cli/sweep_folder.h"
 #include "cli/sweep_progress.h"
@@ -139,6 +140,9 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     std::error_code ignored;
     fs::remove(directory / "bands.csv", ignored);
     fs::remove(directory / "sensitivity.csv", ignored);
+    fs::remove(directory / "ensemble.nc", ignored);
+    fs::remove(directory / "bands.svg", ignored);
+    fs::remove(directory / "tornado.svg", ignored);
   }
   std::vector<CaseSeries> series(ensemble ? plan.case_count() : 0);
   std::vector<double> final_heights(series.size(), std::nan(""));
@@ -205,11 +209,23 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     err << line << "\n";
     return signal != 0 ? interrupted_status(signal) : kWriteFailure;
   }
+  std::vector<fs::path> figures;
   if (ensemble && signal == 0) {
-    if (const std::string unwritten = write_ensemble_tables(directory, plan, series, final_heights);
-        !unwritten.empty()) {
+    std::string unwritten = write_ensemble_tables(directory, plan, series, final_heights);
+    if (!write_ensemble_netcdf(directory / "ensemble.nc", plan, series, final_heights)) {
+      unwritten += (unwritten.empty() ? "" : ", ") + std::string("ensemble.nc");
+    }
+    if (!unwritten.empty()) {
       const std::string line = "slurox: " + unwritten + " could not be written in " +
                                directory.string();
+      out << line << "\n";
+      err << line << "\n";
+      return kWriteFailure;
+    }
+    if (const std::string problems =
+            draw_ensemble_figures(directory, plan, series, final_heights, figures);
+        !problems.empty()) {
+      const std::string line = "slurox: the ensemble's figures could not all be drawn: " + problems;
       out << line << "\n";
       err << line << "\n";
       return kWriteFailure;
@@ -220,14 +236,16 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     out << "  the rows of the first " << kept.rows << " case" << (kept.rows == 1 ? "" : "s")
         << " kept from the earlier run";
     if (plan.samples > 0) {
-      out << "; without their series, no bands.csv or sensitivity.csv (run the sweep again "
-             "without --resume for them)";
+      out << "; without their series, no bands.csv, sensitivity.csv, ensemble.nc or figures "
+             "(run the sweep again without --resume for them)";
     }
     out << "\n";
   }
   if (ensemble && signal == 0) {
     out << "  the ensemble's bands in " << (directory / "bands.csv").string()
-        << ", its sensitivities in " << (directory / "sensitivity.csv").string() << "\n";
+        << ", its sensitivities in " << (directory / "sensitivity.csv").string()
+        << ", its series in " << (directory / "ensemble.nc").string() << "\n";
+    for (const fs::path& figure : figures) out << "  its figure " << figure.string() << "\n";
   }
   if (request.files) out << "  the files of case N in " << (directory / "case-NNNN").string() << "\n";
   if (signal != 0) return interrupted_status(signal);

@@ -14,9 +14,10 @@
 // file (its header, and each row's case and values, those of this sweep) are
 // kept, a row cut short is dropped, and the cases after them are run and
 // appended: the table ends as a sweep run at once would have left it. An
-// ensemble's bands.csv and sensitivity.csv need the series of every case,
-// which sweep.csv does not hold: a resumed sweep that kept rows writes
-// neither (and removes those of the earlier run), and says so.
+// ensemble's bands.csv, sensitivity.csv, ensemble.nc and figures need the
+// series of every case, which sweep.csv does not hold: a resumed sweep that
+// kept rows writes none of them (and removes those of the earlier run), and
+// says so.
 
 #include <filesystem>
 #include <ostream>

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "cli/number_text.h"
+#include "cli/plot.h"
 #include "cli/sweep_csv.h"
 
 namespace slurox::cli {
@@ -31,9 +32,23 @@ bool write_bands(const std::filesystem::path& path, const sweeping::SweepPlan& p
 bool write_sensitivities(const std::filesystem::path& path, const sweeping::SweepPlan& plan,
                          const std::vector<CaseSeries>& series,
                          const std::vector<double>& final_heights) {
-  // The numeric keys, each case's value; a key of words has no sensitivity.
-  std::vector<std::string> names;
-  std::vector<std::vector<double>> inputs;
+  const NumericInputs inputs = numeric_inputs(plan);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "output,time,input,cases,rank_correlation,regression\n";
+  for (const Sensitivity& s :
+       ensemble_sensitivity(inputs.names, inputs.values, final_heights, series)) {
+    out << s.output << ',' << (s.time ? number_field(*s.time) : "") << ',' << csv_field(s.input)
+        << ',' << s.cases << ',' << number_field(s.rank_correlation) << ','
+        << number_field(s.regression) << '\n';
+  }
+  out.close();
+  return out.good();
+}
+
+}  // namespace
+
+NumericInputs numeric_inputs(const sweeping::SweepPlan& plan) {
+  NumericInputs inputs;
   for (std::size_t k = 0; k < plan.keys.size(); ++k) {
     std::vector<double> column;
     bool numeric = true;
@@ -48,21 +63,11 @@ bool write_sensitivities(const std::filesystem::path& path, const sweeping::Swee
       }
     }
     if (!numeric) continue;
-    names.push_back(plan.keys[k].key);
-    inputs.push_back(std::move(column));
+    inputs.names.push_back(plan.keys[k].key);
+    inputs.values.push_back(std::move(column));
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << "output,time,input,cases,rank_correlation,regression\n";
-  for (const Sensitivity& s : ensemble_sensitivity(names, inputs, final_heights, series)) {
-    out << s.output << ',' << (s.time ? number_field(*s.time) : "") << ',' << csv_field(s.input)
-        << ',' << s.cases << ',' << number_field(s.rank_correlation) << ','
-        << number_field(s.regression) << '\n';
-  }
-  out.close();
-  return out.good();
+  return inputs;
 }
-
-}  // namespace
 
 std::string write_ensemble_tables(const std::filesystem::path& directory,
                                   const sweeping::SweepPlan& plan,
@@ -74,6 +79,37 @@ std::string write_ensemble_tables(const std::filesystem::path& directory,
     unwritten += (unwritten.empty() ? "" : ", ") + std::string("sensitivity.csv");
   }
   return unwritten;
+}
+
+std::string draw_ensemble_figures(const std::filesystem::path& directory,
+                                  const sweeping::SweepPlan& plan,
+                                  const std::vector<CaseSeries>& series,
+                                  const std::vector<double>& final_heights,
+                                  std::vector<std::filesystem::path>& drawn) {
+  std::string problems;
+  const auto draw = [&](const std::filesystem::path& file, const auto& figure) {
+    try {
+      figure(file);
+      drawn.push_back(file);
+    } catch (const PlotError& error) {
+      problems += (problems.empty() ? "" : "; ") + std::string(error.what());
+    }
+  };
+  const std::vector<Band> bands = ensemble_bands(series, plan.bands);
+  if (has_fan_chart(bands, kSeriesNames[0])) {
+    draw(directory / "bands.svg", [&](const std::filesystem::path& file) {
+      draw_fan_chart(bands, kSeriesNames[0], file, ImageFormat::Svg);
+    });
+  }
+  const NumericInputs inputs = numeric_inputs(plan);
+  const std::vector<Sensitivity> sensitivities =
+      ensemble_sensitivity(inputs.names, inputs.values, final_heights, series);
+  if (has_tornado(sensitivities)) {
+    draw(directory / "tornado.svg", [&](const std::filesystem::path& file) {
+      draw_tornado(sensitivities, file, ImageFormat::Svg);
+    });
+  }
+  return problems;
 }
 
 }  // namespace slurox::cli

@@ -13,9 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The tables of a sweep: its rows and, for an ensemble, its bands and
-// sensitivities.
-constexpr const char* kSweepTables[] = {"sweep.csv", "bands.csv", "sensitivity.csv"};
+// The tables of a sweep: its rows and, for an ensemble, its bands,
+// sensitivities, series and figures.
+constexpr const char* kSweepTables[] = {"sweep.csv",   "bands.csv", "sensitivity.csv",
+                                        "ensemble.nc", "bands.svg", "tornado.svg"};
 
 fs::file_status entry_status(const fs::path& path) {
   std::error_code error;

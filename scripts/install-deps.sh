@@ -15,6 +15,8 @@ packages+=(python3-dev pybind11-dev python3-numpy python3-scipy python3-pandas
 packages+=(python3-xarray python3-netcdf4)
 # A real browser loads the report pages of the examples in the tests (headless).
 packages+=(chromium)
+# The program writes a sweep's ensemble.nc with libnetcdf.
+packages+=(libnetcdf-dev)
 
 missing=()
 for package in "${packages[@]}"; do

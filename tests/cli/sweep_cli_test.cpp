@@ -196,6 +196,10 @@ TEST_F(SweepCli, AnEnsembleOfOneCaseRepeatedHasThatCaseForItsBands) {
   fs::remove(dir_ / "out" / "sweep.csv");
   EXPECT_EQ(slurox("sweep ensemble.toml -o out -q"), 2);
   EXPECT_NE(err_.find("already holds a sweep (bands.csv)"), std::string::npos) << err_;
+  // Its series are as well.
+  for (const char* table : {"bands.csv", "sensitivity.csv"}) fs::remove(dir_ / "out" / table);
+  EXPECT_EQ(slurox("sweep ensemble.toml -o out -q"), 2);
+  EXPECT_NE(err_.find("already holds a sweep (ensemble.nc)"), std::string::npos) << err_;
   EXPECT_EQ(slurox("sweep ensemble.toml -o out -q --force"), 0) << err_;
   EXPECT_EQ(csv(dir_ / "out" / "bands.csv"), bands);
 }
@@ -224,8 +228,10 @@ TEST_F(SweepCli, AResumedSweepKeepsTheRowsDoneAndEndsAsAWholeRun) {
   // case's series, so a resumed sweep that kept rows writes none.
   ASSERT_EQ(slurox("sweep mc.toml -o cut -q --resume"), 0) << err_;
   EXPECT_EQ(read(dir_ / "cut" / "sweep.csv"), whole);
-  EXPECT_FALSE(fs::exists(dir_ / "cut" / "bands.csv"));
-  EXPECT_TRUE(fs::exists(dir_ / "whole" / "bands.csv"));
+  for (const char* file : {"bands.csv", "ensemble.nc", "bands.svg", "tornado.svg"}) {
+    EXPECT_FALSE(fs::exists(dir_ / "cut" / file)) << file;
+    EXPECT_TRUE(fs::exists(dir_ / "whole" / file)) << file;
+  }
   // A table of another sweep is not carried on: other columns, other values.
   write(dir_ / "heights.toml", "case = \"base/case.toml\"\n[vary]\n\"layer.H0\" = [1.0, 2.0]\n");
   EXPECT_EQ(slurox("sweep heights.toml -o cut -q --resume"), 2);

@@ -40,16 +40,25 @@ def read(path):
     return pd.read_csv(path, float_precision="round_trip")
 
 
-def test_bands_and_sensitivities_are_the_programs(ens, folder):
+@pytest.fixture(scope="module")
+def program_sweep(folder):
+    """The program's sweep of the same file: its results folder."""
     import importlib
     text = importlib.import_module("slurox.sweep")._sweep_text(SWEEP)
     (folder / "s.toml").write_text(text)
     subprocess.run([os.environ["SLUROX_PROGRAM"], "sweep", "s.toml", "-q", "--force"],
                    cwd=folder, check=True, capture_output=True)
+    return folder / "s-results"
+
+
+def test_bands_and_sensitivities_are_the_programs(ens, folder, program_sweep):
     bands = read(folder / "s-results" / "bands.csv")
     mine = ens.bands()
     assert list(mine.columns) == ["series", "time", "cases", "p10", "p50", "p90"]
     pd.testing.assert_frame_equal(mine, bands, check_dtype=False)
+    # and draws them: the fan chart of the height, the tornado of the final height.
+    for figure in ("bands.svg", "tornado.svg"):
+        assert (program_sweep / figure).read_text().endswith("</svg>\n")
     sensitivity = read(folder / "s-results" / "sensitivity.csv")
     pd.testing.assert_frame_equal(ens.sensitivity(), sensitivity, check_dtype=False)
     assert ens.table["final_height"].tolist() == read(
@@ -150,3 +159,27 @@ def test_a_worker_killed_mid_sweep_loses_no_case(folder):
     assert on_cluster.table.equals(threads.table)
     assert (on_cluster.table["ending"] != "failed").all()
     pd.testing.assert_frame_equal(on_cluster.bands(), threads.bands())
+
+
+def test_the_programs_netcdf_file_is_the_packages(ens, program_sweep, tmp_path):
+    xr = pytest.importorskip("xarray")
+    path = tmp_path / "python.nc"
+    ens.to_netcdf(path)
+    with xr.open_dataset(program_sweep / "ensemble.nc") as program, \
+            xr.open_dataset(path) as package:
+        assert program["height"].dims == ("case", "time")
+        assert program.sizes["case"] == 8 and program.sizes["time"] >= 3
+        np.testing.assert_array_equal(program["case"], package["case"])
+        np.testing.assert_array_equal(program["time"], package["time"])
+        names = ["height", "settlement", "top_outflow", "bottom_outflow",
+                 "base_excess_pore_pressure", "final_height", "material.C", "material.B1"]
+        for name in names:
+            np.testing.assert_array_equal(program[name].values, package[name].values,
+                                          err_msg=name)
+        # Every case has a height at every time (the settled ones hold theirs),
+        # and the water comes out as the column settles.
+        assert np.isfinite(program["height"].values).all()
+        settled = program["settlement"].values[:, -1]
+        assert (settled > 0).all()
+        heights = program["height"].values
+        np.testing.assert_allclose(heights[:, 0] - heights[:, -1], settled, rtol=1e-12)
