@@ -19,6 +19,7 @@
 #include "cli/sweep_folder.h"
 #include "cli/sweep_progress.h"
 #include "cli/sweep_resume.h"
+#include "cli/sweep_units.h"
 #include "cli/sweep_run.h"
 #include "slurox/case.hpp"
 #include "sweep/sweep_file.h"
@@ -120,11 +121,13 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     err << "slurox: cannot create " << csv_path.string() << "\n";
     return kBadUsage;
   }
+  std::vector<std::string> keys;
+  for (const sweeping::SweepKey& key : plan.keys) keys.push_back(key.key);
+  // A table written before its units line was kept gets one above its rows.
+  if (kept.length == 0 || !kept.has_units_line) csv << sweep_units_line(plan.base.units, keys);
   if (kept.length > 0) {
     csv.write(earlier.data(), static_cast<std::streamsize>(kept.length));
   } else {
-    std::vector<std::string> keys;
-    for (const sweeping::SweepKey& key : plan.keys) keys.push_back(key.key);
     write_sweep_header(csv, keys);
   }
 

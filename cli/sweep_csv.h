@@ -1,5 +1,6 @@
 #pragma once
-// sweep.csv: one row per case of a sweep, in the order of the cases.
+// sweep.csv: one row per case of a sweep, in the order of the cases, under
+// the units line of its columns (cli/sweep_units.h) and this header:
 //
 //   case,material.C,ending,status,message,scheme,final_time,final_height,
 //   steady_state_height,solids_height,top_outflow,bottom_outflow,

@@ -7,6 +7,7 @@
 #include "cli/number_text.h"
 #include "cli/plot.h"
 #include "cli/sweep_csv.h"
+#include "cli/sweep_units.h"
 
 namespace slurox::cli {
 
@@ -17,6 +18,7 @@ std::string number_field(double x) { return std::isfinite(x) ? number_text(x) : 
 bool write_bands(const std::filesystem::path& path, const sweeping::SweepPlan& plan,
                  const std::vector<CaseSeries>& series) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bands_units_lines(plan.base.units, plan.bands.size());
   out << "series,time,cases";
   for (const double p : plan.bands) out << ",p" << number_text(p);
   out << '\n';
@@ -34,6 +36,7 @@ bool write_sensitivities(const std::filesystem::path& path, const sweeping::Swee
                          const std::vector<double>& final_heights) {
   const NumericInputs inputs = numeric_inputs(plan);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << sensitivity_units_line(plan.base.units);
   out << "output,time,input,cases,rank_correlation,regression\n";
   for (const Sensitivity& s :
        ensemble_sensitivity(inputs.names, inputs.values, final_heights, series)) {

@@ -1,9 +1,11 @@
 #include "cli/sweep_resume.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
 #include "cli/sweep_csv.h"
+#include "cli/sweep_units.h"
 
 namespace slurox::cli {
 
@@ -26,11 +28,22 @@ KeptRows kept_rows(std::string_view table, const sweeping::SweepPlan& plan) {
   for (const sweeping::SweepKey& key : plan.keys) keys.push_back(key.key);
   std::ostringstream header;
   write_sweep_header(header, keys);
-  if (table.substr(0, header.str().size()) != header.str()) {
+  // A table written before sweep.csv carried its units has none.
+  const std::string units = sweep_units_line(plan.base.units, keys);
+  std::size_t start = 0;
+  if (table.rfind("#", 0) == 0) {
+    kept.has_units_line = true;
+    start = std::min(table.find('\n'), table.size() - 1) + 1;
+  }
+  if (table.substr(start, header.str().size()) != header.str()) {
     kept.problem = "its columns are not those of this sweep file";
     return kept;
   }
-  std::size_t start = header.str().size();
+  if (kept.has_units_line && table.substr(0, start) != units) {
+    kept.problem = "its units are not those of this sweep file";
+    return kept;
+  }
+  start += header.str().size();
   kept.length = start;
   bool quoted = false;
   for (std::size_t i = start; i < table.size(); ++i) {

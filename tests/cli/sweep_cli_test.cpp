@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -69,10 +70,71 @@ class SweepCli : public slurox::test::ProgramFolder {
   std::vector<std::vector<std::string>> csv(const fs::path& path) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream in(read(path));
-    for (std::string line; std::getline(in, line);) rows.push_back(fields_of(line));
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind('#', 0) != 0) rows.push_back(fields_of(line));  // as readers skip them
+    }
     return rows;
   }
 };
+
+TEST_F(SweepCli, EveryColumnOfTheSweepsTablesCarriesItsUnit) {
+  struct System {
+    std::string declared, length, stress, time;
+  };
+  const System systems[] = {
+      {"length = \"m\"\nstress = \"kPa\"\ntime = \"day\"", "m", "kPa", "day"},
+      {"length = \"ft\"\nstress = \"psf\"\ntime = \"year\"", "ft", "psf", "year"},
+  };
+  for (const System& system : systems) {
+    write(dir_ / "base" / "case.toml", case_text("1.0e-5") + "[units]\n" + system.declared + "\n");
+    write(dir_ / "units.toml",
+          "case = \"base/case.toml\"\nsamples = 3\nseed = 2\n[vary]\n"
+          "\"material.C\" = { distribution = \"normal\", mean = 1e-5, sd = 1e-6 }\n"
+          "\"layer.H0\" = { distribution = \"normal\", mean = 1.0, sd = 0.1 }\n"
+          "\"material.GS\" = { distribution = \"normal\", mean = 2.65, sd = 0.01 }\n");
+    const fs::path out = dir_ / system.length;
+    ASSERT_EQ(slurox("sweep units.toml -q -o " + out.string()), 0) << err_;
+    const std::string L = system.length, S = system.stress, T = system.time;
+    // What each column is, whichever table holds it; a percentile's unit is
+    // that of its row's series, named on the line below.
+    const std::map<std::string, std::string> unit_of_column{
+        {"case", "-"}, {"material.C", L + "/" + T}, {"layer.H0", L}, {"material.GS", "-"},
+        {"ending", "-"}, {"status", "-"}, {"message", "-"}, {"scheme", "-"},
+        {"final_time", T}, {"final_height", L}, {"steady_state_height", L},
+        {"solids_height", L}, {"top_outflow", L}, {"bottom_outflow", L},
+        {"water_balance_error", "-"}, {"steps", "-"}, {"solves", "-"},
+        {"series", "-"}, {"time", T}, {"cases", "-"}, {"p5", "series unit"},
+        {"p50", "series unit"}, {"p95", "series unit"}, {"output", "-"}, {"input", "-"},
+        {"rank_correlation", "-"}, {"regression", "-"}};
+    for (const char* table : {"sweep.csv", "bands.csv", "sensitivity.csv"}) {
+      std::istringstream in(read(out / table));
+      std::string units_line, line;
+      std::getline(in, units_line);
+      ASSERT_EQ(units_line.rfind("# units: ", 0), 0u) << table;
+      if (std::string(table) == "bands.csv") {
+        std::getline(in, line);
+        EXPECT_EQ(line, "# series units: height " + L + ",settlement " + L + ",top_outflow " + L +
+                            ",bottom_outflow " + L + ",base_excess_pore_pressure " + S);
+      }
+      std::getline(in, line);
+      const std::vector<std::string> units = fields_of(units_line.substr(9));
+      const std::vector<std::string> columns = fields_of(line);
+      ASSERT_EQ(units.size(), columns.size()) << table << ": " << units_line;
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        ASSERT_TRUE(unit_of_column.count(columns[i])) << table << ": " << columns[i];
+        EXPECT_EQ(units[i], unit_of_column.at(columns[i])) << table << ": " << columns[i];
+      }
+    }
+  }
+  // A table of the same columns in other units is not carried on.
+  ASSERT_EQ(slurox("sweep units.toml -q --force -o resumed"), 0) << err_;
+  const std::string feet = read(dir_ / "resumed" / "sweep.csv");
+  write(dir_ / "resumed" / "sweep.csv", read(dir_ / "m" / "sweep.csv"));
+  EXPECT_EQ(slurox("sweep units.toml -q --resume -o resumed"), 2);
+  EXPECT_NE(err_.find("is not of this sweep (its units are not those"), std::string::npos) << err_;
+  EXPECT_EQ(read(dir_ / "resumed" / "sweep.csv"), read(dir_ / "m" / "sweep.csv"));
+  EXPECT_NE(feet, read(dir_ / "m" / "sweep.csv"));
+}
 
 TEST_F(SweepCli, RowsHoldWhatEachRunOfTheCaseGives) {
   ASSERT_EQ(slurox("sweep sweep.toml -j 3 -o out --files"), 0) << err_;
@@ -211,10 +273,11 @@ TEST_F(SweepCli, AResumedSweepKeepsTheRowsDoneAndEndsAsAWholeRun) {
   ASSERT_EQ(slurox("sweep mc.toml -o whole -q -j 2"), 0) << err_;
   const std::string whole = read(dir_ / "whole" / "sweep.csv");
   // What a sweep killed while writing its fourth row leaves: three rows and
-  // part of the next. The resumed sweep runs cases 3 to 5 only.
+  // part of the next, under its units line and header. The resumed sweep
+  // runs cases 3 to 5 only.
   const std::size_t fourth = [&whole] {
     std::size_t at = 0;
-    for (int line = 0; line < 4; ++line) at = whole.find('\n', at) + 1;
+    for (int line = 0; line < 5; ++line) at = whole.find('\n', at) + 1;
     return at;
   }();
   fs::create_directories(dir_ / "cut");
@@ -222,6 +285,14 @@ TEST_F(SweepCli, AResumedSweepKeepsTheRowsDoneAndEndsAsAWholeRun) {
   ASSERT_EQ(slurox("sweep mc.toml -o cut -q --resume"), 0) << err_;
   EXPECT_NE(out_.find("6 cases in "), std::string::npos) << out_;
   EXPECT_NE(out_.find(": 3 ended"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("the rows of the first 3 cases kept"), std::string::npos) << out_;
+  EXPECT_EQ(read(dir_ / "cut" / "sweep.csv"), whole);
+  // A table written before sweep.csv carried its units line: its rows are
+  // kept and the line is put above them.
+  ASSERT_EQ(whole.rfind("# units: ", 0), 0u);
+  const std::size_t header = whole.find('\n') + 1;
+  write(dir_ / "cut" / "sweep.csv", whole.substr(header, fourth + 12 - header));
+  ASSERT_EQ(slurox("sweep mc.toml -o cut -q --resume"), 0) << err_;
   EXPECT_NE(out_.find("the rows of the first 3 cases kept"), std::string::npos) << out_;
   EXPECT_EQ(read(dir_ / "cut" / "sweep.csv"), whole);
   // Resumed again, nothing is left to run; the ensemble's tables need every
