@@ -222,7 +222,9 @@ TEST_F(FolderSafety, AFolderHeldByAnotherRunIsRefused) {
   }
   std::ifstream table(dir_ / "S" / "sweep.csv");
   std::vector<std::string> rows;
-  for (std::string line; std::getline(table, line);) rows.push_back(line);
+  for (std::string line; std::getline(table, line);) {
+    if (line.rfind('#', 0) != 0) rows.push_back(line);  // the units line, as readers skip it
+  }
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_NE(rows[2].find(",refused,2,\"another run is writing in the folder S/case-0001"),
             std::string::npos)
@@ -294,7 +296,9 @@ TEST_F(FolderSafety, ASweepOnAFullDiskNamesTheCasesItCouldNotWrite) {
       << out;
   std::ifstream table(dir_ / "S" / "sweep.csv");
   std::vector<std::string> rows;
-  for (std::string line; std::getline(table, line);) rows.push_back(line);
+  for (std::string line; std::getline(table, line);) {
+    if (line.rfind('#', 0) != 0) rows.push_back(line);  // the units line, as readers skip it
+  }
   ASSERT_EQ(rows.size(), 4u);
   for (std::size_t r = 1; r < rows.size(); ++r) {
     // The message may begin with the note of a water balance off by more than 1 %.

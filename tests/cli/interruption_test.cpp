@@ -162,7 +162,9 @@ TEST(Interruption, ASweepRunsNoFurtherCaseAndWritesTheRowsOfThoseBegun) {
         << said;
     std::istringstream table(read_bytes(dir.path() / "out" / "sweep.csv"));
     std::vector<std::string> rows;
-    for (std::string line; std::getline(table, line);) rows.push_back(line);
+    for (std::string line; std::getline(table, line);) {
+      if (line.rfind('#', 0) != 0) rows.push_back(line);  // the units line, as readers skip it
+    }
     ASSERT_EQ(rows.size(), 3u);  // the header and the two cases begun
     for (std::size_t k = 1; k < rows.size(); ++k) {
       EXPECT_EQ(rows[k].rfind(std::to_string(k - 1) + ",", 0), 0u) << rows[k];

@@ -37,7 +37,7 @@ def ens(folder):
 
 
 def read(path):
-    return pd.read_csv(path, float_precision="round_trip")
+    return pd.read_csv(path, comment="#", float_precision="round_trip")
 
 
 @pytest.fixture(scope="module")

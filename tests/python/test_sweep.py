@@ -98,7 +98,8 @@ def test_a_sweep_file_gives_the_rows_of_the_program(tmp_path):
     (tmp_path / "s.toml").write_text(text)
     subprocess.run([os.environ["SLUROX_PROGRAM"], "sweep", "s.toml", "-q"], cwd=tmp_path,
                    check=True, capture_output=True)
-    program = pd.read_csv(tmp_path / "s-results" / "sweep.csv", float_precision="round_trip")
+    program = pd.read_csv(tmp_path / "s-results" / "sweep.csv", comment="#",
+                          float_precision="round_trip")
     for table in (slurox.sweep(str(tmp_path / "s.toml"), workers=3),
                   slurox.sweep(SWEEP_FILE, base_folder=tmp_path, workers=2)):
         assert len(table) == 12
