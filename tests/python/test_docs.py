@@ -3,11 +3,15 @@ whole case among them is a case the program reads; a case section shown
 alone completes a case; each Python block is Python; each command of the
 program a shell block shows names a command and options the program takes,
 and those that name files of the tree run; the figures the README prints
-are those the program prints now."""
+are those the program prints now; each Python block runs, and each C and C++
+block is built against the library and run, in a folder holding a copy of
+examples/, unless the document marks it `<!-- not run: reason -->`."""
 
 import pathlib
 import re
 import shlex
+import shutil
+import os
 import subprocess
 import sys
 import tomllib
@@ -19,6 +23,7 @@ from conftest import EXAMPLES, ROOT, program
 
 DOCUMENTS = [ROOT / "README.md", *sorted((ROOT / "docs").glob("*.md"))]
 FENCE = re.compile(r"^```(\w*)\n(.*?)^```", re.S | re.M)
+NOT_RUN = re.compile(r"<!--\s*not run:\s*([^\n]*?)\s*-->\s*$")
 COMMANDS = ("run", "check", "report", "plot", "sweep", "calibrate")
 
 
@@ -30,6 +35,22 @@ def blocks(language):
             if match.group(1) == language:
                 line = text.count("\n", 0, match.start()) + 1
                 found.append(pytest.param(match.group(2), id=f"{document.name}:{line}"))
+    return found
+
+
+def runnable_blocks(*languages):
+    """The blocks of these languages with the reason the document gives, in
+    a comment just before one, for not running it ("" where none)."""
+    found = []
+    for document in DOCUMENTS:
+        text = document.read_text(encoding="utf-8")
+        for match in FENCE.finditer(text):
+            if match.group(1) in languages:
+                line = text.count("\n", 0, match.start()) + 1
+                marked = NOT_RUN.search(text, 0, match.start())
+                reason = marked.group(1) if marked else ""
+                found.append(pytest.param(match.group(1), match.group(2), reason,
+                                          id=f"{document.name}:{line}"))
     return found
 
 
@@ -102,3 +123,57 @@ def test_the_figures_the_readme_prints_are_the_programs():
                            program()], capture_output=True, text=True, check=False)
     assert done.returncode == 0, done.stdout + done.stderr + \
         "(python3 scripts/readme-figures.py rewrites them)"
+
+
+@pytest.fixture
+def folder_with_examples(tmp_path):
+    shutil.copytree(EXAMPLES, tmp_path / "examples")
+    return tmp_path
+
+
+@pytest.mark.parametrize("language, text, reason", runnable_blocks("python"))
+def test_a_python_block_runs_on_the_examples(language, text, reason, folder_with_examples):
+    if reason:
+        pytest.skip(reason)
+    done = subprocess.run([sys.executable, "-c", text], cwd=folder_with_examples,
+                          capture_output=True, text=True, check=False, timeout=600)
+    assert done.returncode == 0, done.stdout + done.stderr
+
+
+def as_program(language, text):
+    """A block that is a whole program as it is; a fragment inside main, after
+    its own #include lines and the header of the library it shows."""
+    if re.search(r"\bint\s+main\s*\(", text):
+        return text
+    lines = text.splitlines()
+    includes = [line for line in lines if line.startswith("#include")]
+    body = [line for line in lines if not line.startswith("#include")]
+    header = "slurox/slurox.h" if language == "c" else "slurox/slurox.hpp"
+    return "\n".join([f"#include <{header}>", "#include <stdio.h>", *includes,
+                      "int main(void) {", *body, "return 0;", "}", ""])
+
+
+@pytest.mark.parametrize("language, text, reason", runnable_blocks("c", "cpp"))
+def test_a_c_or_cpp_block_builds_against_the_library_and_runs(language, text, reason,
+                                                              folder_with_examples):
+    if reason:
+        pytest.skip(reason)
+    compiler = os.environ.get("SLUROX_C_COMPILER" if language == "c" else "SLUROX_CXX_COMPILER")
+    library = os.environ.get("SLUROX_C_LIBRARY" if language == "c" else "SLUROX_CPP_LIBRARY")
+    if not compiler or not library:
+        pytest.skip("the build gives no compiler or library (run through CTest)")
+    source = folder_with_examples / ("block.c" if language == "c" else "block.cpp")
+    source.write_text(as_program(language, text))
+    executable = folder_with_examples / "block"
+    standard = "-std=c11" if language == "c" else "-std=c++20"
+    library = pathlib.Path(library)
+    # The compiler itself is not run under the sanitizers' preloaded runtimes.
+    environment = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    built = subprocess.run([compiler, standard, *os.environ.get("SLUROX_BLOCK_FLAGS", "").split(),
+                            "-I", os.environ["SLUROX_INCLUDE_DIR"], str(source), "-o",
+                            str(executable), str(library), f"-Wl,-rpath,{library.parent}"],
+                           capture_output=True, text=True, check=False, env=environment)
+    assert built.returncode == 0, built.stderr
+    done = subprocess.run([str(executable)], cwd=folder_with_examples, capture_output=True,
+                          text=True, check=False, timeout=600)
+    assert done.returncode == 0, done.stdout + done.stderr
