@@ -158,6 +158,8 @@ def test_a_c_or_cpp_block_builds_against_the_library_and_runs(language, text, re
                                                               folder_with_examples):
     if reason:
         pytest.skip(reason)
+    if os.environ.get("SLUROX_BLOCKS_IN_DEFAULT_BUILD"):
+        pytest.skip("the blocks are built and run in the default build")
     compiler = os.environ.get("SLUROX_C_COMPILER" if language == "c" else "SLUROX_CXX_COMPILER")
     library = os.environ.get("SLUROX_C_LIBRARY" if language == "c" else "SLUROX_CPP_LIBRARY")
     if not compiler or not library:
@@ -169,8 +171,7 @@ def test_a_c_or_cpp_block_builds_against_the_library_and_runs(language, text, re
     library = pathlib.Path(library)
     # The compiler itself is not run under the sanitizers' preloaded runtimes.
     environment = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
-    built = subprocess.run([compiler, standard, *os.environ.get("SLUROX_BLOCK_FLAGS", "").split(),
-                            "-I", os.environ["SLUROX_INCLUDE_DIR"], str(source), "-o",
+    built = subprocess.run([compiler, standard, "-I", os.environ["SLUROX_INCLUDE_DIR"], str(source), "-o",
                             str(executable), str(library), f"-Wl,-rpath,{library.parent}"],
                            capture_output=True, text=True, check=False, env=environment)
     assert built.returncode == 0, built.stderr
