@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "adaptive/column_model.h"
+#include "adaptive/jacobian_check.h"
 #include "adaptive/crust_laws.h"
 #include "adaptive/scheme.h"
 #include "cases.h"
@@ -71,25 +72,10 @@ TEST_P(CrustJacobian, MatchesDifferencesOfTheRates) {
   TridiagonalStorage storage(y.size());
   const Tridiagonal J = storage.view();
   ASSERT_TRUE(model.jacobian(y, J));
+  // Neither base here is under a pressure head: no rank-one part.
+  ASSERT_EQ(model.rank_one_coefficient(), 0.0);
+  test::expect_jacobian_of_the_rates(model, y, J, dz, 1e-9);
   const std::size_t n = y.size();
-  std::vector<double> up(n), down(n);
-  for (std::size_t j = 1; j + 1 < n; ++j) {
-    const double h = 1e-6 * y[j];
-    std::vector<double> yp = y, ym = y;
-    yp[j] += h;
-    ym[j] -= h;
-    ASSERT_TRUE(model.rates(yp, up));
-    ASSERT_TRUE(model.rates(ym, down));
-    for (std::size_t r = 0; r < n; ++r) {
-      const double difference = (up[r] - down[r]) / (2.0 * h);
-      double analytic = 0.0;
-      if (r == j) analytic = J.diagonal[r];
-      if (r + 1 == j) analytic = J.upper[r];
-      if (r == j + 1) analytic = J.lower[r];
-      EXPECT_NEAR(analytic, difference, 1e-6 * (std::fabs(difference) + 1e-9))
-          << "row " << r << ", column " << j;
-    }
-  }
   // The rates telescope: the water of the cells and the two outflows keep
   // their sum, the wall loss leaving through the top.
   std::vector<double> rates(n);

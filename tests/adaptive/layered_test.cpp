@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "adaptive/column_model.h"
+#include "adaptive/jacobian_check.h"
 #include "adaptive/deposit_plan.h"
 #include "adaptive/layered_steady_state.h"
 #include "adaptive/scheme.h"
@@ -116,27 +117,7 @@ TEST(LayeredColumn, JacobianIsTheDerivativeOfTheRates) {
     // A pressure-head base adds the rank-one part of the column's height.
     const double beta = model.rank_one_coefficient();
     EXPECT_EQ(beta != 0.0, base == BaseKind::PressureHead);
-    const std::size_t n = column.y.size();
-    std::vector<double> up(n), down(n);
-    for (std::size_t j = 1; j + 1 < n; ++j) {
-      const double h = 1e-6 * column.y[j];
-      std::vector<double> yp = column.y, ym = column.y;
-      yp[j] += h;
-      ym[j] -= h;
-      ASSERT_TRUE(model.rates(yp, up));
-      ASSERT_TRUE(model.rates(ym, down));
-      for (std::size_t r = 0; r < n; ++r) {
-        const double difference = (up[r] - down[r]) / (2.0 * h);
-        double analytic = 0.0;
-        if (r == j) analytic = J.diagonal[r];
-        if (r + 1 == j) analytic = J.upper[r];
-        if (r == j + 1) analytic = J.lower[r];
-        if (r == 0) analytic += -beta * dz[j - 1];
-        if (r == 1) analytic += beta * dz[j - 1] / dz[0];
-        EXPECT_NEAR(analytic, difference, 1e-6 * (std::fabs(difference) + 1e-9))
-            << "row " << r << ", column " << j;
-      }
-    }
+    test::expect_jacobian_of_the_rates(model, column.y, J, dz, 1e-9);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "adaptive/column_model.h"
+#include "adaptive/jacobian_check.h"
 #include "adaptive/scheme.h"
 #include "cases.h"
 
@@ -85,27 +86,8 @@ TEST_P(AdaptiveJacobian, MatchesDifferencesOfTheRates) {
   ASSERT_TRUE(model.jacobian(y, J));
   const double beta = model.rank_one_coefficient();
   EXPECT_EQ(beta != 0.0, base == BaseKind::PressureHead);
+  test::expect_jacobian_of_the_rates(model, y, J, dz, 1e-6);
   const std::size_t n = y.size();
-  std::vector<double> up(n), down(n);
-  for (std::size_t j = 1; j + 1 < n; ++j) {
-    const double h = 1e-6 * y[j];
-    std::vector<double> yp = y, ym = y;
-    yp[j] += h;
-    ym[j] -= h;
-    ASSERT_TRUE(model.rates(yp, up));
-    ASSERT_TRUE(model.rates(ym, down));
-    for (std::size_t r = 0; r < n; ++r) {
-      const double difference = (up[r] - down[r]) / (2.0 * h);
-      double analytic = 0.0;
-      if (r == j) analytic = J.diagonal[r];
-      if (r + 1 == j) analytic = J.upper[r];
-      if (r == j + 1) analytic = J.lower[r];
-      if (r == 0) analytic += -beta * dz[j - 1];
-      if (r == 1) analytic += beta * dz[j - 1] / dz[0];
-      EXPECT_NEAR(analytic, difference, 1e-6 * (std::fabs(difference) + 1e-6))
-          << "row " << r << ", column " << j;
-    }
-  }
   // The top outflow's row: how the top cell moves the top flux.
   const double slope = J.lower[n - 1];
   if (top == Top::EvaporationControls) {
