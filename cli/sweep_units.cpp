@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "model/key_table.h"
 #include "slurox/ensemble.hpp"
 #include "slurox/sweep.hpp"
 
@@ -13,42 +14,7 @@ namespace {
 constexpr Quantity L = Quantity::Length;
 constexpr Quantity S = Quantity::Stress;
 constexpr Quantity T = Quantity::Time;
-constexpr Quantity V = Quantity::Velocity;
 constexpr Quantity N = Quantity::Dimensionless;
-
-// What a key of the case file is, by its section and its name, as the
-// tables of docs/case-file.md give it. A key missing here (a word, an
-// integer such as elements or max_steps, a tolerance) is dimensionless.
-struct KeyQuantity {
-  std::string_view section;
-  std::string_view name;
-  Quantity quantity;
-};
-
-// clang-format off
-constexpr std::array<KeyQuantity, 42> kKeys{{
-  {"material", "Z1", S}, {"material", "C", V}, {"material", "GW", Quantity::UnitWeight},
-  {"layer", "H0", L},
-  {"boundaries", "surcharge", S}, {"boundaries", "evaporation_rate", V},
-  {"boundaries", "bottom_head", L}, {"boundaries", "bottom_velocity", V},
-  {"time", "start", T}, {"time", "max_step", T}, {"time", "output", T},
-  {"time", "every", T}, {"time", "until", T},
-  {"filling", "begin", T}, {"filling", "end", T}, {"filling", "at", T},
-  {"filling", "rate", V}, {"filling", "height", L},
-  {"loads", "at", T}, {"loads", "begin", T}, {"loads", "end", T}, {"loads", "surcharge", S},
-  {"deposit", "height", L},
-  {"pond", "crest", L}, {"pond", "period", T}, {"pond", "water_density", Quantity::Density},
-  {"water", "unit_weight", Quantity::UnitWeight},
-  // A material of [materials.NAME] and the constants of its laws.
-  {"materials", "preconsolidation", S}, {"materials", "Z", S},
-  {"materials", "stress_ref", S}, {"materials", "stress", S},
-  {"materials", "C", V}, {"materials", "k_ref", V}, {"materials", "k", V},
-  // The crust's constants other than b (below) are void ratios or pure numbers.
-  {"crust", "A2", N}, {"crust", "B2", N}, {"crust", "a", N}, {"crust", "c", N},
-  {"crust", "d", N}, {"crust", "ETA", N}, {"crust", "CV", N},
-  {"numerics", "atol", N},
-}};
-// clang-format on
 
 // The first part of a dotted key without its index: "filling" of
 // "filling[2].rate" or "filling.2.rate".
@@ -66,10 +32,17 @@ std::string_view name_of(std::string_view key) {
 std::string key_unit(const Units& units, std::string_view key) {
   const std::string_view section = section_of(key);
   const std::string_view name = name_of(key);
-  // The stress factor of the cracking function multiplies a stress.
-  if (section == "crust" && name == "b") return "1/" + unit_of(units, S);
-  for (const KeyQuantity& k : kKeys) {
-    if (k.section == section && k.name == name) return unit_of(units, k.quantity);
+  // A key of a material is a key of [materials.NAME] or of one of its laws.
+  if (section == "materials") {
+    for (std::string_view table : {"materials", "compressibility", "permeability"}) {
+      if (const case_file::CaseKey* k = case_file::find_case_key(table, name)) {
+        return case_file::key_unit(units, *k);
+      }
+    }
+  }
+  // A key the table lacks is refused by the run of the sweep; it has no unit.
+  if (const case_file::CaseKey* k = case_file::find_case_key(section, name)) {
+    return case_file::key_unit(units, *k);
   }
   return unit_of(units, N);
 }

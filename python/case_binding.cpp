@@ -9,6 +9,7 @@
 #include <pybind11/stl/filesystem.h>
 
 #include "dict_toml.h"
+#include "model/key_table.h"
 #include "report/placed_height.h"
 #include "slurox/case.hpp"
 #include "slurox/report.hpp"
@@ -121,6 +122,28 @@ void bind_case(py::module_& m) {
           "The (time, height) corners of the height the filling schedule places, from the start "
           "to `until`: linear between corners, two at the time of a layer placed at once.");
 
+  m.def(
+      "case_keys",
+      [] {
+        py::list keys;
+        for (const case_file::CaseKey& key : case_file::case_keys()) {
+          py::dict entry;
+          entry["section"] = std::string(key.section);
+          entry["name"] = std::string(key.name);
+          entry["place"] = key.place == case_file::KeyPlace::Section      ? "section"
+                           : key.place == case_file::KeyPlace::ArrayEntry ? "array"
+                                                                          : "material";
+          const std::string quantity(case_file::quantity_word(key.quantity));
+          entry["quantity"] = key.per_quantity ? "1/" + quantity : quantity;
+          entry["range"] = key.allowed;
+          entry["doc"] = std::string(key.doc);
+          keys.append(entry);
+        }
+        return keys;
+      },
+      "The keys of a case file, one dictionary a key: its section (the law for a constant of "
+      "a material's law), name, place (\"section\", \"array\" for an entry of an array of "
+      "tables, \"material\"), quantity, range and doc.");
   m.def("read_case", &read_case, py::arg("path"),
         "Reads a TOML case file; raises CaseError with every problem of it.");
   m.def(

@@ -8,30 +8,34 @@ may be named alone (``"C"`` is ``"material.C"``).
 
 import re
 
+from slurox import _slurox
 from slurox.errors import CaseError, CaseProblem
 
-SECTIONS = ("material", "layer", "boundaries", "time", "filling", "loads", "paths", "crust",
-            "numerics", "continuation", "water", "materials", "deposit", "pond")
+# The keys of a case file, from the library's table of them: section, name,
+# place, quantity, range and doc of each.
+CASE_KEYS = tuple(_slurox.case_keys())
+
+# The laws of a named material stand within [materials.NAME], as inline tables.
+_LAWS = tuple(dict.fromkeys(key["section"] for key in CASE_KEYS
+                            if key["place"] == "material" and key["section"] != "materials"))
+SECTIONS = tuple(dict.fromkeys(key["section"] for key in CASE_KEYS
+                               if key["section"] not in _LAWS))
 
 # The keys of a named material itself; any other constant is of one of its laws.
-_MATERIAL_KEYS = ("GS", "compressibility", "permeability", "preconsolidation", "ocr", "ME")
-_LAWS = ("compressibility", "permeability")
+_MATERIAL_KEYS = tuple(key["name"] for key in CASE_KEYS if key["section"] == "materials")
 
-_KEYS = {
-    "material": ("A1", "B1", "Z1", "C", "D", "GS", "GW"),
-    "layer": ("H0", "ME"),
-    "boundaries": ("top", "bottom", "surcharge", "evaporation_rate", "bottom_head",
-                   "bottom_velocity"),
-    "time": ("start", "max_step", "output", "max_steps"),
-    "paths": ("desiccation", "staged_filling", "rate_tolerance", "iteration_tolerance",
-              "desiccation_answer"),
-    "crust": ("A2", "B2", "a", "b", "c", "d", "ETA", "CV"),
-    "numerics": ("scheme", "elements", "rtol", "atol", "error_estimate"),
-    "continuation": ("profile", "continue_from"),
-    "pond": ("area", "crest", "period", "water_density"),
-}
-# Each key of a case file belongs to one section only.
-SECTION_OF_KEY = {key: section for section, keys in _KEYS.items() for key in keys}
+
+def _section_of_key():
+    """The section of each key of a fixed section that no other fixed section has."""
+    sections = {}
+    for key in CASE_KEYS:
+        if key["place"] == "section":
+            sections.setdefault(key["name"], set()).add(key["section"])
+    return {name: owners.pop() for name, owners in sections.items() if len(owners) == 1}
+
+
+# A key that belongs to one section only may be named alone.
+SECTION_OF_KEY = _section_of_key()
 
 # The deepest path of tables a dictionary given to assign may reach.
 MAX_DEPTH = 16

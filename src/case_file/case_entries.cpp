@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/key_rules.h"
+#include "model/key_table.h"
 
 namespace slurox::case_file {
 
@@ -37,22 +38,26 @@ void code(CaseEntries& out, std::string_view key, Code code, std::string_view wo
   }
 }
 
-// GW is left out when [water] gives it.
-void write_material(CaseEntries& out, const Material& m, bool water_given) {
-  out.section("material");
-  out.number("A1", m.A1);
-  out.number("B1", m.B1);
-  out.number("Z1", m.Z1);
-  out.number("C", m.C);
-  out.number("D", m.D);
-  out.number("GS", m.GS);
-  if (!water_given) out.number("GW", m.GW);
+// The plain numbers of a section, each through its member in the table of
+// keys, in the table's order; `left_out` is a key not written.
+void write_numbers(CaseEntries& out, const Case& c, std::string_view section,
+                   std::string_view left_out = {}) {
+  for (const CaseKey& key : case_keys()) {
+    if (key.section == section && key.number && key.name != left_out) {
+      out.number(key.name, key.number_of(c));
+    }
+  }
 }
 
-void write_layer(CaseEntries& out, const Layer& layer) {
+// GW is left out when [water] gives it.
+void write_material(CaseEntries& out, const Case& c) {
+  out.section("material");
+  write_numbers(out, c, "material", c.water_unit_weight ? keys::GW.name : std::string_view());
+}
+
+void write_layer(CaseEntries& out, const Case& c) {
   out.section("layer");
-  out.number("H0", layer.H0);
-  out.number("ME", layer.ME);
+  write_numbers(out, c, "layer");
 }
 
 void write_boundaries(CaseEntries& out, const Boundaries& b) {
@@ -130,18 +135,12 @@ void write_paths(CaseEntries& out, const Paths& p) {
     out.number("iteration_tolerance", p.answers->iteration_tolerance);
     code(out, "desiccation_answer", p.answers->desiccation, yes_no(p.answers->desiccation));
   }
-  if (p.crust) {
-    const Crust& k = *p.crust;
-    out.section("crust");
-    out.number("A2", k.A2);
-    out.number("B2", k.B2);
-    out.number("a", k.a);
-    out.number("b", k.b);
-    out.number("c", k.c);
-    out.number("d", k.d);
-    out.number("ETA", k.ETA);
-    out.number("CV", k.CV);
-  }
+}
+
+void write_crust(CaseEntries& out, const Case& c) {
+  if (!c.paths.crust) return;
+  out.section("crust");
+  write_numbers(out, c, "crust");
 }
 
 void write_numerics(CaseEntries& out, const Numerics& n) {
@@ -185,14 +184,15 @@ void write_pond(CaseEntries& out, const std::optional<Pond>& pond) {
 void write_case_entries(const Case& c, CaseEntries& out) {
   write_material_entries(c, out);
   if (!c.has_materials()) {
-    write_material(out, c.material, c.water_unit_weight.has_value());
-    write_layer(out, c.layer);
+    write_material(out, c);
+    write_layer(out, c);
   }
   write_boundaries(out, c.boundaries);
   write_time(out, c.times);
   write_filling(out, c.filling);
   write_loads(out, c.loads);
   write_paths(out, c.paths);
+  write_crust(out, c);
   write_numerics(out, c.numerics);
   write_units(out, c.units);
   write_profile(out, c.profile);

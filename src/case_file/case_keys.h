@@ -118,7 +118,8 @@ class Problems {
   std::map<std::string, toml::source_region> places_;
 };
 
-inline std::string list_of(std::initializer_list<std::string_view> names, std::string_view quote) {
+template <typename Names>
+std::string list_of(const Names& names, std::string_view quote) {
   std::string text;
   for (std::string_view name : names) {
     if (!text.empty()) text += ", ";
@@ -367,6 +368,9 @@ class Section {
   }
 
   void report_unknown(std::initializer_list<std::string_view> keys) {
+    report_unknown(std::vector<std::string_view>(keys));
+  }
+  void report_unknown(const std::vector<std::string_view>& keys) {
     if (!table_) return;
     for (auto&& [key, node] : *table_) {
       if (std::find(keys.begin(), keys.end(), key.str()) != keys.end()) continue;

@@ -44,6 +44,7 @@
 
 #include "case_file/bounded_file.h"
 #include "case_file/case_keys.h"
+#include "model/key_table.h"
 #include "case_file/case_table.h"
 #include "case_file/continuation.h"
 #include "case_file/read_materials.h"
@@ -107,7 +108,7 @@ void read_material(Section s, bool water_given, Material& m) {
                                  "unit_weight or as [material] GW, not both");
   }
   m.GW = s.number(keys::GW, water_given ? Need::Optional : Need::Required, kNotRead);
-  s.report_unknown({"A1", "B1", "Z1", "C", "D", "GS", "GW"});
+  s.report_unknown(key_names("material"));
 }
 
 // H0 is required for a new layer; a continued run defaults to the height of
@@ -115,7 +116,7 @@ void read_material(Section s, bool water_given, Material& m) {
 void read_layer(Section s, bool continued, bool staged, Layer& l) {
   l.H0 = s.number(keys::H0, continued || staged ? Need::Optional : Need::Required, 0.0);
   l.ME = s.number(keys::ME, Need::Required);
-  s.report_unknown({"H0", "ME"});
+  s.report_unknown(key_names("layer"));
 }
 
 void read_boundaries(Section s, Boundaries& b) {
@@ -156,8 +157,7 @@ void read_boundaries(Section s, Boundaries& b) {
       s.problem(v.key.name, number_text(x), unused_boundary_value(v.side, v.word, v.actual));
     }
   }
-  s.report_unknown({"top", "bottom", "surcharge", "evaporation_rate", "bottom_head",
-                    "bottom_velocity"});
+  s.report_unknown(key_names("boundaries"));
 }
 
 void read_time(Section s, std::optional<double> earlier_stop, Times& t) {
@@ -167,7 +167,7 @@ void read_time(Section s, std::optional<double> earlier_stop, Times& t) {
   if (s.has(keys::every.name)) t.every = s.number(keys::every, Need::Optional);
   if (s.has(keys::until.name)) t.until = s.number(keys::until, Need::Optional);
   if (const auto steps = s.integer(keys::max_steps)) t.max_steps = static_cast<std::int32_t>(*steps);
-  s.report_unknown({"start", "max_step", "output", "every", "until", "max_steps"});
+  s.report_unknown(key_names("time"));
 }
 
 constexpr std::int32_t kYes = 1;
@@ -214,8 +214,7 @@ void read_paths(Section s, bool staged, Paths& p) {
       }
     }
   }
-  s.report_unknown({"desiccation", "staged_filling", "rate_tolerance", "iteration_tolerance",
-                    "desiccation_answer"});
+  s.report_unknown(key_names("paths"));
 }
 
 void read_crust(Section s, Paths& p) {
@@ -230,7 +229,7 @@ void read_crust(Section s, Paths& p) {
   k.ETA = s.number(keys::ETA, Need::Optional, 0.0);
   k.CV = s.number(keys::CV, Need::Optional, 0.0);
   p.crust = k;
-  s.report_unknown({"A2", "B2", "a", "b", "c", "d", "ETA", "CV"});
+  s.report_unknown(key_names("crust"));
 }
 
 void read_numerics(Section s, Numerics& n) {
@@ -244,7 +243,7 @@ void read_numerics(Section s, Numerics& n) {
   n.rtol = s.number(keys::rtol, Need::Optional, n.rtol);
   n.atol = s.number(keys::atol, Need::Optional, n.atol);
   n.error_estimate = s.boolean(keys::error_estimate);
-  s.report_unknown({"scheme", "elements", "rtol", "atol", "error_estimate"});
+  s.report_unknown(key_names("numerics"));
 }
 
 // The words are judged by the check, so that a case built in code is judged
@@ -253,7 +252,7 @@ void read_units(Section s, Units& u) {
   if (const auto length = s.text("length", "the unit of lengths, such as \"m\"")) u.length = *length;
   if (const auto stress = s.text("stress", "the unit of stresses, such as \"kPa\"")) u.stress = *stress;
   if (const auto time = s.text("time", "the unit of times, such as \"day\"")) u.time = *time;
-  s.report_unknown({"length", "stress", "time"});
+  s.report_unknown(key_names("units"));
 }
 
 // One stage of the schedule; its keys say which kind it is.
@@ -386,7 +385,7 @@ void read_pond(Section s, std::optional<Pond>& pond) {
   if (s.has(keys::crest.name)) p.crest = s.number(keys::crest, Need::Optional);
   p.period = s.number(keys::period, Need::Required);
   p.water_density = s.number(keys::water_density, Need::Optional, p.water_density);
-  s.report_unknown({"area", "crest", "period", "water_density"});
+  s.report_unknown(key_names("pond"));
   pond = p;
 }
 
@@ -403,7 +402,7 @@ std::optional<double> read_continuation(Section s, const std::filesystem::path& 
   const auto profile =
       s.pairs("profile", "the column from the bottom up: elevation, void ratio e");
   const auto from = s.text("continue_from", "folder of an earlier run");
-  s.report_unknown({"profile", "continue_from"});
+  s.report_unknown(key_names("continuation"));
   if (s.has("profile") && s.has("continue_from")) {
     s.problem("continue_from", "", ": give either profile or continue_from, not both");
   } else if (!s.has("profile") && !s.has("continue_from")) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/key_table.h"
 #include "model/material_keys.h"
 
 namespace slurox::case_file {
@@ -150,7 +151,7 @@ MaterialLaws read_material_laws(const toml::table& table, const std::string& key
   m.preconsolidation = optional_number(s, mk::preconsolidation);
   m.ocr = optional_number(s, mk::ocr);
   m.ME = optional_number(s, mk::ME);
-  s.report_unknown({"GS", "compressibility", "permeability", "preconsolidation", "ocr", "ME"});
+  s.report_unknown(key_names("materials"));
   return m;
 }
 
@@ -168,7 +169,7 @@ DepositLayer read_layer(Section s) {
                                   : DepositLayer::Initial::Placed;
   }
   layer.void_ratio = optional_number(s, mk::void_ratio);
-  s.report_unknown({"material", "height", "initial", "void_ratio"});
+  s.report_unknown(key_names("deposit"));
   return layer;
 }
 
@@ -184,7 +185,7 @@ void read_water(const toml::table& root, Problems& problems, Case& c) {
   if (!water) return;
   Section s(water, "water", problems);
   c.water_unit_weight = s.number(mk::unit_weight, Need::Required);
-  s.report_unknown({"unit_weight"});
+  s.report_unknown(key_names("water"));
 }
 
 void read_materials(const toml::table& root, Problems& problems, Case& c) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/key_table.h"
 #include "report/html_text.h"
 #include "report/placed_height.h"
 
@@ -19,6 +20,11 @@ constexpr Quantity S = Quantity::Stress;
 constexpr Quantity T = Quantity::Time;
 constexpr Quantity V = Quantity::Velocity;
 constexpr Quantity N = Quantity::Dimensionless;
+
+// What a key of the case measures, as the table of the keys gives it.
+Quantity quantity_of(std::string_view section, std::string_view name) {
+  return case_file::find_case_key(section, name)->quantity;
+}
 
 // More lines than this make a profile figure unreadable: every k-th output
 // is drawn, the first and the last always.
@@ -110,13 +116,13 @@ void write_case_section(Page& page) {
   page.paragraph("Compression law e = A1 (σ′ + Z1)^B1, conductivity law k = C e^D.");
   const double E0 = m.A1 * std::pow(m.Z1, m.B1);
   page.table({"material", "value", "meaning"},
-             {{"A1", page.with(m.A1, N), "constant of the compression law"},
-              {"B1", page.with(m.B1, N), "exponent of the compression law"},
-              {"Z1", page.with(m.Z1, S), "stress offset of the compression law"},
-              {"C", page.with(m.C, V), "constant of the conductivity law"},
-              {"D", page.with(m.D, N), "exponent of the conductivity law"},
-              {"GS", page.with(m.GS, N), "specific gravity of the solids"},
-              {"GW", page.with(m.GW, Quantity::UnitWeight), "unit weight of water"},
+             {{"A1", page.with(m.A1, quantity_of("material", "A1")), "constant of the compression law"},
+              {"B1", page.with(m.B1, quantity_of("material", "B1")), "exponent of the compression law"},
+              {"Z1", page.with(m.Z1, quantity_of("material", "Z1")), "stress offset of the compression law"},
+              {"C", page.with(m.C, quantity_of("material", "C")), "constant of the conductivity law"},
+              {"D", page.with(m.D, quantity_of("material", "D")), "exponent of the conductivity law"},
+              {"GS", page.with(m.GS, quantity_of("material", "GS")), "specific gravity of the solids"},
+              {"GW", page.with(m.GW, quantity_of("material", "GW")), "unit weight of water"},
               {"E0", page.with(E0, N), "void ratio at zero effective stress, A1 Z1^B1"},
               {"K0", page.with(m.C * std::pow(E0, m.D), V), "conductivity at E0, C E0^D"}});
   for (const std::string& warning : case_warnings(c)) page.note("Warning: " + warning);
@@ -161,10 +167,10 @@ void write_case_section(Page& page) {
   page.figure(k_law, 480, 320);
 
   std::vector<std::vector<std::string>> layer{
-      {"H0", page.with(c.layer.H0, L),
+      {"H0", page.with(c.layer.H0, quantity_of("layer", "H0")),
        c.continued() ? "height the layer was placed at (0: that of the profile)"
                      : "initial height of the layer, placed at E0"},
-      {"ME", page.with(c.layer.ME, N), "minimum void ratio: a node reaching it stops the run"}};
+      {"ME", page.with(c.layer.ME, quantity_of("layer", "ME")), "minimum void ratio: a node reaching it stops the run"}};
   if (c.continued()) {
     layer.push_back(
         {"continued column",
