@@ -44,11 +44,11 @@
 
 #include "case_file/bounded_file.h"
 #include "case_file/case_keys.h"
-#include "model/key_table.h"
 #include "case_file/case_table.h"
 #include "case_file/continuation.h"
 #include "case_file/read_materials.h"
 #include "model/key_rules.h"
+#include "model/key_table.h"
 #include "model/number_text.h"
 #include "slurox/case.hpp"
 #include "slurox/slurox.h"
