@@ -28,12 +28,17 @@ std::string three_digits(double x) {
 
 void unit_weight_of_water(const Case& c, std::vector<std::string>& warnings) {
   const double water = water_unit_weight(c.units);
-  const double gw = c.material.GW;
+  // A case of several materials gives the water's unit weight once, in
+  // [water]; its [material] is not read, so its GW says nothing.
+  const bool several = c.has_materials();
+  if (several && !c.water_unit_weight) return;
+  const double gw = several ? *c.water_unit_weight : c.material.GW;
   if (water > 0.0 && std::isfinite(gw) && std::abs(gw - water) > kPlausibleFraction * water) {
-    warnings.push_back("[material] GW = " + number_text(gw) +
+    warnings.push_back(std::string(several ? "[water] unit_weight = " : "[material] GW = ") +
+                       number_text(gw) +
                        " is not the unit weight of water in " +
                        unit_of(c.units, Quantity::UnitWeight) + ", about " + three_digits(water) +
-                       ": check GW against the declared [units]");
+                       (several ? ": check it" : ": check GW") + std::string(" against the declared [units]"));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,14 @@ TEST(Units, AnImplausibleUnitWeightOfWaterIsToldNotRefused) {
       EXPECT_EQ(warnings.front().rfind("[material] GW = ", 0), 0u) << warnings.front();
     }
   }
+  // A case of several materials gives the water once, in [water]: its
+  // unit weight is the one told, and the unread [material] GW is not.
+  Case layered = read_case(std::filesystem::path(SLUROX_EXAMPLES_DIR) /
+                           "tailings_on_clay.toml");
+  EXPECT_TRUE(case_warnings(layered).empty()) << case_warnings(layered).front();
+  layered.water_unit_weight = 62.4;
+  ASSERT_EQ(case_warnings(layered).size(), 1u);
+  EXPECT_EQ(case_warnings(layered).front().rfind("[water] unit_weight = 62.4", 0), 0u);
   // 62.4 pcf is 9.80 kPa/m: the two figures are one.
   EXPECT_NEAR(water_unit_weight({"ft", "psf", "day"}), 62.4, 0.1);
 }
