@@ -155,6 +155,9 @@ struct StudyCase {
   std::string name;
   Case c;
   bool first_order = false;
+  // Larger steps of the legacy scheme to run too: what its error and water
+  // balance become at the step a user of it would take to save time.
+  std::vector<double> larger_steps{};
 };
 
 std::vector<StudyCase> study_cases() {
@@ -166,9 +169,9 @@ std::vector<StudyCase> study_cases() {
     cases.push_back({name, slurox::read_case(examples / (std::string(name) + ".toml"))});
   }
   cases.push_back({"drying_crust", slurox::read_case(examples / "drying_crust.toml"), true});
-  for (const char* name : {"phosphatic_pond", "phosphatic_column"}) {
-    cases.push_back({name, slurox::read_case(bench / (std::string(name) + ".toml"))});
-  }
+  cases.push_back({"phosphatic_pond", slurox::read_case(bench / "phosphatic_pond.toml"), false,
+                   {50.0}});
+  cases.push_back({"phosphatic_column", slurox::read_case(bench / "phosphatic_column.toml")});
   cases.push_back({"typical, max_step 50", slurox::parse_case(kTypicalCase, "typical")});
   return cases;
 }
@@ -187,6 +190,12 @@ int main(int argc, char** argv) {
     adaptive.numerics.scheme = slurox::Scheme::Adaptive;
     const Reference ref = converged(s.c, s.first_order);
     print(s.name, "legacy", measure(legacy, ref));
+    for (double step : s.larger_steps) {
+      Case larger = legacy;
+      larger.times.max_step = step;
+      print(s.name, ("legacy, max_step " + std::to_string(static_cast<int>(step))).c_str(),
+            measure(larger, ref));
+    }
     print(s.name, "adaptive", measure(adaptive, ref));
     if (s.first_order) {
       std::printf("|   | reference: 2000 and 4000 cells %.1e of the settlement apart | | | | | | | |\n",
