@@ -1,4 +1,4 @@
-// Which scheme to choose, measured: every bundled example, the two phosphatic
+// Which scheme to choose, measured: every bundled case file, the two phosphatic
 // clays of bench/ (a pond filled from empty, a settling column) and the
 // typical case of the sweep bench at its largest step, each through both
 // schemes as a host of the library runs them, slurox::run without files,
@@ -9,7 +9,8 @@
 //
 // The converged answer is the adaptive scheme on 4000 cells at rtol 1e-10,
 // second order in the cells. The drying crust's crack front converges at the
-// first order only, so its answer is extrapolated from 2000 and 4000 cells
+// first order only, and so, about, does the layered deposit of
+// tailings_on_clay: their answers are extrapolated from 2000 and 4000 cells
 // by Richardson's rule for that order, and the table says how far the two
 // runs were apart.
 //
@@ -52,15 +53,6 @@ max_step = 50.0
 output = [10.0, 30.0, 100.0, 300.0, 1000.0, 3000.0, 10000.0, 30000.0]
 )";
 
-double placed_height(const Case& c) {
-  double placed = 0.0;
-  for (const slurox::FillingStage& s : c.filling) {
-    if (s.kind == slurox::FillingStage::Kind::Rate) placed += s.rate * (s.end - s.begin);
-    if (s.kind == slurox::FillingStage::Kind::Layer) placed += s.height;
-  }
-  return placed;
-}
-
 double top_of(const slurox::Profile& p) { return p.elevation.front(); }
 
 // The height of the run at time t, or NaN when it lists none there (a run that
@@ -92,7 +84,9 @@ Case refined(Case c, int cells) {
 Reference converged(const Case& c, bool first_order) {
   const Result fine = slurox::run(refined(c, 4000));
   Reference ref;
-  ref.settlement = top_of(fine.outputs.front()) + placed_height(c) - fine.summary.final_height;
+  // Its water balance closes to rounding, so the water expelled is the
+  // settlement, whatever the filling schedule placed (a dry mass too).
+  ref.settlement = fine.summary.top_outflow + fine.summary.bottom_outflow;
   Result coarse;
   if (first_order) coarse = slurox::run(refined(c, 2000));
   for (const slurox::Profile& q : fine.outputs) {
@@ -122,6 +116,15 @@ struct Row {
 Row measure(const Case& c, const Reference& ref) {
   Result r;
   Row row;
+  try {
+    r = slurox::run(c);
+  } catch (const slurox::CaseError& refused) {
+    const std::string why = refused.what();
+    row.ended = "refused";
+    row.error = NAN;
+    row.message = why.substr(0, why.find('\n'));
+    return row;
+  }
   row.seconds = slurox::bench::seconds_of([&]() { r = slurox::run(c); }, 7);
   for (std::size_t k = 0; k < ref.times.size(); ++k) {
     const double h = height_at(r, ref.times[k]);
@@ -145,6 +148,11 @@ Row measure(const Case& c, const Reference& ref) {
 }
 
 void print(const std::string& name, const char* scheme, const Row& row) {
+  if (row.ended == "refused") {
+    std::printf("| %s | %s | refused: %s | - | - | - | - | - | - |\n", name.c_str(), scheme,
+                row.message.c_str());
+    return;
+  }
   std::printf("| %s | %s | %s | %.1e | %d | %d | %.1f ms | %.1f ms | %.1e |\n", name.c_str(),
               scheme, row.ended.c_str(), row.error, row.steps, row.solves,
               row.seconds.wall * 1e3, row.seconds.cpu * 1e3, row.balance);
@@ -164,10 +172,15 @@ std::vector<StudyCase> study_cases() {
   const std::filesystem::path examples = SLUROX_EXAMPLES_DIR;
   const std::filesystem::path bench = SLUROX_BENCH_DIR;
   std::vector<StudyCase> cases;
-  for (const char* name : {"tailings_slurry", "pervious_base", "continued_run", "filled_pond",
-                           "capped_deposit", "underdrain"}) {
+  for (const char* name :
+       {"tailings_slurry", "pervious_base", "continued_run", "filled_pond", "capped_deposit",
+        "underdrain", "cap_in_time", "tailings_on_clay", "pond_by_the_tonne",
+        "calibration/column_test"}) {
     cases.push_back({name, slurox::read_case(examples / (std::string(name) + ".toml"))});
   }
+  // Its heights against 4000 cells: 2.2e-4 m at 1000 cells, 6.8e-5 m at 2000,
+  // about the first order (1.1).
+  for (StudyCase& s : cases) s.first_order = s.name == "tailings_on_clay";
   cases.push_back({"drying_crust", slurox::read_case(examples / "drying_crust.toml"), true});
   cases.push_back({"phosphatic_pond", slurox::read_case(bench / "phosphatic_pond.toml"), false,
                    {50.0}});
