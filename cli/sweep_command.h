@@ -33,6 +33,9 @@ struct SweepRequest {
   bool force = false;     // replace an earlier sweep
   bool resume = false;    // keep the rows of an earlier run of this sweep and run the others
   bool quiet = false;     // no progress line
+  // The address of a Dask scheduler (tcp://HOST:PORT) whose workers run the
+  // cases (sweep_cluster.h); empty: the threads of this machine.
+  std::string scheduler;
 };
 
 // Returns the exit status: 0 when the cases ran (whatever each gave), 2 for
