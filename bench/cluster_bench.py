@@ -111,7 +111,7 @@ def start_cluster(folder, workers):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--cases", type=int, default=10000)
+    parser.add_argument("--cases", type=int, default=10000, help="of all the threads; 0: none")
     parser.add_argument("--threads", type=int, default=os.cpu_count())
     parser.add_argument("--serial-cases", type=int, default=300)
     parser.add_argument("--workers", type=int, default=2)
@@ -126,6 +126,8 @@ def main():
         configurations = [("threads", 1, args.serial_cases), ("threads", args.threads, args.cases),
                           ("threads", args.workers, args.cluster_cases)]
         for kind, cores, cases in configurations:
+            if cases == 0:
+                continue  # a configuration left out
             path = sweep_file(scratch, cases)
             elapsed, peak, done, _ = run_program(program, path, scratch / f"t{cores}", "-j",
                                                  str(cores))

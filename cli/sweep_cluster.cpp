@@ -27,6 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How long the executor may take to start and reach the scheduler.
+constexpr std::chrono::seconds kReadyWithin{90};
+
 // Lines of the executor's output, read as they come, never waiting longer
 // than a poll's interval so that the sweep can look at its stop and progress.
 class LineReader {
@@ -162,8 +165,11 @@ std::string ClusterSweep::start(const std::string& address, bool series, bool pr
   to_child_ = ::fdopen(to[1], "w");
   from_child_ = ::fdopen(from[0], "r");
 
+  // The executor gives up on the scheduler after its own 20 seconds; this
+  // bound is for an interpreter that never gets that far.
+  const auto deadline = std::chrono::steady_clock::now() + kReadyWithin;
   LineReader reader(::fileno(from_child_));
-  for (;;) {
+  while (std::chrono::steady_clock::now() < deadline) {
     bool ended = false;
     const std::optional<std::string> line = reader.next(std::chrono::milliseconds(250), ended);
     if (line && line->rfind("ready ", 0) == 0) {
@@ -176,6 +182,9 @@ std::string ClusterSweep::start(const std::string& address, bool series, bool pr
              " (said above)";
     }
   }
+  stop_child();
+  return "--scheduler: the cluster's executor did not reach the scheduler at " + address +
+         " within " + std::to_string(kReadyWithin.count()) + " seconds";
 }
 
 std::string ClusterSweep::run(const sweeping::SweepPlan& plan, const SweepSettings& settings) {

@@ -10,7 +10,8 @@ and talks to it through its standard input and output:
 - it answers ``ready WORKERS`` once the scheduler at ADDRESS is reached (or
   says why not on stderr and ends with status 2);
 - it reads the cases, each as ``case INDEX LENGTH``, a newline and the
-  LENGTH bytes of the text of its case file, until the end of its input;
+  LENGTH bytes of the text of its case file, until the end of its input, and
+  hands them to the workers a few at a time (cases_per_task);
 - it writes, as each case is done, ``row INDEX RECORD`` (the record of the
   library's run of the case on a worker, its row and, with --series, its
   series, with --profiles its profiles too) or ``failed INDEX MESSAGE`` (a
@@ -31,21 +32,34 @@ from slurox import _slurox
 CONNECT_SECONDS = 20
 
 
-def run_record(text, series, profiles):
-    """What a worker runs: one case as the text of its case file, its record back."""
-    return _slurox.run_record(text, series, profiles)
+# Cases handed to a worker at once, at most: a case of a typical run takes
+# some tens of milliseconds, against about a millisecond of the scheduler's
+# and the client's work per task. Fewer when the cases are few, so that
+# every worker has several tasks to take.
+MOST_PER_TASK = 8
+TASKS_PER_WORKER = 4
 
 
-def _rerun_count(client, keys):
-    """How many of these tasks' workers were lost while they ran them."""
+def run_records(texts, series, profiles):
+    """What a worker runs: cases as the texts of their case files, their
+    records back, in order."""
+    return [_slurox.run_record(text, series, profiles) for text in texts]
+
+
+def cases_per_task(cases, workers):
+    return max(1, min(MOST_PER_TASK, cases // (TASKS_PER_WORKER * max(1, workers))))
+
+
+def _lost_keys(client, keys):
+    """Those of these tasks whose workers were lost while they ran them."""
 
     # Defined here so that it travels to the scheduler by value: the
     # scheduler need not import slurox.
-    def count(keys, dask_scheduler=None):
+    def lost(keys, dask_scheduler=None):
         tasks = dask_scheduler.tasks
-        return sum(1 for key in keys if key in tasks and tasks[key].suspicious > 0)
+        return [key for key in keys if key in tasks and tasks[key].suspicious > 0]
 
-    return client.run_on_scheduler(count, list(keys))
+    return client.run_on_scheduler(lost, list(keys))
 
 
 def _read_cases(stream):
@@ -84,28 +98,38 @@ def main(argv):
         return 2
     # The workers' function by its name in the package (this file runs as
     # __main__, a name the workers do not have).
-    from slurox.cluster_sweep import run_record as worker_function
+    from slurox.cluster_sweep import run_records as worker_function
     out = sys.stdout
     with client:
         workers = len(client.scheduler_info().get("workers", {}))
         out.write(f"ready {workers}\n")
         out.flush()
+        cases = list(_read_cases(sys.stdin.buffer))
+        size = cases_per_task(len(cases), workers)
         futures = {}
         completed = distributed.as_completed()
-        for index, text in _read_cases(sys.stdin.buffer):
-            future = client.submit(worker_function, text, series, profiles, pure=False)
-            futures[future.key] = index
+        for start in range(0, len(cases), size):
+            chunk = cases[start:start + size]
+            future = client.submit(worker_function, [text for _, text in chunk], series,
+                                   profiles, pure=False)
+            futures[future.key] = [index for index, _ in chunk]
             completed.add(future)
+        del cases
         rerun = 0
         for batch in completed.batches():
-            rerun += _rerun_count(client, [future.key for future in batch])
+            lost = set(_lost_keys(client, [future.key for future in batch]))
             for future in batch:
-                index = futures.pop(future.key)
+                indices = futures.pop(future.key)
+                if future.key in lost:
+                    rerun += len(indices)
                 try:
-                    out.write(f"row {index} {future.result()}\n")
-                except Exception as error:  # noqa: BLE001 - a row, not the end of the sweep
+                    records = future.result()
+                    for index, record in zip(indices, records):
+                        out.write(f"row {index} {record}\n")
+                except Exception as error:  # noqa: BLE001 - rows, not the end of the sweep
                     message = f"{type(error).__name__}: {error}".replace("\n", " ")
-                    out.write(f"failed {index} {message}\n")
+                    for index in indices:
+                        out.write(f"failed {index} {message}\n")
                 future.release()
             out.flush()
         out.write(f"rerun {rerun}\n")
