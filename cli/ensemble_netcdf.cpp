@@ -82,7 +82,9 @@ std::vector<double> series_on_times(const std::vector<CaseSeries>& cases,
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::vector<double>& series = series_of(cases[i], which);
     for (std::size_t j = 0; j < times.size(); ++j) {
-      if (const auto k = listed_place(cases[i], times[j])) values[i * times.size() + j] = series[*k];
+      if (const auto k = listed_place(cases[i], times[j])) {
+        values[i * times.size() + j] = series[*k];
+      }
     }
   }
   return values;

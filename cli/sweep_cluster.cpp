@@ -133,7 +133,9 @@ std::string ClusterSweep::start(const std::string& address, bool series, bool pr
 
   int to[2];
   int from[2];
-  if (::pipe2(to, O_CLOEXEC) != 0) return std::string("cannot make a pipe: ") + std::strerror(errno);
+  if (::pipe2(to, O_CLOEXEC) != 0) {
+    return std::string("cannot make a pipe: ") + std::strerror(errno);
+  }
   if (::pipe2(from, O_CLOEXEC) != 0) {
     ::close(to[0]);
     ::close(to[1]);
@@ -148,7 +150,9 @@ std::string ClusterSweep::start(const std::string& address, bool series, bool pr
   // A write to an executor that has ended fails instead of ending the program.
   ::signal(SIGPIPE, SIG_IGN);
   child_ = ::fork();
-  if (child_ < 0) return std::string("cannot start the cluster's executor: ") + std::strerror(errno);
+  if (child_ < 0) {
+    return std::string("cannot start the cluster's executor: ") + std::strerror(errno);
+  }
   if (child_ == 0) {
     ::dup2(to[0], STDIN_FILENO);
     ::dup2(from[1], STDOUT_FILENO);
@@ -213,8 +217,8 @@ std::string ClusterSweep::run(const sweeping::SweepPlan& plan, const SweepSettin
       ++done;
       continue;
     }
-    sent = write_all(to, "case " + std::to_string(index) + " " + std::to_string(text.size()) +
-                             "\n" + text);
+    sent = write_all(
+        to, "case " + std::to_string(index) + " " + std::to_string(text.size()) + "\n" + text);
   }
   std::fclose(to_child_);
   to_child_ = nullptr;

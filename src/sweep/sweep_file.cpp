@@ -115,8 +115,8 @@ Settings read_settings(const toml::table& root, Problems& problems) {
                   "unknown " + std::string(node.is_table() ? "section [" : "key \"") +
                       std::string(key.str()) + (node.is_table() ? "]" : "\"") +
                       " in a sweep file with case = \"...\": expected case, samples, seed, "
-                      "method, bands, profiles, [vary] and [correlation] (the case's own sections go in "
-                      "its file, or in the sweep file without case)");
+                      "method, bands, profiles, [vary] and [correlation] (the case's own "
+                      "sections go in its file, or in the sweep file without case)");
     }
   }
   return s;

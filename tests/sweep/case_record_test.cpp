@@ -71,9 +71,8 @@ TEST(CaseRecord, AWorkerGivesTheRowOfTheCaseRunHere) {
   }
   EXPECT_TRUE(none.time.empty());
   // A text the reader refuses gives the refused row, with its first problem.
-  ASSERT_TRUE(sweeping::read_case_record(sweeping::run_case_record("[material]\nA1 = ", true,
-                                                                   false),
-                                         there, none));
+  ASSERT_TRUE(sweeping::read_case_record(
+      sweeping::run_case_record("[material]\nA1 = ", true, false), there, none));
   EXPECT_EQ(there.ending, kRefusedEnding);
   EXPECT_EQ(there.status, kRefusedStatus);
   EXPECT_FALSE(there.message.empty());
@@ -93,10 +92,11 @@ TEST(CaseRecord, ALineThatIsNotOneIsRefused) {
                        std::strlen("\"height\":[1.0,2.0]"), "\"height\":[1.0]");
   std::string short_profiles = good;
   short_profiles.replace(short_profiles.find("\"void_ratio_profiles\":[]"),
-                         std::strlen("\"void_ratio_profiles\":[]"), "\"void_ratio_profiles\":[1.0]");
-  for (const std::string& bad : {std::string(), std::string("row 3"), good.substr(0, good.size() / 2),
-                                 std::string("{\"ending\":\"ended\"}"), short_series,
-                                 short_profiles}) {
+                         std::strlen("\"void_ratio_profiles\":[]"),
+                         "\"void_ratio_profiles\":[1.0]");
+  for (const std::string& bad :
+       {std::string(), std::string("row 3"), good.substr(0, good.size() / 2),
+        std::string("{\"ending\":\"ended\"}"), short_series, short_profiles}) {
     row.ending = "kept";
     EXPECT_FALSE(sweeping::read_case_record(bad, row, read)) << bad;
     EXPECT_EQ(row.ending, "kept");  // nothing read into it
@@ -126,7 +126,8 @@ TEST(CaseProfiles, LieFromTheTopToTheBaseOfTheColumnAtEachTime) {
       while (below + 1 < p.elevation.size() && p.elevation[below] > z) ++below;
       const double z0 = p.elevation[below - 1], z1 = p.elevation[below];
       const double expected =
-          p.void_ratio[below - 1] + (z0 - z) / (z0 - z1) * (p.void_ratio[below] - p.void_ratio[below - 1]);
+          p.void_ratio[below - 1] +
+          (z0 - z) / (z0 - z1) * (p.void_ratio[below] - p.void_ratio[below - 1]);
       EXPECT_NEAR(e[k], expected, 1e-12 * std::abs(expected)) << j << ", " << k;
     }
     // The excess pore pressure of the listing at the base.
