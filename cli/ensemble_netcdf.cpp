@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <system_error>
 
@@ -12,6 +14,9 @@
 namespace slurox::cli {
 
 namespace {
+
+constexpr std::string_view kDepthMeaning =
+    "depth below the top as a fraction of the column's height at that time";
 
 // A case lists a time when one of its own is within a billionth of it, as
 // the bands count it.
@@ -62,25 +67,38 @@ std::vector<double> ensemble_times(const std::vector<CaseSeries>& cases) {
   return times;
 }
 
+std::optional<std::size_t> listed_place(const CaseSeries& one, double time) {
+  for (std::size_t k = 0; k < one.time.size(); ++k) {
+    if (same_time(one.time[k], time)) return k;
+  }
+  // A column at rest stays as it ended.
+  if (one.at_rest && !one.time.empty() && time > one.time.back()) return one.time.size() - 1;
+  return std::nullopt;
+}
+
 std::vector<double> series_on_times(const std::vector<CaseSeries>& cases,
                                     const std::vector<double>& times, std::size_t which) {
   std::vector<double> values(cases.size() * times.size(), std::nan(""));
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    const CaseSeries& one = cases[i];
-    const std::vector<double>& series = series_of(one, which);
+    const std::vector<double>& series = series_of(cases[i], which);
     for (std::size_t j = 0; j < times.size(); ++j) {
-      double& value = values[i * times.size() + j];
-      bool found = false;
-      for (std::size_t k = 0; k < one.time.size() && !found; ++k) {
-        if (same_time(one.time[k], times[j])) {
-          value = series[k];
-          found = true;
-        }
+      if (const auto k = listed_place(cases[i], times[j])) {
+        values[i * times.size() + j] = series[*k];
       }
-      // A column at rest stays as it ended.
-      if (!found && one.at_rest && !one.time.empty() && times[j] > one.time.back()) {
-        value = series.back();
-      }
+    }
+  }
+  return values;
+}
+
+std::vector<double> profiles_on_times(const CaseSeries& one, const std::vector<double>& times,
+                                      std::size_t which) {
+  std::vector<double> values(times.size() * kProfilePoints, std::nan(""));
+  const std::vector<double>& profiles = profiles_of(one, which);
+  if (profiles.size() != one.time.size() * kProfilePoints) return values;
+  for (std::size_t j = 0; j < times.size(); ++j) {
+    if (const auto k = listed_place(one, times[j])) {
+      std::copy_n(profiles.begin() + static_cast<std::ptrdiff_t>(*k * kProfilePoints),
+                  kProfilePoints, values.begin() + static_cast<std::ptrdiff_t>(j * kProfilePoints));
     }
   }
   return values;
@@ -119,6 +137,24 @@ bool write_ensemble_netcdf(const std::filesystem::path& path, const sweeping::Sw
     for (std::size_t k = 0; k < names.size(); ++k) {
       if (!define_double(id, names[k], {case_dimension}, &input_variables[k])) return false;
     }
+    // The profiles, when the sweep keeps them, on (case, time, depth).
+    int depth_dimension = 0, depth_variable = 0;
+    std::vector<int> profile_variables(plan.profiles ? kProfileNames.size() : 0);
+    if (plan.profiles) {
+      if (nc_def_dim(id, "depth", kProfilePoints, &depth_dimension) != NC_NOERR ||
+          !define_double(id, "depth", {depth_dimension}, &depth_variable) ||
+          nc_put_att_text(id, depth_variable, "long_name", kDepthMeaning.size(),
+                          kDepthMeaning.data()) != NC_NOERR) {
+        return false;
+      }
+      for (std::size_t p = 0; p < profile_variables.size(); ++p) {
+        if (!define_double(id, std::string(kProfileNames[p]),
+                           {case_dimension, time_dimension, depth_dimension},
+                           &profile_variables[p])) {
+          return false;
+        }
+      }
+    }
     if (nc_enddef(id) != NC_NOERR) return false;
 
     std::vector<long long> numbers(cases.size());
@@ -134,6 +170,22 @@ bool write_ensemble_netcdf(const std::filesystem::path& path, const sweeping::Sw
     }
     for (std::size_t k = 0; k < names.size(); ++k) {
       if (nc_put_var_double(id, input_variables[k], inputs[k].data()) != NC_NOERR) return false;
+    }
+    if (plan.profiles) {
+      const std::vector<double> depths = profile_depths();
+      if (nc_put_var_double(id, depth_variable, depths.data()) != NC_NOERR) return false;
+      // A case at a time: the profiles of a large ensemble are never held twice.
+      for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::size_t start[3] = {i, 0, 0};
+        const std::size_t count[3] = {1, times.size(), kProfilePoints};
+        for (std::size_t p = 0; p < profile_variables.size(); ++p) {
+          const std::vector<double> values = profiles_on_times(cases[i], times, p);
+          if (!times.empty() && nc_put_vara_double(id, profile_variables[p], start, count,
+                                                   values.data()) != NC_NOERR) {
+            return false;
+          }
+        }
+      }
     }
     return file.close();
   }();

@@ -11,9 +11,15 @@
 //               holds its last values at later times); final_height and each
 //               numeric varied key ("material.C") on (case)
 //
+// With `profiles = true` in the sweep file, also the dimension depth (the
+// kProfilePoints depths of slurox/ensemble.hpp: 0 at the top to 1 at the
+// base, a fraction of the column's height at each time) and void_ratio,
+// effective_stress and excess_pore_pressure on (case, time, depth).
+//
 // A key of words is left out of the file (its values are in sweep.csv).
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "slurox/ensemble.hpp"
@@ -25,6 +31,15 @@ namespace slurox::cli {
 // (cases.size() rows of times.size()).
 std::vector<double> series_on_times(const std::vector<CaseSeries>& cases,
                                     const std::vector<double>& times, std::size_t which);
+
+// Where a case lists `time` among its own (within a billionth of it, or its
+// last time for a case at rest before it); none when it does not.
+std::optional<std::size_t> listed_place(const CaseSeries& one, double time);
+
+// The profiles `which` (a place in kProfileNames) of one case at each time,
+// time by time (times.size() rows of kProfilePoints).
+std::vector<double> profiles_on_times(const CaseSeries& one, const std::vector<double>& times,
+                                      std::size_t which);
 
 // The times of the ensemble's bands: the output times most cases list.
 std::vector<double> ensemble_times(const std::vector<CaseSeries>& cases);

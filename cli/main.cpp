@@ -5,6 +5,7 @@
 //   slurox report DIR [-o FILE]
 //   slurox plot DIR [-o NAME] [--run N] [--force] [--png]
 //   slurox sweep SWEEP.toml [-j N] [-o DIR] [--files] [--force | --resume] [--quiet]
+//                [--scheduler tcp://HOST:PORT]
 //   slurox calibrate CASE.toml OBSERVATIONS.csv [--vary A1,B1,C,D] [-o DIR] [-j N]
 //                    [--samples N] [--force]
 //
@@ -249,6 +250,10 @@ int main(int argc, char** argv) {
                   "rows are kept and the cases after them are run")
       ->excludes(sweep_force);
   sweep->add_flag("-q,--quiet", sweep_request.quiet, "Show no progress line");
+  sweep->add_option("--scheduler", sweep_request.scheduler,
+                    "Run the cases on the workers of a Dask cluster, its scheduler at this "
+                    "address (tcp://HOST:PORT; docs/cluster.md), instead of on this machine's "
+                    "threads");
 
   // Its arguments go as they are to the command in Python, which reads them
   // (and answers --help).

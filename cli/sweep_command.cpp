@@ -21,6 +21,7 @@
 #include "cli/sweep_resume.h"
 #include "cli/sweep_units.h"
 #include "cli/sweep_run.h"
+#include "cli/sweep_cluster.h"
 #include "slurox/case.hpp"
 #include "sweep/sweep_file.h"
 
@@ -92,6 +93,24 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
     return kBadUsage;
   }
 
+  // The cluster is reached before anything is written: a sweep that cannot
+  // run there leaves no folder behind.
+  std::optional<ClusterSweep> cluster;
+  if (!request.scheduler.empty()) {
+    if (request.files) {
+      err << "slurox: --files keeps each case's files in a folder of this machine, and a "
+             "cluster's cases run on its workers: give one or the other\n";
+      return kBadUsage;
+    }
+    cluster.emplace();
+    if (const std::string problem =
+            cluster->start(request.scheduler, plan.samples > 0, plan.profiles);
+        !problem.empty()) {
+      err << "slurox: " << problem << "\n";
+      return kBadUsage;
+    }
+  }
+
   const fs::path directory = request.directory.empty()
                                  ? fs::path(request.file.stem().string() + "-results")
                                  : fs::path(request.directory);
@@ -152,6 +171,7 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
   Tally tally;
   SweepSettings settings;
   if (ensemble) settings.series = &series;
+  settings.profiles = ensemble && plan.profiles;
   settings.threads = threads;
   if (request.files) settings.files = directory;
   // A resumed sweep replaces the files of the cases it runs again.
@@ -182,7 +202,12 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
   // begun.
   settings.stop = [] { return interrupting_signal() != 0; };
   const auto start = std::chrono::steady_clock::now();
-  run_sweep(plan, settings);
+  std::string cluster_problem;
+  if (cluster) {
+    cluster_problem = cluster->run(plan, settings);
+  } else {
+    run_sweep(plan, settings);
+  }
   if (progress) progress->clear();
   csv.close();
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -199,11 +224,27 @@ int sweep_command(const SweepRequest& request, std::ostream& out, std::ostream& 
         << " case" << (total == 1 ? "" : "s") << " not run, " << tally.cancelled
         << " cancelled\n";
   }
-  out << "slurox: " << total << " case" << (total == 1 ? "" : "s") << " in " << duration.data()
-      << " on " << used << " thread" << (used == 1 ? "" : "s") << ": " << tally.ended
-      << " ended, " << tally.stopped << " stopped, " << tally.refused << " refused";
+  out << "slurox: " << total << " case" << (total == 1 ? "" : "s") << " in " << duration.data();
+  if (cluster) {
+    out << " on the cluster at " << request.scheduler << " (" << cluster->workers() << " worker"
+        << (cluster->workers() == 1 ? "" : "s") << " at the start)";
+  } else {
+    out << " on " << used << " thread" << (used == 1 ? "" : "s");
+  }
+  out << ": " << tally.ended << " ended, " << tally.stopped << " stopped, " << tally.refused
+      << " refused";
   if (tally.unwritten > 0) out << ", " << tally.unwritten << " ended unwritten";
+  if (cluster && cluster->rerun() > 0) {
+    out << "; " << cluster->rerun() << " run again after their worker was lost";
+  }
   out << "\n";
+  if (!cluster_problem.empty()) {
+    const std::string line = "slurox: " + cluster_problem + ": " + csv_path.string() +
+                             " holds the rows of the cases before the first not done";
+    out << line << "\n";
+    err << line << "\n";
+    return signal != 0 ? interrupted_status(signal) : kWriteFailure;
+  }
   report_unwritten(tally, directory, out, err);
   if (!csv.good()) {
     const std::string line = "slurox: " + csv_path.string() + " could not be written: it is "

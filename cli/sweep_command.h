@@ -2,7 +2,9 @@
 // `slurox sweep`: reads a sweep file, runs its cases on a pool of threads and
 // writes sweep.csv (sweep_csv.h) into the sweep's folder, row by row in the
 // order of the cases as they are done, with a progress line on a terminal and
-// a closing line on stdout.
+// a closing line on stdout. With a scheduler the cases run on a Dask
+// cluster's workers instead (sweep_cluster.h), reached before anything is
+// written, and the files are the same.
 //
 // Nothing is written before the sweep file, its base case and the folder have
 // been found good: a sweep file with problems (each at its line and column),
@@ -33,6 +35,9 @@ struct SweepRequest {
   bool force = false;     // replace an earlier sweep
   bool resume = false;    // keep the rows of an earlier run of this sweep and run the others
   bool quiet = false;     // no progress line
+  // The address of a Dask scheduler (tcp://HOST:PORT) whose workers run the
+  // cases (sweep_cluster.h); empty: the threads of this machine.
+  std::string scheduler;
 };
 
 // Returns the exit status: 0 when the cases ran (whatever each gave), 2 for

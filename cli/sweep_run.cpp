@@ -27,7 +27,7 @@ std::string first_problem(const CaseError& error) {
 
 SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes,
                         const std::optional<std::filesystem::path>& folder, bool replace,
-                        Observer* observer, CaseSeries* series) {
+                        Observer* observer, CaseSeries* series, bool profiles) {
   Case run_case;
   try {
     run_case = with_changes(base, changes);
@@ -62,7 +62,8 @@ SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes
     options.replace = replace;
   }
   Result result;
-  SweepRow row = slurox::run_sweep_case(run_case, options, observer, series, &result);
+  SweepRow row =
+      slurox::run_sweep_case(run_case, options, observer, series, &result, profiles);
   if (folder) {
     console_log.close();
     std::string unwritten = row.unwritten;
@@ -108,7 +109,7 @@ void run_sweep(const sweeping::SweepPlan& plan, const SweepSettings& settings) {
         settings.files ? std::optional(case_folder(*settings.files, index)) : std::nullopt;
     CaseSeries* series = settings.series ? &(*settings.series)[index] : nullptr;
     return run_sweep_case(plan.base, plan.changes_of(index), folder, settings.replace, observer,
-                          series);
+                          series, settings.profiles);
   };
   slurox::SweepSettings whole = settings;
   if (settings.row_done) {

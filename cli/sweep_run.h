@@ -33,10 +33,11 @@ inline constexpr const char* kUnwrittenEnding = "unwritten";
 // replace says whether the files of an earlier run there may be removed
 // (run_folder.h). A folder that is a symbolic link is never written through.
 // The observer, when given, is told of the run's steps and may cancel it;
-// the case's series go into `series` when given.
+// the case's series go into `series` when given, with its profiles when asked.
 SweepRow run_sweep_case(const Case& base, const std::vector<CaseChange>& changes,
                         const std::optional<std::filesystem::path>& folder, bool replace,
-                        Observer* observer = nullptr, CaseSeries* series = nullptr);
+                        Observer* observer = nullptr, CaseSeries* series = nullptr,
+                        bool profiles = false);
 
 // The library's settings of a sweep, and where its cases' files go.
 struct SweepSettings : slurox::SweepSettings {
@@ -47,6 +48,8 @@ struct SweepSettings : slurox::SweepSettings {
   // Each case's series for the ensemble, at its index (sized to the cases);
   // none: not kept.
   std::vector<CaseSeries>* series = nullptr;
+  // Whether the series hold each case's profiles too.
+  bool profiles = false;
   // The cases before this one are not run (their rows are kept from an
   // earlier run): the rows and the counts of the cases done are those of the
   // whole sweep.

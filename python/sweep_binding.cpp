@@ -11,6 +11,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include "sweep/case_record.h"
 #include "sweep/sweep_file.h"
 
 namespace py = pybind11;
@@ -45,6 +46,16 @@ py::dict series_dict(const CaseSeries& s) {
         py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
   }
   d["at_rest"] = s.at_rest;
+  // The profiles, when kept: (time, depth) arrays.
+  if (!s.void_ratio_profiles.empty()) {
+    for (std::size_t which = 0; which < kProfileNames.size(); ++which) {
+      const std::vector<double>& values = profiles_of(s, which);
+      py::array_t<double> array(
+          {static_cast<py::ssize_t>(s.time.size()), static_cast<py::ssize_t>(kProfilePoints)});
+      std::copy(values.begin(), values.end(), array.mutable_data());
+      d[py::str(std::string(kProfileNames[which]))] = std::move(array);
+    }
+  }
   return d;
 }
 
@@ -56,7 +67,7 @@ py::dict series_dict(const CaseSeries& s) {
 // the sweep has returned.
 py::tuple sweep_cases_in_threads(const std::vector<Case>& cases, unsigned workers,
                                  bool error_estimate, bool keep_results, py::object on_row,
-                                 py::object cancel_flag, bool keep_series) {
+                                 py::object cancel_flag, bool keep_series, bool keep_profiles) {
   RunOptions options = sweep_run_options();
   options.error_estimate = error_estimate;
   std::vector<std::optional<Result>> results(keep_results ? cases.size() : 0);
@@ -69,7 +80,7 @@ py::tuple sweep_cases_in_threads(const std::vector<Case>& cases, unsigned worker
     try {
       Result result = run(cases[index], own);
       SweepRow row = summary_row(result);
-      if (keep_series) series[index] = case_series(result);
+      if (keep_series) series[index] = case_series(result, keep_profiles);
       if (keep_results) results[index] = std::move(result);
       return row;
     } catch (const CaseError& error) {
@@ -160,6 +171,7 @@ py::dict plan_dict(const sweeping::SweepPlan& plan) {
   d["values"] = values;
   d["bands"] = plan.bands;
   d["samples"] = plan.samples;
+  d["profiles"] = plan.profiles;
   return d;
 }
 
@@ -182,7 +194,7 @@ void bind_sweep(py::module_& m) {
   m.def("sweep", &sweep_cases_in_threads, py::arg("cases"), py::arg("workers"),
         py::arg("error_estimate") = false, py::arg("keep_results") = false,
         py::arg("on_row") = py::none(), py::arg("cancel") = py::none(),
-        py::arg("keep_series") = false,
+        py::arg("keep_series") = false, py::arg("keep_profiles") = false,
         "Runs the cases on the library's threads; (rows, results or None, series or None).");
   m.attr("series_names") = [] {
     py::list names;
@@ -217,19 +229,34 @@ void bind_sweep(py::module_& m) {
       "The sensitivities: (output, time or None, input, cases, rank correlation, regression).");
   m.def(
       "run_series",
-      [](const Case& c, bool error_estimate) {
+      [](const Case& c, bool error_estimate, bool profiles) {
         RunOptions options = sweep_run_options();
         options.error_estimate = error_estimate;
         SweepRow row;
         CaseSeries series;
         {
           py::gil_scoped_release unlocked;
-          row = run_sweep_case(c, options, nullptr, &series);
+          row = run_sweep_case(c, options, nullptr, &series, nullptr, profiles);
         }
         return py::make_tuple(row_dict(row), series_dict(series));
       },
-      py::arg("case"), py::arg("error_estimate") = false,
+      py::arg("case"), py::arg("error_estimate") = false, py::arg("profiles") = false,
       "One case of an ensemble: its row and its series.");
+  m.def(
+      "run_record",
+      [](const std::string& text, bool series, bool profiles) {
+        py::gil_scoped_release unlocked;
+        return sweeping::run_case_record(text, series, profiles);
+      },
+      py::arg("text"), py::arg("series") = false, py::arg("profiles") = false,
+      "What a worker of the program's cluster sweep runs: a case as the text of its case "
+      "file, its row (and series) back as one line of text.");
+  m.attr("profile_depths") = profile_depths();
+  m.attr("profile_names") = [] {
+    py::list names;
+    for (const std::string_view name : kProfileNames) names.append(std::string(name));
+    return py::tuple(names);
+  }();
   m.def(
       "read_sweep",
       [](const std::filesystem::path& path) { return plan_dict(sweeping::read_sweep(path)); },

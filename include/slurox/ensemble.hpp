@@ -33,14 +33,36 @@ struct CaseSeries {
   // Whether the run ended at rest (its steady state, or a column that stopped
   // changing): it holds its last values at every later time.
   bool at_rest = false;
+  // On request (case_series with profiles), the profiles at the same times,
+  // each on the kProfilePoints depths of profile_depths(), time after time
+  // (the values of time j at [j * kProfilePoints, (j + 1) * kProfilePoints));
+  // NaN where the run lists none (the desiccation path's and the steady
+  // state's pore pressures). Empty otherwise.
+  std::vector<double> void_ratio_profiles;
+  std::vector<double> effective_stress_profiles;
+  std::vector<double> excess_pore_pressure_profiles;
 };
+
+// The depths of a case's profiles: below the top as a fraction of the
+// column's height at that time, 0 at the top to 1 at the base, evenly
+// spaced. Columns of different heights share the one axis; a profile's
+// values between its listed nodes are interpolated linearly in depth.
+inline constexpr std::size_t kProfilePoints = 51;
+SLUROX_CPP_API std::vector<double> profile_depths();
+
+// The profiles' names, in the order of profiles_of.
+inline constexpr std::array<std::string_view, 3> kProfileNames{
+    "void_ratio", "effective_stress", "excess_pore_pressure"};
+SLUROX_CPP_API const std::vector<double>& profiles_of(const CaseSeries& series,
+                                                      std::size_t which);
 
 // The series' names, in the order of series_of.
 inline constexpr std::array<std::string_view, 5> kSeriesNames{
     "height", "settlement", "top_outflow", "bottom_outflow", "base_excess_pore_pressure"};
 
 // The series of a run; empty when the run stopped before its column was built.
-SLUROX_CPP_API CaseSeries case_series(const Result& result);
+// With profiles, its profiles too.
+SLUROX_CPP_API CaseSeries case_series(const Result& result, bool profiles = false);
 
 // The series `which` (a place in kSeriesNames) of a case.
 SLUROX_CPP_API const std::vector<double>& series_of(const CaseSeries& series, std::size_t which);

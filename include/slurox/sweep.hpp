@@ -131,10 +131,11 @@ struct SweepCases {
 // series for an ensemble (slurox/ensemble.hpp), and into `result`, when
 // given, the run's Result (for a caller that writes its tables). The run
 // writes no file unless options give a folder. A case refused by its check
-// gives its refused row.
+// gives its refused row. With profiles, the series hold the case's profiles.
 SLUROX_CPP_API SweepRow run_sweep_case(const Case& c, RunOptions options,
                                        Observer* observer = nullptr,
-                                       CaseSeries* series = nullptr, Result* result = nullptr);
+                                       CaseSeries* series = nullptr, Result* result = nullptr,
+                                       bool profiles = false);
 
 // The cases of a base case and its changes, case i the base with changes[i]
 // (a change the case refuses gives the refused row of that case), each run

@@ -3,6 +3,7 @@
     ens = slurox.ensemble("examples/sweeps/uncertainty.toml", workers=8)
     ens.table                 # the rows, as slurox.sweep gives them
     ens.dataset               # xarray.Dataset: each series on (case, time), the inputs on case
+                              # (with profiles=True, the profiles on (case, time, depth))
     ens.bands([5, 50, 95])    # percentiles of each series at each output time
     ens.sensitivity()         # rank correlations and standardised regression coefficients
     ens.to_netcdf("ensemble.nc")
@@ -25,13 +26,18 @@ from slurox.sweep import _failed_summary, _plan_tasks, _refused_summary, _table,
 from slurox.threads import thread_count
 
 SERIES = tuple(_slurox.series_names)
+PROFILES = tuple(_slurox.profile_names)
+# The depths of the profiles: below the top as a fraction of the column's
+# height at that time, 0 at the top to 1 at the base (docs/sweep.md).
+DEPTHS = np.asarray(_slurox.profile_depths, dtype=float)
 
 
-def run_case_series(text, error_estimate=False):
+def run_case_series(text, error_estimate=False, profiles=False):
     """What a worker of a cluster runs for an ensemble: a case as the text of
-    its case file, its row and its series back."""
+    its case file, its row and its series (with its profiles, when asked) back."""
     from slurox.case import Case
-    return tuple(_slurox.run_series(Case.from_toml(text, "case")._data, error_estimate))
+    return tuple(_slurox.run_series(Case.from_toml(text, "case")._data, error_estimate,
+                                    profiles))
 
 
 class Ensemble:
@@ -88,12 +94,30 @@ class Ensemble:
         bands = self.bands([50.0])
         return bands.loc[bands["series"] == SERIES[0], "time"].to_numpy(dtype=float)
 
+    @staticmethod
+    def _listed_places(series, times):
+        """Where a case lists each time (within a billionth of it), None where it
+        lists none; a column at rest stays as it ended."""
+        places = []
+        for t in times:
+            near = np.flatnonzero(np.abs(series["time"] - t) <= 1e-9 * max(1.0, abs(t)))
+            if near.size:
+                places.append(int(near[0]))
+            elif series["at_rest"] and len(series["time"]) and t > series["time"][-1]:
+                places.append(len(series["time"]) - 1)
+            else:
+                places.append(None)
+        return places
+
     @property
     def dataset(self):
         """An xarray.Dataset: each series on the dimensions case and time (NaN
         where a case lists no value at that time), and each varied key and
         each figure of the summary on case (the outflows of the summary, the
-        series' last values, as final_top_outflow and final_bottom_outflow)."""
+        series' last values, as final_top_outflow and final_bottom_outflow);
+        for an ensemble with profiles, void_ratio, effective_stress and
+        excess_pore_pressure on case, time and depth (below the top as a
+        fraction of the column's height, 0 to 1)."""
         import xarray as xr
         times = self.times
         data = {}
@@ -102,14 +126,20 @@ class Ensemble:
             for i, series in enumerate(self._series):
                 if series is None:
                     continue
-                for j, t in enumerate(times):
-                    near = np.flatnonzero(np.abs(series["time"] - t)
-                                          <= 1e-9 * max(1.0, abs(t)))
-                    if near.size:
-                        values[i, j] = series[name][near[0]]
-                    elif series["at_rest"] and len(series["time"]) and t > series["time"][-1]:
-                        values[i, j] = series[name][-1]  # a column at rest stays as it ended
+                for j, k in enumerate(self._listed_places(series, times)):
+                    if k is not None:
+                        values[i, j] = series[name][k]
             data[name] = (("case", "time"), values)
+        profiles = any(series is not None and PROFILES[0] in series for series in self._series)
+        for name in PROFILES if profiles else ():
+            values = np.full((len(self._series), len(times), len(DEPTHS)), np.nan)
+            for i, series in enumerate(self._series):
+                if series is None or name not in series:
+                    continue
+                for j, k in enumerate(self._listed_places(series, times)):
+                    if k is not None:
+                        values[i, j, :] = series[name][k]
+            data[name] = (("case", "time", "depth"), values)
         for column in self.table.columns:
             values = self.table[column]
             if values.dtype == object:
@@ -120,7 +150,10 @@ class Ensemble:
             # beside the series of the same name.
             data["final_" + column if column in SERIES else column] = (("case",),
                                                                        values.to_numpy())
-        return xr.Dataset(data, coords={"case": np.arange(len(self.table)), "time": times})
+        coords = {"case": np.arange(len(self.table)), "time": times}
+        if any(len(v[0]) == 3 for v in data.values()):
+            coords["depth"] = DEPTHS
+        return xr.Dataset(data, coords=coords)
 
     def to_netcdf(self, path):
         """Writes the dataset as a netCDF file."""
@@ -176,18 +209,19 @@ class Ensemble:
         return ax.figure
 
 
-def _run_threads(tasks, workers, error_estimate, line):
+def _run_threads(tasks, workers, error_estimate, line, profiles):
     runnable = [i for i, (_, case) in enumerate(tasks) if not isinstance(case, CaseError)]
     on_row = (lambda _, status: line.case_done(status)) if line else None
     rows, _, series = _slurox.sweep([tasks[i][1]._data for i in runnable], workers,
                                     error_estimate=error_estimate, on_row=on_row,
-                                    keep_series=True)
+                                    keep_series=True, keep_profiles=profiles)
     return dict(zip(runnable, zip(rows, series)))
 
 
-def _run_dask(tasks, client, error_estimate, line):
+def _run_dask(tasks, client, error_estimate, line, profiles):
     import distributed
-    futures = {client.submit(run_case_series, case.to_toml(), error_estimate, pure=False): i
+    futures = {client.submit(run_case_series, case.to_toml(), error_estimate, profiles,
+                             pure=False): i
                for i, (_, case) in enumerate(tasks) if not isinstance(case, CaseError)}
     done = {}
     try:
@@ -205,23 +239,26 @@ def _run_dask(tasks, client, error_estimate, line):
 
 
 def ensemble(sweep, client=None, workers=None, base_folder=None, progress=False,
-             error_estimate=False):
+             error_estimate=False, profiles=None):
     """Runs the cases of a sweep file (its path, or its dictionary as
     ``slurox.sweep`` takes it) and returns their Ensemble: ``.table`` (the
     rows), ``.dataset``, ``.bands()``, ``.sensitivity()``, ``.to_netcdf()``,
     ``.plot_bands()``, ``.plot_tornado()``. ``workers`` threads (None: one per
-    core), or the workers of a ``distributed.Client``, run the cases."""
+    core), or the workers of a ``distributed.Client``, run the cases.
+    ``profiles=True`` keeps every case's profiles at its output times in the
+    dataset (None, the default: as the sweep file's ``profiles`` says)."""
     workers = thread_count(workers)
     plan = read_plan(sweep, base_folder)
+    profiles = bool(plan.get("profiles", False)) if profiles is None else bool(profiles)
     tasks = _plan_tasks(plan)
     line = CountLine(len(tasks)) if progress else None
     for _, case in tasks:
         if isinstance(case, CaseError) and line:
             line.case_done(2)
     if client is not None:
-        done = _run_dask(tasks, client, error_estimate, line)
+        done = _run_dask(tasks, client, error_estimate, line, profiles)
     else:
-        done = _run_threads(tasks, workers, error_estimate, line)
+        done = _run_threads(tasks, workers, error_estimate, line, profiles)
     if line:
         line.close()
     outcomes, series = [], []

@@ -182,7 +182,53 @@ void add_sensitivities(const std::string& output, std::optional<double> time,
 
 }  // namespace
 
-CaseSeries case_series(const Result& result) {
+std::vector<double> profile_depths() {
+  std::vector<double> depths(kProfilePoints);
+  for (std::size_t k = 0; k < kProfilePoints; ++k) {
+    depths[k] = static_cast<double>(k) / static_cast<double>(kProfilePoints - 1);
+  }
+  return depths;
+}
+
+namespace {
+
+// The values listed at the nodes of a profile (top first) at each depth of
+// profile_depths(), interpolated linearly in depth; NaN when none is listed.
+void append_profile(const Profile& p, const std::vector<double>& values,
+                    std::vector<double>& out) {
+  const std::size_t nodes = std::min(values.size(), p.elevation.size());
+  const double top = p.elevation.front();
+  const double height = top - p.elevation.back();
+  for (const double depth : profile_depths()) {
+    if (nodes == 0 || values.size() != p.elevation.size()) {
+      out.push_back(kNaN);
+      continue;
+    }
+    // A column of no height has one value through it.
+    if (!(height > 0.0) || nodes == 1) {
+      out.push_back(values.front());
+      continue;
+    }
+    std::size_t below = 1;  // the first node at or below the depth
+    while (below + 1 < nodes && (top - p.elevation[below]) / height < depth) ++below;
+    const double d0 = (top - p.elevation[below - 1]) / height;
+    const double d1 = (top - p.elevation[below]) / height;
+    const double part = d1 > d0 ? std::clamp((depth - d0) / (d1 - d0), 0.0, 1.0) : 1.0;
+    out.push_back(values[below - 1] + part * (values[below] - values[below - 1]));
+  }
+}
+
+}  // namespace
+
+const std::vector<double>& profiles_of(const CaseSeries& s, std::size_t which) {
+  switch (which) {
+    case 0: return s.void_ratio_profiles;
+    case 1: return s.effective_stress_profiles;
+    default: return s.excess_pore_pressure_profiles;
+  }
+}
+
+CaseSeries case_series(const Result& result, bool profiles) {
   CaseSeries s;
   if (result.final_column.elevation.empty()) return s;
   for (const Profile& p : result.outputs) {
@@ -203,6 +249,11 @@ CaseSeries case_series(const Result& result) {
     }
     s.top_outflow.push_back(top);
     s.bottom_outflow.push_back(bottom);
+    if (profiles) {
+      append_profile(p, p.void_ratio, s.void_ratio_profiles);
+      append_profile(p, p.effective_stress, s.effective_stress_profiles);
+      append_profile(p, p.excess_pore_pressure, s.excess_pore_pressure_profiles);
+    }
   }
   for (const double h : s.height) s.settlement.push_back(s.height.front() - h);
   s.at_rest = result.summary.status == 0 && (result.summary.ending == RunEnding::SteadyState ||

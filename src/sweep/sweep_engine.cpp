@@ -36,13 +36,13 @@ std::string first_problem(const CaseError& error) {
 }  // namespace
 
 SweepRow run_sweep_case(const Case& c, RunOptions options, Observer* observer,
-                        CaseSeries* series, Result* result_out) {
+                        CaseSeries* series, Result* result_out, bool profiles) {
   options.observer = observer;
   try {
     Result result = run(c, options);
     SweepRow row = summary_row(result);
     row.unwritten = result.write_error;
-    if (series) *series = case_series(result);
+    if (series) *series = case_series(result, profiles);
     if (result_out) *result_out = std::move(result);
     return row;
   } catch (const CaseError& error) {

@@ -29,8 +29,8 @@ using case_file::number_text;
 using case_file::found;
 using case_file::Problems;
 
-constexpr std::string_view kSettings[] = {"case",   "samples",     "seed", "vary",
-                                          "method", "correlation", "bands"};
+constexpr std::string_view kSettings[] = {"case",   "samples",     "seed",  "vary",
+                                          "method", "correlation", "bands", "profiles"};
 
 // The top-level settings other than [vary]: the base case by path, and the
 // Monte Carlo draws and seed for keys that do not give their own.
@@ -115,8 +115,8 @@ Settings read_settings(const toml::table& root, Problems& problems) {
                   "unknown " + std::string(node.is_table() ? "section [" : "key \"") +
                       std::string(key.str()) + (node.is_table() ? "]" : "\"") +
                       " in a sweep file with case = \"...\": expected case, samples, seed, "
-                      "method, bands, [vary] and [correlation] (the case's own sections go in "
-                      "its file, or in the sweep file without case)");
+                      "method, bands, profiles, [vary] and [correlation] (the case's own "
+                      "sections go in its file, or in the sweep file without case)");
     }
   }
   return s;
@@ -380,6 +380,20 @@ SweepPlan parse_sweep(std::string_view text, std::string_view name,
   std::vector<Varied> varied = read_vary(root, problems);
   plan.keys = sweep_keys(varied, settings, plan, problems);
   if (const toml::node* node = root.get("bands")) plan.bands = bands_of(*node, problems);
+  if (const toml::node* node = root.get("profiles")) {
+    if (node->is_boolean() && plan.samples == 0 && !plan.keys.empty() &&
+        std::none_of(plan.keys.begin(), plan.keys.end(),
+                     [](const SweepKey& k) { return k.sampled; })) {
+      problems.at(node->source(), "profiles", "", "profiles",
+                  ": is read only with a distribution in [vary] (Monte Carlo)");
+    } else if (node->is_boolean()) {
+      plan.profiles = *node->value<bool>();
+    } else {
+      problems.at(node->source(), "profiles", "", "profiles",
+                  ": expected true (keep every case's profiles in the ensemble) or false, "
+                  "found " + found(*node));
+    }
+  }
 
   // The number of cases, without overflow.
   std::size_t count = plan.samples > 0 ? plan.samples : 1;

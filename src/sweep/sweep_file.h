@@ -8,6 +8,7 @@
 //   seed = 1
 //   method = "lhs"                      # or "random", the default
 //   bands = [5, 50, 95]                 # the percentiles of an ensemble's bands
+//   profiles = true                     # the ensemble keeps each case's profiles
 //   [vary]
 //   "material.C" = [5e-6, 1e-5, 2e-5]   # a grid: every value with every other
 //   "layer.H0" = [8.0, 10.0]
@@ -53,6 +54,8 @@ struct SweepPlan {
   std::vector<RankCorrelation> correlations;
   // The percentiles of an ensemble's bands.
   std::vector<double> bands{5.0, 50.0, 95.0};
+  // Whether an ensemble keeps every case's profiles at its output times.
+  bool profiles = false;
 
   std::size_t case_count() const;
   // The value of each key in the case `index` (from 0), in the order of keys.

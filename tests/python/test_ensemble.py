@@ -183,3 +183,41 @@ def test_the_programs_netcdf_file_is_the_packages(ens, program_sweep, tmp_path):
         assert (settled > 0).all()
         heights = program["height"].values
         np.testing.assert_allclose(heights[:, 0] - heights[:, -1], settled, rtol=1e-12)
+
+
+def test_profiles_on_request_share_one_axis_of_depth(folder):
+    """Profiles of columns of two heights on the one axis of depth: the law at
+    the base, the base's series, the same in the program's netCDF file."""
+    xr = pytest.importorskip("xarray")
+    sweep = dict(SWEEP, samples=3, profiles=True,
+                 vary={"layer.H0": [5.0, 10.0], **SWEEP["vary"]})
+    ds = slurox.ensemble(sweep, base_folder=folder, workers=2).dataset
+    assert ds["void_ratio"].dims == ("case", "time", "depth")
+    np.testing.assert_allclose(ds["depth"], np.linspace(0.0, 1.0, 51), rtol=1e-15, atol=0)
+    heights = ds["height"].values
+    assert heights[:3, 0].max() < heights[3:, 0].min()  # two heights, one axis
+    base = slurox.read_case(folder / "tailings_slurry.toml").to_dict()["material"]
+    e = ds["void_ratio"].values
+    # At the base, a node of every listing: the compression law's stress of
+    # its void ratio, e = A1 (sigma' + Z1)^B1, and the series' pore pressure.
+    b1 = ds["material.B1"].values[:, None]
+    np.testing.assert_allclose(ds["effective_stress"].values[:, :, -1],
+                               (e[:, :, -1] / base["A1"]) ** (1.0 / b1) - base["Z1"],
+                               rtol=1e-9, atol=1e-9)
+    np.testing.assert_array_equal(ds["excess_pore_pressure"].values[:, :, -1],
+                                  ds["base_excess_pore_pressure"].values)
+    # The slurry starts uniform, and settles densest at the base.
+    np.testing.assert_allclose(e[:, 0, :], e[:, 0, :1].repeat(51, axis=1), rtol=1e-12)
+    assert (e[:, -1, -1] < e[:, -1, 0]).all()
+    # Without the request, no profiles.
+    assert "void_ratio" not in slurox.ensemble(dict(sweep, profiles=False), base_folder=folder,
+                                               workers=2).dataset
+    # The program's file holds the same.
+    import importlib
+    text = importlib.import_module("slurox.sweep")._sweep_text(sweep)
+    (folder / "p.toml").write_text(text)
+    subprocess.run([os.environ["SLUROX_PROGRAM"], "sweep", "p.toml", "-q", "--force"],
+                   cwd=folder, check=True, capture_output=True)
+    with xr.open_dataset(folder / "p-results" / "ensemble.nc") as program:
+        for name in ("void_ratio", "effective_stress", "excess_pore_pressure", "depth"):
+            np.testing.assert_array_equal(program[name].values, ds[name].values, err_msg=name)

@@ -250,6 +250,7 @@ samples = 50
 seed = 3
 method = "lhs"
 bands = [10, 50, 90]
+profiles = true
 [vary]
 "layer.H0" = [8.0, 10.0]
 "material.C" = { distribution = "lognormal", mu = -11.5, sigma = 0.3 }
@@ -260,6 +261,7 @@ bands = [10, 50, 90]
   const SweepPlan plan = plan_of(text);
   EXPECT_EQ(plan.method, SamplingMethod::LatinHypercube);
   EXPECT_EQ(plan.bands, (std::vector<double>{10.0, 50.0, 90.0}));
+  EXPECT_TRUE(plan.profiles);
   ASSERT_EQ(plan.correlations.size(), 1u);
   EXPECT_EQ(plan.correlations[0].first, 0u);  // among the Monte Carlo keys
   EXPECT_EQ(plan.correlations[0].second, 1u);
@@ -287,6 +289,7 @@ seed = 9
   EXPECT_EQ(plain.method, SamplingMethod::Random);
   EXPECT_EQ(plain.bands, (std::vector<double>{5.0, 50.0, 95.0}));
   EXPECT_TRUE(plain.correlations.empty());
+  EXPECT_FALSE(plain.profiles);
 }
 
 TEST(SweepFile, ProblemsOfSamplingAtTheirPlaces) {
@@ -307,6 +310,9 @@ TEST(SweepFile, ProblemsOfSamplingAtTheirPlaces) {
       {head + "bands = [50, 5]\n" + keys, "sweep.toml:4:14: bands, entry 2", "ascending"},
       {head + "bands = [5, 150]\n" + keys, "sweep.toml:4:13: bands, entry 2", "found 150"},
       {head + "bands = []\n" + keys, "sweep.toml:4:9: bands", "an empty list"},
+      {head + "profiles = 1\n" + keys, "sweep.toml:4:12: profiles", "expected true"},
+      {"case = \"tailings_slurry.toml\"\nprofiles = true\n[vary]\n\"layer.H0\" = [8.0]\n",
+       "sweep.toml:2:12: profiles: is read only with a distribution", "Monte Carlo"},
       {head + keys + "[correlation]\n\"material.C\" = 0.5\n",
        "sweep.toml:9:1: [correlation] \"material.C\"", "a comma between them"},
       {head + keys + "[correlation]\n\"material.C, layer.H0\" = 0.5\n",
