@@ -278,9 +278,12 @@ def refused(**changes):
     (refused(bounds={"material.D": (5.0, 9.0)}), "outside its bounds"),
     (refused(case=case_with({"material.C": -1.0})), "outside its bounds"),
     (refused(times=[1.0, 2.0, 3.0, 4.0], heights=[9.0] * 4), "more observations than"),
-    (refused(profiles=pd.DataFrame({"time": [1.0], "elevation": [1.0],
-                                    "quantity": ["void_ratio"], "value": [5.0],
-                                    "sigma": [0.1]})), "sigma of the heights"),
+    (refused(profiles=pd.DataFrame({"time": [1.0, 2.0], "elevation": [1.0, 1.0],
+                                    "quantity": ["void_ratio"] * 2, "value": [5.0, 4.0],
+                                    "sigma": [0.1, math.nan]})), "given for some of them"),
+    (refused(profiles=pd.DataFrame({"time": [1.0], "elevation": [1.0], "depth": [0.5],
+                                    "quantity": ["void_ratio"], "value": [5.0]})),
+     "elevation or depth, not both"),
     (refused(sigma=0.1, profiles=pd.DataFrame({"time": [1.0], "elevation": [1.0],
                                                "quantity": ["density"], "value": [5.0],
                                                "sigma": [0.1]})), "unknown profile quantities"),
@@ -616,3 +619,70 @@ def test_solver_conductivity_exponent_is_undetermined_before_consolidation():
         {"material.D": 1.0, "material.C": 1.0 / log_e0}, rel=1e-3)
     true_value = math.log(1e-5) / log_e0 + 4.0
     assert abs(combination.value - true_value) < 2.0 * combination.error
+
+
+# A settling-column test whose solids were measured: a deposit of one layer placed at its
+# measured void ratio, below the E0 of every law the fit tries.
+MEASURED_COLUMN = """
+[water]
+unit_weight = 9.81
+[materials.slurry]
+GS = 2.65
+compressibility = { law = "power", A = 5.0, B = -0.2, Z = 0.1 }
+permeability = { law = "power", C = 1.0e-5, D = 4.0 }
+ME = 0.5
+[[deposit]]
+material = "slurry"
+height = 1.0
+void_ratio = 7.0
+[boundaries]
+top = "surcharge"
+bottom = "impervious"
+[time]
+max_step = 0.5
+output = [365.0]
+"""
+COLUMN_TRUTH = {"materials.slurry.A": 4.0, "materials.slurry.B": -0.3,
+                "materials.slurry.C": 3.0e-6, "materials.slurry.D": 4.0}
+COLUMN_READINGS = [0.25, 0.5, 1, 2, 4, 7, 10, 14, 21, 28, 42, 56, 84, 112, 140, 182, 240, 300,
+                   365]
+
+
+def test_a_column_of_measured_solids_keeps_them_in_every_run_of_its_fit(monkeypatch):
+    slurox = solver_package()
+    case = slurox.Case.from_toml(MEASURED_COLUMN)
+    times = np.array(COLUMN_READINGS, dtype=float)
+    heights = solver_heights(slurox, case.replace(**COLUMN_TRUTH), times, noise=5e-4, seed=3)
+
+    runs = []  # (E0 of the run's law, its solids height)
+    real_run = slurox.run
+
+    def recording_run(run_case):
+        result = real_run(run_case)
+        law = run_case.to_dict()["materials"]["slurry"]["compressibility"]
+        runs.append((law["A"] * law["Z"] ** law["B"], result.summary["solids_height"]))
+        return result
+
+    monkeypatch.setattr(slurox, "run", recording_run)
+    calibration = calibrate(case, times, heights, vary=list(COLUMN_TRUTH), sigma=5e-4,
+                            workers=3)
+    e0, solids = np.array(runs).T
+    # The law's E0 moves across the runs (7.92 at the start, 7.98 for the truth), the column's
+    # solids, 1 m at a void ratio of 7, do not.
+    assert e0.max() - e0.min() > 0.05
+    np.testing.assert_allclose(solids, 1.0 / (1.0 + 7.0), rtol=0.0, atol=1e-12)
+    assert len(runs) == calibration.runs
+    assert calibration.undetermined == []
+    for name, true_value in COLUMN_TRUTH.items():
+        assert abs(calibration.values[name] - true_value) < 2.0 * calibration.errors[name], name
+    fitted = calibration.case.to_dict()["deposit"][0]
+    assert (fitted["height"], fitted["void_ratio"]) == (1.0, 7.0)
+
+
+def test_readings_of_a_deposit_are_bounded_by_its_layers_at_their_e0():
+    slurox = solver_package()
+    case = slurox.Case.from_toml(MEASURED_COLUMN)
+    # 1 m at a void ratio of 7 stands at most 1 m (1 + E0) / 8 high, E0 = 5 * 0.1^-0.2 = 7.92.
+    highest = (1.0 + 5.0 * 0.1 ** -0.2) / 8.0
+    with pytest.raises(ValueError, match=rf"observation 2: height 1.2 is above {highest:.6g}"):
+        calibrate(case, [1.0, 2.0, 3.0], [0.99, 1.2, 0.98], vary=["materials.slurry.C"])
