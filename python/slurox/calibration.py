@@ -237,7 +237,11 @@ class Calibration:
     errors       {name: standard error}; inf for a constant the data cannot determine
     correlation  DataFrame of the correlations of the fitted constants (NaN for undetermined)
     residuals    DataFrame: time, observed, fitted, residual (observed - fitted); with profile
-                 observations also quantity ("height" for the heights) and elevation
+                 observations also quantity ("height" for the heights) and elevation (and
+                 depth, when some are placed by their depth below the surface)
+    noise        {kind: {"sigma", "estimated"}}: the standard deviation each kind of reading
+                 (height, each profile quantity) was weighed by, and whether it was estimated
+                 from the scatter of its own residuals (sigma None: given per reading)
     runs         the number of model runs of the fit
     undetermined the names of the constants the data cannot determine
     combinations the determined combinations of those (Combination, printable)
@@ -289,6 +293,10 @@ class Calibration:
             table["elevation"] = np.concatenate(
                 [np.full(len(observations.times), np.nan),
                  _profile_column(observations, "elevation")])
+            depths = _profile_column(observations, "depth")
+            if np.isfinite(depths).any():
+                table["depth"] = np.concatenate([np.full(len(observations.times), np.nan),
+                                                 depths])
         self.residuals = pd.DataFrame(table)
         self._heights = len(observations.times)
         self.noise = noise.table()

@@ -307,7 +307,9 @@ def read_profiles(path, case=None) -> pd.DataFrame:
     own tables have, gives the unit of each column and, when `case` declares its units, must
     name those of the case. Other lines starting with # and blank lines are left out. The
     table has the columns time, elevation or depth, quantity, value, sigma (NaN when not
-    given) and line (its line in the file). Raises ReadingsError naming the line and reason.
+    given) and line (its line in the file). With `case`, a reading at or before its start is
+    refused (the column there is the case's own). Raises ReadingsError naming the line and
+    the reason.
     """
     try:
         with open(path, newline="", encoding="utf-8") as file:
@@ -361,12 +363,21 @@ def read_profiles(path, case=None) -> pd.DataFrame:
             if name == "sigma" and not value > 0:
                 raise ReadingsError(f"{where}: sigma {field.strip()} must be positive")
             if name in PLACE_COLUMNS and value < 0:
-                raise ReadingsError(f"{where}: {name} {field.strip()} is below "
-                                    + ("the base (0)" if name == "elevation" else "the surface"))
+                raise ReadingsError(f"{where}: {name} {field.strip()} is "
+                                    + ("below the base (0)" if name == "elevation"
+                                       else "above the surface"))
             table[name].append(value)
         table["line"].append(number)
     if not table["line"]:
         raise ReadingsError(f"{path}: no readings below the header")
+    if case is not None:
+        sections = case.to_dict() if hasattr(case, "to_dict") else case
+        start = float(sections.get("time", {}).get("start", 0.0))
+        for time, number in zip(table["time"], table["line"]):
+            if time <= start:
+                raise ReadingsError(
+                    f"{path}, line {number}: a reading at time {time:g}, not after the start of "
+                    f"the case ({start:g}): the column at the start is the case's own")
     readings = pd.DataFrame({
         "time": table["time"],
         place: table[place],

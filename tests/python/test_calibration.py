@@ -686,3 +686,108 @@ def test_readings_of_a_deposit_are_bounded_by_its_layers_at_their_e0():
     highest = (1.0 + 5.0 * 0.1 ** -0.2) / 8.0
     with pytest.raises(ValueError, match=rf"observation 2: height 1.2 is above {highest:.6g}"):
         calibrate(case, [1.0, 2.0, 3.0], [0.99, 1.2, 0.98], vary=["materials.slurry.C"])
+
+
+def test_profiles_read_from_a_file_are_those_of_the_table_by_elevation_or_depth(tmp_path):
+    from slurox.observations import read_profiles
+
+    names = FOUR + ["material.Z1"]
+    times, heights = observed_heights(noise=0.02, seed=4)
+    rng = np.random.default_rng(5)
+    points = pd.DataFrame({"time": [100.0] * 4 + [1000.0] * 4,
+                           "elevation": [1.0, 2.0, 3.0, 4.0] * 2})
+    tops = models.height(models.every_constant_seen, TRUTH, points["time"])
+    values = (models.void_ratio(TRUTH, points["elevation"], tops)
+              + 0.02 * rng.standard_normal(len(points)))
+    # The same points, placed by their depth below the surface of the true column: a fit
+    # reads them below its own surface at each time, so they are other points than these.
+    lines = ["# units: day,m,-", "time,depth,void_ratio"] + [
+        f"{t:.17g},{d:.17g},{v:.17g}" for t, d, v in zip(points["time"],
+                                                         tops - points["elevation"], values)]
+    (tmp_path / "profiles.csv").write_text("\n".join(lines) + "\n")
+    read = read_profiles(tmp_path / "profiles.csv")
+    assert list(read["line"]) == list(range(3, 11))
+    assert read["quantity"].eq("void_ratio").all() and read["sigma"].isna().all()
+    np.testing.assert_array_equal(read["value"], values)
+
+    case = case_with(start_off(names))
+    by_path = calibrate(case, times, heights, vary=names, profiles=tmp_path / "profiles.csv",
+                        model=CurveModel())
+    by_table = calibrate(case, times, heights, vary=names, profiles=read.drop(columns="line"),
+                         model=CurveModel())
+    assert by_path.values == by_table.values and by_path.errors == by_table.errors
+    # Each kind weighed by the scatter of its own residuals: both estimated near the noise
+    # of 0.02 they were drawn with, and the void ratios make Z1 determined.
+    assert by_path.undetermined == []
+    assert set(by_path.noise) == {"height", "void_ratio"}
+    for entry in by_path.noise.values():
+        assert entry["estimated"] and 0.01 < entry["sigma"] < 0.03
+    rows = by_path.residuals[by_path.residuals["quantity"] == "void_ratio"]
+    fitted = {**TRUTH, **by_path.values}
+    fitted_tops = models.height(models.every_constant_seen, fitted, rows["time"])
+    np.testing.assert_allclose(
+        rows["fitted"],
+        models.void_ratio(fitted, fitted_tops - rows["depth"].to_numpy(), fitted_tops),
+        rtol=1e-12)
+
+
+def test_estimated_scales_of_two_kinds_of_reading_follow_their_own_noise():
+    # Heights with a scatter of 0.02 and void ratios with one of 0.2: each kind is weighed by
+    # its own, so that neither swamps the other; a single scale for both would weigh the
+    # void ratios a hundred times too much against the heights.
+    names = FOUR + ["material.Z1"]
+    times, heights = observed_heights(noise=0.02, seed=4)
+    rng = np.random.default_rng(6)
+    points = pd.DataFrame({"time": np.repeat([50.0, 100.0, 300.0, 1000.0], 5),
+                           "elevation": [0.5, 1.0, 2.0, 3.0, 4.0] * 4,
+                           "quantity": "void_ratio"})
+    tops = models.height(models.every_constant_seen, TRUTH, points["time"])
+    points["value"] = (models.void_ratio(TRUTH, points["elevation"], tops)
+                       + 0.2 * rng.standard_normal(len(points)))
+    calibration = calibrate(case_with(start_off(names)), times, heights, vary=names,
+                            profiles=points, model=CurveModel())
+    assert calibration.noise["height"]["sigma"] == pytest.approx(0.02, rel=0.35)
+    assert calibration.noise["void_ratio"]["sigma"] == pytest.approx(0.2, rel=0.35)
+    given = calibrate(case_with(start_off(names)), times, heights, vary=names, sigma=0.02,
+                      profiles=points.assign(sigma=0.2), model=CurveModel())
+    assert given.noise["void_ratio"] == {"sigma": 0.2, "estimated": False}
+    for name in names:
+        assert calibration.errors[name] == pytest.approx(given.errors[name], rel=0.5), name
+    assert "void_ratio" in calibration.report() and "(estimated)" in calibration.report()
+
+
+def test_solver_pore_pressures_determine_the_conductivity_early_heights_cannot(tmp_path):
+    # Heights of the first ten days see the conductivity at E0 alone (C E0^D, above); the
+    # excess pore pressures of piezometers read later, as the column consolidates through
+    # lower void ratios, see C and D apart.
+    slurox, case = bundled_example()
+    times = np.linspace(1.0, 10.0, 10)
+    heights = solver_heights(slurox, case, times, noise=1e-3, seed=8)
+    points = pd.DataFrame({"time": np.repeat([300.0, 1000.0, 3000.0], 3),
+                           "elevation": [0.0, 2.0, 4.0] * 3,
+                           "quantity": "excess_pore_pressure"})
+    fine = case.replace(**FINE, **{"time.output": sorted({*points["time"], *times})})
+    run = slurox.run(fine)
+    pressures = Observations.of([], points).extract(run.history, run.profiles)
+    pressures += 0.2 * np.random.default_rng(9).standard_normal(len(pressures))
+    lines = ["# units: day,m,kPa", "time,elevation,excess_pore_pressure"] + [
+        f"{t:g},{z:g},{p:.6f}" for t, z, p in zip(points["time"], points["elevation"],
+                                                   pressures)]
+    (tmp_path / "piezometers.csv").write_text("\n".join(lines) + "\n")
+    start = case.replace(**{"material.C": 1.3e-5, "material.D": 2.8})
+    vary = ["material.C", "material.D"]
+
+    with pytest.warns(UndeterminedWarning):
+        heights_only = calibrate(start, times, heights, vary=vary, sigma=1e-3, workers=3)
+    assert heights_only.undetermined == vary
+
+    calibration = calibrate(start, times, heights, vary=vary, workers=3,
+                            profiles=tmp_path / "piezometers.csv")
+    assert calibration.undetermined == []
+    truth = {"material.C": 1e-5, "material.D": 4.0}
+    for name in vary:
+        assert abs(calibration.values[name] - truth[name]) < 2.5 * calibration.errors[name]
+    assert calibration.errors["material.C"] < 0.2 * truth["material.C"]
+    # Each kind weighed by the scatter of its own residuals, near the noise it was drawn with.
+    assert calibration.noise["height"]["sigma"] == pytest.approx(1e-3, rel=0.6)
+    assert calibration.noise["excess_pore_pressure"]["sigma"] == pytest.approx(0.2, rel=0.6)
