@@ -1,4 +1,5 @@
-"""`slurox calibrate CASE.toml OBSERVATIONS.csv --vary A1,B1,C,D [-o DIR]`: the program's fit.
+"""`slurox calibrate CASE.toml OBSERVATIONS.csv [--profiles FILE] --vary A1,B1,C,D [-o DIR]`:
+the program's fit.
 
 The program `slurox` runs this module with Python (the fit is the package's); it can be run on
 its own too:
@@ -6,7 +7,9 @@ its own too:
     python3 -m slurox.calibrate_command CASE.toml OBSERVATIONS.csv [--vary ...] [-o DIR]
 
 The observations are a CSV file with the columns time and height, and optionally sigma (the
-standard deviation of each height); lines starting with # are comments. Into DIR go
+standard deviation of each height); lines starting with # are comments. --profiles FILE adds
+readings within the column (slurox.observations.read_profiles: time, elevation or depth, one
+quantity such as excess_pore_pressure, optionally sigma, after a "# units:" line). Into DIR go
 fitted.toml (the case with the fitted constants, their errors and correlations in a comment
 block at its top), calibration.json (Calibration.to_dict with the names of the two inputs), and
 the figure of the fit and its band, calibration.png and calibration.svg. A short report goes to
