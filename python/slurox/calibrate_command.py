@@ -175,8 +175,12 @@ def _names(text):
             steps = dotted.steps_of(name)
         except slurox.CaseError as error:
             raise InputError(f"--vary: {error.problems[0].text}") from None
-        if len(steps) != 2 or not all(isinstance(step, str) for step in steps):
-            raise InputError(f"--vary: {name} is not a constant of a section (section.key)")
+        # A constant of a section, or of a named material's law (materials.NAME.KEY, or
+        # materials.NAME.LAW.KEY where both its laws have the key).
+        constant = len(steps) == 2 or (steps[0] == "materials" and len(steps) in (3, 4))
+        if not constant or not all(isinstance(step, str) for step in steps):
+            raise InputError(f"--vary: {name} is not a constant of a section (section.key) "
+                             "or of a material (materials.NAME.KEY)")
         resolved.append(".".join(steps))
     return resolved
 

@@ -113,6 +113,19 @@ def test_the_readings_are_those_the_script_makes():
     np.testing.assert_allclose(readings[:, 1], heights, rtol=0.0, atol=0.5e-4 + 1e-9)
     np.testing.assert_array_equal(readings[:, 2], generator().SIGMA)
 
+    # The piezometers: the base's and the one half way up, at each of their times, written to
+    # a thousandth of a kPa after the units line of the program's tables.
+    made = generator()
+    pressures = made.pressure_readings()
+    lines = (COLUMN / "column_test_pressures.csv").read_text().splitlines()
+    assert lines[:2] == ["# units: day,m,kPa,kPa", "time,elevation,excess_pore_pressure,sigma"]
+    table = np.loadtxt(COLUMN / "column_test_pressures.csv", delimiter=",", skiprows=2)
+    assert len(table) == len(made.PIEZOMETERS) * len(made.PIEZOMETER_READINGS)
+    np.testing.assert_array_equal(table[:, 0], pressures["time"])
+    np.testing.assert_array_equal(table[:, 1], pressures["elevation"])
+    np.testing.assert_allclose(table[:, 2], pressures["value"], rtol=0.0, atol=0.5e-3 + 1e-9)
+    np.testing.assert_array_equal(table[:, 3], made.PRESSURE_SIGMA)
+
 
 def command(tmp_path, arguments, csv_text=None):
     """The command in this process: its status, stdout and stderr."""
@@ -380,3 +393,26 @@ def test_pore_pressures_are_fitted_with_the_heights(tmp_path):
     header = (tmp_path / "fit" / "fitted.toml").read_text()
     assert f"#   and       {tmp_path / 'pp.csv'} (3 readings within the column)" in header
     assert "excess_pore_pressure 0.05 (given)" in header
+
+
+def test_a_deposit_of_measured_solids_is_fitted_by_its_materials_constants(tmp_path):
+    slurox = slurox_package()
+    from slurox.observations import Observations
+
+    from test_calibration import MEASURED_COLUMN
+
+    (tmp_path / "column.toml").write_text(MEASURED_COLUMN)
+    times = [1.0, 7.0, 30.0, 90.0, 180.0, 365.0]
+    # Run as the fit runs its cases, so that the fit finds C again to its tolerance.
+    truth = slurox.Case.from_toml(MEASURED_COLUMN).replace(
+        **{"materials.slurry.C": 3e-6, "time.output": times, "numerics.rtol": 1e-9,
+           "numerics.error_estimate": False})
+    heights = Observations.of(times).extract(slurox.run(truth).history)
+    readings = "time,height\n" + "".join(f"{t:g},{h:.17g}\n" for t, h in zip(times, heights))
+    status, out, err = command(
+        tmp_path, [tmp_path / "column.toml", tmp_path / "readings.csv", "--vary",
+                   "materials.slurry.C", "-o", tmp_path / "fit", "--samples", "5"], readings)
+    assert status == 0, err
+    outcome = json.loads((tmp_path / "fit" / "calibration.json").read_text())
+    assert outcome["values"]["materials.slurry.C"] == pytest.approx(3e-6, rel=1e-4)
+    assert "#   C = " in (tmp_path / "fit" / "fitted.toml").read_text()
