@@ -130,6 +130,14 @@ def calibrate(
             f"{observations.size} observations cannot fit {len(names)} constants with an "
             "unknown sigma: the residual variance needs more observations than constants"
         )
+    for (kind, rows), estimated in zip(noise.kinds, noise.estimated):
+        # A kind of few readings weighed by its own scatter would be fitted ever closer as
+        # its weight grew, and its scale would fall to nothing.
+        if estimated and not noise.pooled and len(rows) <= len(names):
+            raise ValueError(
+                f"{len(rows)} {kind} readings without a sigma cannot have their scatter "
+                f"estimated beside other readings while {len(names)} constants are fitted: "
+                "give their sigma, or more readings than constants")
     if model is None:
         from .solver_model import SolverModel
 
@@ -204,6 +212,8 @@ def calibrate(
         variance_of=variance_of if noise.pooled else None,
         rcond=rcond,
     )
+    if noise.pooled:
+        noise.sigma[:] = math.sqrt(variance_of(analysis.rank))
     calibration = Calibration(
         base_case=case,
         space=space,

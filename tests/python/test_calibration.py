@@ -119,6 +119,10 @@ def test_errors_and_correlation_equal_those_of_linear_least_squares(weighted):
                                errors, rtol=1e-4)
     assert calibration.correlation.loc["test.a", "material.C"] == pytest.approx(
         covariance[0, 1] / (errors[0] * errors[1]), abs=1e-4)
+    # The heights' scale: the one given, or the residual standard deviation.
+    scale = calibration.noise["height"]
+    assert scale["estimated"] is not weighted
+    assert scale["sigma"] == (None if weighted else pytest.approx(math.sqrt(variance), rel=1e-6))
 
 
 def test_band_covers_the_noiseless_curve_with_the_width_of_linear_propagation():
@@ -284,6 +288,10 @@ def refused(**changes):
     (refused(profiles=pd.DataFrame({"time": [1.0], "elevation": [1.0], "depth": [0.5],
                                     "quantity": ["void_ratio"], "value": [5.0]})),
      "elevation or depth, not both"),
+    (refused(sigma=0.1, profiles=pd.DataFrame({"time": [1.0, 2.0, 3.0, 4.0], "elevation": 1.0,
+                                               "quantity": "void_ratio",
+                                               "value": [5.0, 4.0, 3.0, 2.0]})),
+     "4 void_ratio readings without a sigma cannot have their scatter estimated"),
     (refused(sigma=0.1, profiles=pd.DataFrame({"time": [1.0], "elevation": [1.0],
                                                "quantity": ["density"], "value": [5.0],
                                                "sigma": [0.1]})), "unknown profile quantities"),
