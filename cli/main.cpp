@@ -6,8 +6,8 @@
 //   slurox plot DIR [-o NAME] [--run N] [--force] [--png]
 //   slurox sweep SWEEP.toml [-j N] [-o DIR] [--files] [--force | --resume] [--quiet]
 //                [--scheduler tcp://HOST:PORT]
-//   slurox calibrate CASE.toml OBSERVATIONS.csv [--vary A1,B1,C,D] [-o DIR] [-j N]
-//                    [--samples N] [--force]
+//   slurox calibrate CASE.toml OBSERVATIONS.csv [--profiles FILE] [--vary A1,B1,C,D]
+//                    [-o DIR] [-j N] [--samples N] [--force]
 //
 // A run writes its files, its console records (console.log), the CSV tables,
 // summary.json and the figures (SVG; PNG too with --png), all from the run's

@@ -1,4 +1,5 @@
-"""`slurox calibrate CASE.toml OBSERVATIONS.csv --vary A1,B1,C,D [-o DIR]`: the program's fit.
+"""`slurox calibrate CASE.toml OBSERVATIONS.csv [--profiles FILE] --vary A1,B1,C,D [-o DIR]`:
+the program's fit.
 
 The program `slurox` runs this module with Python (the fit is the package's); it can be run on
 its own too:
@@ -6,7 +7,9 @@ its own too:
     python3 -m slurox.calibrate_command CASE.toml OBSERVATIONS.csv [--vary ...] [-o DIR]
 
 The observations are a CSV file with the columns time and height, and optionally sigma (the
-standard deviation of each height); lines starting with # are comments. Into DIR go
+standard deviation of each height); lines starting with # are comments. --profiles FILE adds
+readings within the column (slurox.observations.read_profiles: time, elevation or depth, one
+quantity such as excess_pore_pressure, optionally sigma, after a "# units:" line). Into DIR go
 fitted.toml (the case with the fitted constants, their errors and correlations in a comment
 block at its top), calibration.json (Calibration.to_dict with the names of the two inputs), and
 the figure of the fit and its band, calibration.png and calibration.svg. A short report goes to
@@ -35,7 +38,7 @@ import slurox
 from slurox import _slurox
 from slurox import names as dotted
 from slurox.calibration import CalibrationError, calibrate
-from slurox.observations import reading_problems
+from slurox.observations import ReadingsError, read_profiles, reading_problems
 
 BAD_INPUT = 2
 FAILED = 1
@@ -66,6 +69,7 @@ def main(argv=None, stdout=None, stderr=None) -> int:
         vary = _names(options.vary)
         observations = read_observations(options.observations)
         times, heights, sigma, left_out = _after_start(case, observations, options.observations)
+        profiles = _profiles(case, options.profiles)
         folder = _folder(options)
     except InputError as error:
         print(f"slurox calibrate: {error}", file=stderr)
@@ -75,7 +79,7 @@ def main(argv=None, stdout=None, stderr=None) -> int:
         warnings.simplefilter("always")
         try:
             calibration = calibrate(case, times, heights, vary=vary, sigma=sigma,
-                                    workers=options.jobs)
+                                    workers=options.jobs, profiles=profiles)
             figure = calibration.plot(samples=options.samples)
         except ValueError as error:
             _show_warnings(caught, stderr)
@@ -88,7 +92,7 @@ def main(argv=None, stdout=None, stderr=None) -> int:
     _show_warnings(caught, stderr)
 
     try:
-        _write(folder, options, calibration, figure, len(times), sigma is not None)
+        _write(folder, options, calibration, figure, len(times))
     except InputError as error:
         print(f"slurox calibrate: {error}", file=stderr)
         return BAD_INPUT
@@ -114,6 +118,13 @@ def _parser():
     parser.add_argument("observations",
                         help="a CSV file with the columns time and height, and optionally "
                              "sigma (the standard deviation of each height); # starts a comment")
+    parser.add_argument("--profiles", metavar="FILE",
+                        help="readings within the column as well: a CSV file with the columns "
+                             "time, elevation or depth (below the surface), one quantity "
+                             "(excess_pore_pressure, pore_pressure, effective_stress, "
+                             "void_ratio or solid_content) and optionally sigma, after a "
+                             "'# units:' line; each kind of reading is weighed by its sigma, "
+                             "or without one by the scatter of its own residuals")
     parser.add_argument("--vary", default=DEFAULT_VARY,
                         help="the constants to fit, by key or section.key, separated by commas "
                              f"(default: {DEFAULT_VARY})")
@@ -164,8 +175,12 @@ def _names(text):
             steps = dotted.steps_of(name)
         except slurox.CaseError as error:
             raise InputError(f"--vary: {error.problems[0].text}") from None
-        if len(steps) != 2 or not all(isinstance(step, str) for step in steps):
-            raise InputError(f"--vary: {name} is not a constant of a section (section.key)")
+        # A constant of a section, or of a named material's law (materials.NAME.KEY, or
+        # materials.NAME.LAW.KEY where both its laws have the key).
+        constant = len(steps) == 2 or (steps[0] == "materials" and len(steps) in (3, 4))
+        if not constant or not all(isinstance(step, str) for step in steps):
+            raise InputError(f"--vary: {name} is not a constant of a section (section.key) "
+                             "or of a material (materials.NAME.KEY)")
         resolved.append(".".join(steps))
     return resolved
 
@@ -220,6 +235,17 @@ def read_observations(path):
     return table
 
 
+def _profiles(case, path):
+    """The profile readings of --profiles (None without it), refused with their line when
+    the file cannot be used."""
+    if path is None:
+        return None
+    try:
+        return read_profiles(path, case).drop(columns="line")
+    except ReadingsError as error:
+        raise InputError(str(error)) from None
+
+
 def _after_start(case, observations, path):
     """Times, heights and sigma without the readings at the start of the case (whose height
     is the case's own); the number left out. A reading no run of the case can give (before
@@ -260,7 +286,7 @@ def _show_warnings(caught, stderr):
         print(f"slurox calibrate: warning: {warning.message}", file=stderr)
 
 
-def _write(folder, options, calibration, figure, heights, sigma_given):
+def _write(folder, options, calibration, figure, heights):
     """Writes the files holding the folder's lock, as a run does: a second calibration or a
     run into the same folder is refused. The files of an earlier calibration, and symbolic
     links in their place, are removed first (a link itself, never what it points to), so that
@@ -272,14 +298,15 @@ def _write(folder, options, calibration, figure, heights, sigma_given):
         problem = _slurox.clear_folder(folder, list(FILES), options.force, *_WRITER)
         if problem:
             raise InputError(problem)
-        _write_files(folder, options, calibration, figure, heights, sigma_given)
+        _write_files(folder, options, calibration, figure, heights)
 
 
-def _write_files(folder, options, calibration, figure, heights, sigma_given):
+def _write_files(folder, options, calibration, figure, heights):
     header = fitted_header(calibration, options.case, options.observations, heights,
-                           sigma_given)
+                           options.profiles)
     (folder / "fitted.toml").write_text(header + calibration.case.to_toml(), encoding="utf-8")
     outcome = {"case": str(options.case), "observations": str(options.observations),
+               **({} if options.profiles is None else {"profiles": str(options.profiles)}),
                **calibration.to_dict()}
     (folder / "calibration.json").write_text(
         json.dumps(outcome, indent=2, allow_nan=False) + "\n", encoding="utf-8")
@@ -287,7 +314,7 @@ def _write_files(folder, options, calibration, figure, heights, sigma_given):
     figure.savefig(folder / "calibration.svg")
 
 
-def fitted_header(calibration, case_path, observations_path, heights, sigma_given) -> str:
+def fitted_header(calibration, case_path, observations_path, heights, profiles_path=None) -> str:
     """The comment block at the top of fitted.toml: what was fitted to what, each constant with
     its error, the correlations and what the data cannot determine."""
     names = list(calibration.values)
@@ -295,14 +322,24 @@ def fitted_header(calibration, case_path, observations_path, heights, sigma_give
     if len(set(short.values())) != len(short):
         short = {name: name for name in names}
     width = max(len(label) for label in short.values())
-    scatter = ("the sigma of the readings" if sigma_given
-               else "the scatter of the residuals")
+    noise = calibration.noise
+    if len(noise) > 1:
+        scatter = "the sigma of each kind of reading: " + ", ".join(
+            f"{kind} {'per reading' if entry['sigma'] is None else format(entry['sigma'], '.3g')} "
+            f"({'estimated from its residuals' if entry['estimated'] else 'given'})"
+            for kind, entry in noise.items())
+    else:
+        scatter = ("the scatter of the residuals" if noise["height"]["estimated"]
+                   else "the sigma of the readings")
     lines = [
         "Fitted by slurox calibrate:",
         f"  the case  {case_path}",
         f"  to        {observations_path} ({heights} heights, {calibration.runs} runs of the model)",
-        f"Each constant with its standard error (from {scatter}):",
     ]
+    if profiles_path is not None:
+        readings = len(calibration.residuals) - heights
+        lines.append(f"  and       {profiles_path} ({readings} readings within the column)")
+    lines.append(f"Each constant with its standard error (from {scatter}):")
     for name in names:
         value = calibration.values[name]
         if name in calibration.undetermined:

@@ -11,6 +11,7 @@ cluster runs them side by side. See docs/calibration.md for the method.
 from __future__ import annotations
 
 import math
+import os
 import warnings
 from collections import OrderedDict
 from copy import deepcopy
@@ -19,8 +20,10 @@ import numpy as np
 import pandas as pd
 from scipy.optimize import least_squares
 
+from . import names as dotted
+from .errors import CaseError
 from .identifiability import RCOND, Combination, Identifiability, analyse
-from .observations import Observations, reading_problems
+from .observations import Observations, read_profiles, reading_problems
 
 DEFAULT_VARY = ("material.A1", "material.B1", "material.C", "material.D")
 
@@ -36,6 +39,23 @@ DEFAULT_BOUNDS = {
     "layer.H0": (0.0, math.inf),
     "layer.ME": (0.0, math.inf),
 }
+
+# The same for the laws of a named material ([materials.NAME]), by the constant's own key: the
+# power laws' A, Z, e0 and C, and every constant of the log laws, positive; B negative.
+MATERIALS_BOUNDS = {
+    **{key: (0.0, math.inf) for key in ("A", "Z", "e0", "C", "Cc", "Cr", "e_ref", "stress_ref",
+                                         "Ck", "k_ref", "GS", "ME")},
+    "B": (-math.inf, 0.0),
+}
+
+
+def default_bounds(name) -> tuple:
+    """The bounds a varied constant is kept within unless the caller gives its own."""
+    if name in DEFAULT_BOUNDS:
+        return DEFAULT_BOUNDS[name]
+    if name.startswith("materials."):
+        return MATERIALS_BOUNDS.get(name.rsplit(".", 1)[-1], (-math.inf, math.inf))
+    return (-math.inf, math.inf)
 
 # The difference step of the Jacobian, for a model that does not give its own: a relative
 # change of a thousandth of a constant fitted by its logarithm, a thousandth of the constant (or
@@ -85,13 +105,16 @@ def calibrate(
               the observations; the times become the output times of every run.
     vary      dotted names of the constants to fit.
     bounds    {name: (lower, upper)} replacing the default bounds of those constants.
-    sigma     None (equal weights; errors from the residual variance), or the standard
+    sigma     None (estimated: equal weights and the errors from the residual variance, or
+              with profiles the scatter of the heights' own residuals), or the standard
               deviation of the heights, one number or one per observation (errors from it).
     workers, client
               threads, or a Dask client, of the default model that runs the solver.
-    profiles  observed profiles: a table with the columns time, elevation, quantity
-              (void_ratio, pore_pressure, ...), value and sigma. Needs `sigma` for the heights,
-              so that both kinds of observation are weighed on one scale.
+    profiles  observed profiles: a table with the columns time, elevation (or depth below
+              the surface), quantity (void_ratio, excess_pore_pressure, ...), value and
+              optionally sigma, or the path of a CSV file of them (read_profiles). Each
+              quantity is weighed by its sigma, or when none is given by the scatter of its
+              own residuals, estimated; so are the heights without `sigma`.
     model     an object with evaluate(settings, observations) (see docs/calibration.md);
               by default the solver, run through the slurox package.
     diff_step, rcond
@@ -101,12 +124,20 @@ def calibrate(
     """
     names = _names(vary)
     space = _Space.of(names, {name: _read(case, name) for name in names}, bounds)
-    observations, observed, weights = _observations(times, heights, sigma, profiles)
-    if sigma is None and observations.size <= len(names):
+    observations, observed, noise = _observations(times, heights, sigma, profiles, case)
+    if noise.estimated.any() and observations.size <= len(names):
         raise ValueError(
             f"{observations.size} observations cannot fit {len(names)} constants with an "
             "unknown sigma: the residual variance needs more observations than constants"
         )
+    for (kind, rows), estimated in zip(noise.kinds, noise.estimated):
+        # A kind of few readings weighed by its own scatter would be fitted ever closer as
+        # its weight grew, and its scale would fall to nothing.
+        if estimated and not noise.pooled and len(rows) <= len(names):
+            raise ValueError(
+                f"{len(rows)} {kind} readings without a sigma cannot have their scatter "
+                f"estimated beside other readings while {len(names)} constants are fitted: "
+                "give their sigma, or more readings than constants")
     if model is None:
         from .solver_model import SolverModel
 
@@ -134,28 +165,41 @@ def calibrate(
                          f"{diff_step:g}, {rcond:g}")
 
     evaluator = _Evaluator(model, space)
-    problem = _Problem(evaluator, space, observations, observed, weights, diff_step, rcond)
+
+    def problem_with(weights):
+        return _Problem(evaluator, space, observations, observed, weights, diff_step, rcond)
+
     start = space.coordinates(space.start)
+    problem = problem_with(noise.weights())
     if not np.all(np.isfinite(problem.residuals(start))):
         raise CalibrationError("the model fails at the starting constants "
                                f"{_describe(space.values(start))}")
-    fit = least_squares(
-        problem.residuals,
-        start,
-        jac=problem.seen_jacobian,
-        bounds=(space.lower, space.upper),
-        method="trf",
-        # LSMR works in the plane of the gradient and its own step, which one constant lacks:
-        # then the exact solver, which has no direction to keep out.
-        tr_solver="lsmr" if len(names) > 1 else "exact",
-        x_scale="jac",
-    )
-    if fit.status <= 0:
-        raise CalibrationError(f"the fit did not converge: {fit.message} "
-                               f"(last constants {_describe(space.values(fit.x))})")
+    if noise.pooled:
+        # Heights alone of an unknown scatter: equal weights, and the scatter from the
+        # residual variance of the fit.
+        fit = _least_squares(problem, start, space)
+    else:
+        # Each kind of reading of an unknown scatter (heights in metres, pressures in kPa) is
+        # weighed by the scatter of its own residuals: first as they stand at the start, then
+        # as they stand at each optimum, until those scales settle.
+        noise.estimate(problem.residuals(start) * noise.weights(), len(names))
+        for _ in range(NOISE_ROUNDS):
+            problem = problem_with(noise.weights())
+            fit = _least_squares(problem, start, space)
+            start = fit.x
+            if not noise.estimated.any():
+                break
+            settled = noise.estimate(problem.residuals(fit.x) * noise.weights(), len(names))
+            if settled:
+                problem = problem_with(noise.weights())
+                break
+        else:
+            raise CalibrationError(f"the scales of the readings' scatter did not settle in "
+                                   f"{NOISE_ROUNDS} fits: {noise.describe()}")
     optimum = fit.x
     residuals = problem.residuals(optimum)
     jacobian = problem.jacobian(optimum)
+    weights = noise.weights()
 
     def variance_of(rank):
         return float(residuals @ residuals) / (len(residuals) - rank)
@@ -165,9 +209,11 @@ def calibrate(
         optimum,
         names,
         space.labels,
-        variance_of=variance_of if sigma is None else None,
+        variance_of=variance_of if noise.pooled else None,
         rcond=rcond,
     )
+    if noise.pooled:
+        noise.sigma[:] = math.sqrt(variance_of(analysis.rank))
     calibration = Calibration(
         base_case=case,
         space=space,
@@ -177,8 +223,8 @@ def calibrate(
         observations=observations,
         observed=observed,
         fitted=observed + residuals * weights,
-        weights=weights if sigma is not None else None,
-        residual_variance=variance_of(analysis.rank) if sigma is None else None,
+        noise=noise,
+        residual_variance=variance_of(analysis.rank) if noise.pooled else None,
         at_bounds=[names[i] for i in np.flatnonzero(fit.active_mask)],
     )
     _refuse_meaningless_errors(calibration)
@@ -201,7 +247,11 @@ class Calibration:
     errors       {name: standard error}; inf for a constant the data cannot determine
     correlation  DataFrame of the correlations of the fitted constants (NaN for undetermined)
     residuals    DataFrame: time, observed, fitted, residual (observed - fitted); with profile
-                 observations also quantity ("height" for the heights) and elevation
+                 observations also quantity ("height" for the heights) and elevation (and
+                 depth, when some are placed by their depth below the surface)
+    noise        {kind: {"sigma", "estimated"}}: the standard deviation each kind of reading
+                 (height, each profile quantity) was weighed by, and whether it was estimated
+                 from the scatter of its own residuals (sigma None: given per reading)
     runs         the number of model runs of the fit
     undetermined the names of the constants the data cannot determine
     combinations the determined combinations of those (Combination, printable)
@@ -212,7 +262,7 @@ class Calibration:
     """
 
     def __init__(self, *, base_case, space, evaluator, optimum, analysis: Identifiability,
-                 observations, observed, fitted, weights, residual_variance, at_bounds):
+                 observations, observed, fitted, noise, residual_variance, at_bounds):
         self._space = space
         self._evaluator = evaluator
         self._optimum = optimum
@@ -253,9 +303,15 @@ class Calibration:
             table["elevation"] = np.concatenate(
                 [np.full(len(observations.times), np.nan),
                  _profile_column(observations, "elevation")])
+            depths = _profile_column(observations, "depth")
+            if np.isfinite(depths).any():
+                table["depth"] = np.concatenate([np.full(len(observations.times), np.nan),
+                                                 depths])
         self.residuals = pd.DataFrame(table)
         self._heights = len(observations.times)
-        self._height_sigma = None if weights is None else weights[: self._heights]
+        self.noise = noise.table()
+        self._height_sigma = None if noise.estimated[0] else noise.sigma[: self._heights]
+        self._noise_text = noise.describe() if len(noise.kinds) > 1 else None
 
     def predict(self, times, samples=200, seed=0) -> pd.DataFrame:
         """The height at `times`: the fit, and the median and 95 % band of `samples` draws.
@@ -352,6 +408,7 @@ class Calibration:
             "condition": number(self.condition),
             "residual_standard_deviation": (
                 None if self.residual_variance is None else math.sqrt(self.residual_variance)),
+            "noise": {kind: dict(entry) for kind, entry in self.noise.items()},
         }
 
     def report(self) -> str:
@@ -369,6 +426,8 @@ class Calibration:
         lines += [f"  {combination}" for combination in self.combinations]
         if self.residual_variance is not None:
             lines.append(f"  residual standard deviation {math.sqrt(self.residual_variance):.3g}")
+        if self._noise_text is not None:
+            lines.append(f"  weighed by the sigma of each kind of reading: {self._noise_text}")
         return "\n".join(lines)
 
     __str__ = report
@@ -418,8 +477,7 @@ class _Space:
                              + ", ".join(unknown))
         sign, lower, upper = [], [], []
         for name in names:
-            low, high = (float(b) for b in bounds.get(name, DEFAULT_BOUNDS.get(
-                name, (-math.inf, math.inf))))
+            low, high = (float(b) for b in bounds.get(name, default_bounds(name)))
             value = start[name]
             if not low < high:
                 raise ValueError(f"the bounds of {name} are empty: ({low:g}, {high:g})")
@@ -570,6 +628,24 @@ class _Problem:
             cache.popitem(last=False)
 
 
+def _least_squares(problem, start, space):
+    fit = least_squares(
+        problem.residuals,
+        start,
+        jac=problem.seen_jacobian,
+        bounds=(space.lower, space.upper),
+        method="trf",
+        # LSMR works in the plane of the gradient and its own step, which one constant lacks:
+        # then the exact solver, which has no direction to keep out.
+        tr_solver="lsmr" if len(space.names) > 1 else "exact",
+        x_scale="jac",
+    )
+    if fit.status <= 0:
+        raise CalibrationError(f"the fit did not converge: {fit.message} "
+                               f"(last constants {_describe(space.values(fit.x))})")
+    return fit
+
+
 def _refuse_meaningless_errors(calibration):
     for name, value in calibration.values.items():
         if name in calibration.undetermined:
@@ -592,7 +668,8 @@ def _names(vary) -> list:
     return names
 
 
-def _observations(times, heights, sigma, profiles):
+def _observations(times, heights, sigma, profiles, case):
+    """The points observed, their values, and the noise of each kind of reading."""
     times = np.asarray(times, dtype=float).reshape(-1)
     heights = np.asarray(heights, dtype=float).reshape(-1)
     if len(times) != len(heights):
@@ -600,29 +677,100 @@ def _observations(times, heights, sigma, profiles):
     if not np.all(np.isfinite(heights)):
         raise ValueError("the observed heights must be finite numbers")
     if sigma is None:
-        weights = np.ones(len(times))
+        height_sigma = np.full(len(times), np.nan)
     else:
-        weights = np.asarray(sigma, dtype=float).reshape(-1)
-        if len(weights) not in (1, len(times)):
-            raise ValueError(f"{len(weights)} values of sigma for {len(times)} heights")
-        weights = np.broadcast_to(weights, times.shape).astype(float)
-        _check_sigma(weights, "sigma of the heights")
-    if profiles is None:
-        return Observations.of(times), heights, weights
-    if sigma is None:
-        raise ValueError("profile observations need the sigma of the heights as well, "
-                         "so that heights and profiles are weighed on one scale")
-    missing = [c for c in ("value", "sigma") if c not in profiles.columns]
-    if missing:
-        raise ValueError(f"the profile observations lack the columns {', '.join(missing)}")
+        height_sigma = np.asarray(sigma, dtype=float).reshape(-1)
+        if len(height_sigma) not in (1, len(times)):
+            raise ValueError(f"{len(height_sigma)} values of sigma for {len(times)} heights")
+        height_sigma = np.broadcast_to(height_sigma, times.shape).astype(float)
+        _check_sigma(height_sigma, "sigma of the heights")
+    kinds = [("height", np.arange(len(times)))]
+    if isinstance(profiles, (str, os.PathLike)):
+        profiles = read_profiles(profiles, case)
+    if profiles is None or len(profiles) == 0:
+        return Observations.of(times), heights, _Noise(kinds, height_sigma)
+    if "value" not in profiles.columns:
+        raise ValueError("the profile observations lack the column value")
     values = profiles["value"].to_numpy(dtype=float)
-    profile_sigma = profiles["sigma"].to_numpy(dtype=float)
     if not np.all(np.isfinite(values)):
         raise ValueError("the observed profile values must be finite numbers")
-    _check_sigma(profile_sigma, "sigma of the profiles")
     observations = Observations.of(times, profiles)
+    profile_sigma = (profiles["sigma"].to_numpy(dtype=float) if "sigma" in profiles.columns
+                     else np.full(len(profiles), np.nan))
+    for quantity in pd.unique(observations.profiles["quantity"]):
+        rows = np.flatnonzero(observations.profiles["quantity"].to_numpy() == quantity)
+        given = np.isfinite(profile_sigma[rows])
+        if given.any() and not given.all():
+            raise ValueError(f"the sigma of the {quantity} readings is given for some of them: "
+                             "give it for every one, or for none to have it estimated")
+        if given.any():
+            _check_sigma(profile_sigma[rows], f"sigma of the {quantity} readings")
+        kinds.append((str(quantity), len(times) + rows))
     return (observations, np.concatenate([heights, values]),
-            np.concatenate([weights, profile_sigma]))
+            _Noise(kinds, np.concatenate([height_sigma, profile_sigma])))
+
+
+# The fits that weigh kinds of readings by the scatter of their own residuals, at most: the
+# scales settle in two or three (each fit but the first starts at the optimum of the last).
+NOISE_ROUNDS = 6
+# Scales within this share of those of the fit before are settled.
+NOISE_SETTLED = 0.05
+
+
+class _Noise:
+    """The standard deviation of each observation, by kind of reading (the heights, each
+    profile quantity): given with the readings, or estimated from the scatter of the kind's
+    own residuals, sum(d^2) / (m_k (m - n) / m) for m_k readings of the m, n constants fitted.
+    Heights alone of an unknown scatter are "pooled": weighed equally, with the scatter
+    taken from the residual variance of the fit."""
+
+    def __init__(self, kinds, sigma):
+        self.kinds = kinds
+        self.sigma = np.array(sigma, dtype=float)
+        self.estimated = np.array([not np.isfinite(self.sigma[rows]).all() for _, rows in kinds])
+        self.pooled = len(kinds) == 1 and bool(self.estimated[0])
+        for (_, rows), estimated in zip(kinds, self.estimated):
+            if estimated:
+                self.sigma[rows] = 1.0
+
+    def weights(self) -> np.ndarray:
+        return self.sigma.copy()
+
+    def estimate(self, differences, constants) -> bool:
+        """Sets the scale of each estimated kind from its differences (model - observed);
+        whether every scale lies within NOISE_SETTLED of the one before."""
+        m = len(differences)
+        settled = True
+        for (_, rows), estimated in zip(self.kinds, self.estimated):
+            if not estimated:
+                continue
+            share = len(rows) * (m - constants) / m
+            scale = math.sqrt(float(differences[rows] @ differences[rows]) / share)
+            if not scale > 0:
+                raise CalibrationError("readings fitted exactly leave no scatter to weigh "
+                                       "them by: give their sigma")
+            before = self.sigma[rows[0]]
+            settled = settled and abs(scale - before) <= NOISE_SETTLED * before
+            self.sigma[rows] = scale
+        return settled
+
+    def table(self) -> dict:
+        """{kind: {"sigma": its scale (None when given per reading and not all equal),
+        "estimated": whether it was estimated}}."""
+        out = {}
+        for (kind, rows), estimated in zip(self.kinds, self.estimated):
+            values = self.sigma[rows]
+            same = bool(np.all(values == values[0]))
+            out[kind] = {"sigma": float(values[0]) if same else None,
+                         "estimated": bool(estimated)}
+        return out
+
+    def describe(self) -> str:
+        parts = []
+        for kind, entry in self.table().items():
+            scale = "per reading" if entry["sigma"] is None else f"{entry['sigma']:.3g}"
+            parts.append(f"{kind} {scale} ({'estimated' if entry['estimated'] else 'given'})")
+        return ", ".join(parts)
 
 
 def _check_sigma(sigma, what):
@@ -638,13 +786,20 @@ def _profile_column(observations, column) -> np.ndarray:
 
 def _read(case, name) -> float:
     node = case.to_dict() if hasattr(case, "to_dict") else case
+    value = node
     for part in name.split("."):
-        if not isinstance(node, dict) or part not in node:
-            raise ValueError(f"the case has no value {name}")
-        node = node[part]
-    if isinstance(node, bool) or not isinstance(node, (int, float)):
-        raise ValueError(f"{name} is not a number in the case: {node!r}")
-    return float(node)
+        if not isinstance(value, dict) or part not in value:
+            # "materials.slurry.A" is the constant of the law that has it, and "deposit.2.height"
+            # an entry of an array, as Case.replace reads them
+            try:
+                value = dotted.lookup(node, name)
+            except (KeyError, CaseError):
+                raise ValueError(f"the case has no value {name}") from None
+            break
+        value = value[part]
+    if isinstance(value, bool) or not isinstance(value, (int, float)):
+        raise ValueError(f"{name} is not a number in the case: {value!r}")
+    return float(value)
 
 
 def _replace(case, values):

@@ -8,6 +8,7 @@ vector, so that every model (the solver's, or a closed-form one) is read the sam
 
 from __future__ import annotations
 
+import csv
 import math
 from dataclasses import dataclass
 
@@ -23,6 +24,10 @@ PROFILE_QUANTITIES = (
     "excess_pore_pressure",
 )
 
+# Where a profile observation lies: its elevation above the base, or its depth below the
+# surface at its time.
+PLACE_COLUMNS = ("elevation", "depth")
+
 # Relative tolerance within which a record's time is the observation's time: output times are
 # reached exactly up to the rounding of the sum of the steps.
 TIME_TOLERANCE = 1e-7
@@ -34,7 +39,8 @@ class Observations:
 
     `times` are the times of the height observations, in the order of the observations
     (repeated and unsorted times are allowed). `profiles` is None or a table with the columns
-    time, elevation and quantity (one of PROFILE_QUANTITIES), one row per observed value.
+    time, elevation, depth (one of the two NaN) and quantity (one of PROFILE_QUANTITIES), one
+    row per observed value.
     """
 
     times: np.ndarray
@@ -95,7 +101,8 @@ class Observations:
         ended normally before its last output time did so at its steady state (or because its
         steps no longer changed anything), and stays there. A time between two records is
         interpolated linearly, which is exact for the records of an output time itself. An
-        elevation outside the modelled column takes the value of its nearest end node.
+        elevation outside the modelled column takes the value of its nearest end node; a depth is
+        taken below the top node of the listed profile.
         """
         record_times = history["time"].to_numpy(dtype=float)
         heights = history["height"].to_numpy(dtype=float)
@@ -118,8 +125,11 @@ class Observations:
             at_time = at_time.sort_values("elevation", kind="stable")
             elevations = at_time["elevation"].to_numpy(dtype=float)
             for quantity, points in rows.groupby("quantity", sort=False):
+                at = points["elevation"].to_numpy(dtype=float)
+                at = np.where(np.isfinite(at), at,
+                              elevations[-1] - points["depth"].to_numpy(dtype=float))
                 values[points.index.to_numpy()] = np.interp(
-                    points["elevation"].to_numpy(dtype=float),
+                    at,
                     elevations,
                     at_time[quantity].to_numpy(dtype=float),
                 )
@@ -127,19 +137,28 @@ class Observations:
 
 
 def _checked_profile_points(table) -> pd.DataFrame:
-    missing = [c for c in ("time", "elevation", "quantity") if c not in table.columns]
+    missing = [c for c in ("time", "quantity") if c not in table.columns]
+    if not any(c in table.columns for c in PLACE_COLUMNS):
+        missing.append("elevation (or depth)")
     if missing:
         raise ValueError(f"the profile observations lack the columns {', '.join(missing)}")
-    points = table[["time", "elevation", "quantity"]].reset_index(drop=True)
+    # A point is placed by its elevation above the base, or by its depth below the surface at
+    # its time (a piezometer hung from the surface of a column); the other is NaN.
+    points = table[["time", "quantity"]].reset_index(drop=True)
+    for place in PLACE_COLUMNS:
+        points[place] = (table[place].to_numpy(dtype=float) if place in table.columns
+                         else np.full(len(points), np.nan))
+    placed = np.isfinite(points["elevation"]) != np.isfinite(points["depth"])
+    if not placed.all():
+        raise ValueError("each profile observation needs a finite elevation or depth, not both")
     unknown = sorted(set(points["quantity"]) - set(PROFILE_QUANTITIES))
     if unknown:
         raise ValueError(
             f"unknown profile quantities {', '.join(map(str, unknown))}: "
             f"expected {', '.join(PROFILE_QUANTITIES)}"
         )
-    numbers = points[["time", "elevation"]].to_numpy(dtype=float)
-    if not np.all(np.isfinite(numbers)):
-        raise ValueError("the profile observations need finite times and elevations")
+    if not np.all(np.isfinite(points["time"].to_numpy(dtype=float))):
+        raise ValueError("the profile observations need finite times")
     return points
 
 
@@ -186,7 +205,7 @@ def reading_problems(case, times, heights, sigma=None) -> list:
     a time at the start with a height other than the case's own there. The column never stands
     higher than its solids at the void ratio of zero effective stress E0 = A1 Z1^B1: H0 for a
     new column (laid out at E0), what a staged case places added to it, and the solids of a
-    continued profile each at E0.
+    continued profile each at E0; for a deposit, each placed layer's solids at its law's E0.
     """
     sections = case.to_dict() if hasattr(case, "to_dict") else case
     start = float(sections.get("time", {}).get("start", 0.0))
@@ -196,7 +215,8 @@ def reading_problems(case, times, heights, sigma=None) -> list:
     problems = []
     for i, (time, height) in enumerate(zip(times, heights)):
         time, height = float(time), float(height)
-        allowance = HEIGHT_ALLOWANCE * highest + 3.0 * float(sigma[i])
+        allowance = (HEIGHT_ALLOWANCE * (highest if math.isfinite(highest) else at_start)
+                     + 3.0 * float(sigma[i]))
         if not (math.isfinite(time) and math.isfinite(height)):
             reason = f"time {time:g} and height {height:g} must be finite numbers"
         elif height <= 0.0:
@@ -227,11 +247,174 @@ def _column_heights(sections) -> tuple:
         middle = 0.5 * (e[1:] + e[:-1])
         swollen = np.diff(z) * (1.0 + np.maximum(middle, e0)) / (1.0 + middle)
         return float(z[-1]), float(z[0] + swollen.sum())
-    height = float(layer.get("H0", 0.0))
+    if sections.get("deposit"):
+        height, highest = _deposit_heights(sections)
+    else:
+        height = float(layer.get("H0", 0.0))
+        highest = height
     placed = 0.0
     for stage in sections.get("filling", []):
         if "height" in stage:
             placed += float(stage["height"])
         elif "rate" in stage:
             placed += float(stage["rate"]) * (float(stage["end"]) - float(stage["begin"]))
-    return height, height + max(placed, 0.0)
+    return height, highest + max(placed, 0.0)
+
+
+def _deposit_heights(sections) -> tuple:
+    """The height of a deposit's layers at the start, and the highest they can stand: the
+    solids of each placed layer at its law's E0 (a layer placed below it swells towards it
+    near a free surface), a layer in equilibrium as it stands. A law without a void ratio at
+    zero stress (log, table) swells without bound as its stress falls, and bounds nothing."""
+    materials = sections.get("materials", {})
+    height = highest = 0.0
+    for layer in sections["deposit"]:
+        thickness = float(layer["height"])
+        height += thickness
+        if layer.get("initial", "placed") != "placed" or "void_ratio" not in layer:
+            highest += thickness
+            continue
+        e0 = _zero_stress_void_ratio(materials.get(layer["material"], {}))
+        void_ratio = float(layer["void_ratio"])
+        highest += thickness * (1.0 + e0) / (1.0 + void_ratio)
+    return height, highest
+
+
+def _zero_stress_void_ratio(material) -> float:
+    law = material.get("compressibility", {})
+    if law.get("law", "power") != "power":
+        return math.inf
+    if "e0" in law:
+        return float(law["e0"])
+    return float(law["A"]) * float(law["Z"]) ** float(law["B"])
+
+
+QUANTITY_UNITS = {"void_ratio": "dimensionless", "solid_content": "dimensionless",
+                  "effective_stress": "stress", "pore_pressure": "stress",
+                  "excess_pore_pressure": "stress"}
+
+
+class ReadingsError(ValueError):
+    """A file of readings that cannot be used: the message names its line and the reason."""
+
+
+def read_profiles(path, case=None) -> pd.DataFrame:
+    """The profile readings of a CSV file, as `calibrate(profiles=...)` takes them.
+
+    The file has a header of the columns time, elevation or depth, one quantity of
+    PROFILE_QUANTITIES (excess_pore_pressure for a piezometer) and optionally sigma, the
+    standard deviation of each reading; a "# units:" line before the header, as the program's
+    own tables have, gives the unit of each column and, when `case` declares its units, must
+    name those of the case. Other lines starting with # and blank lines are left out. The
+    table has the columns time, elevation or depth, quantity, value, sigma (NaN when not
+    given) and line (its line in the file). With `case`, a reading at or before its start is
+    refused (the column there is the case's own). Raises ReadingsError naming the line and
+    the reason.
+    """
+    try:
+        with open(path, newline="", encoding="utf-8") as file:
+            numbered = list(enumerate(file, start=1))
+    except (OSError, UnicodeDecodeError) as error:
+        raise ReadingsError(f"cannot read the profile readings {path}: {error}") from None
+    units_line = None
+    lines = []
+    for number, line in numbered:
+        text = line.strip()
+        if not text:
+            continue
+        if text.startswith("#"):
+            if not lines and text[1:].lstrip().startswith("units:"):
+                units_line = (number, text[1:].lstrip()[len("units:"):])
+            continue
+        lines.append((number, line))
+    if not lines:
+        raise ReadingsError(f"{path}: no header and no readings")
+    rows = list(csv.reader(line for _, line in lines))
+    header = [name.strip() for name in rows[0]]
+    where = f"{path}, line {lines[0][0]}"
+    expected = ("time, elevation or depth, one of " + ", ".join(PROFILE_QUANTITIES)
+                + " and optionally sigma")
+    for name in header:
+        if header.count(name) > 1:
+            raise ReadingsError(f"{where}: the column {name} is given twice")
+        if name not in ("time", "sigma", *PLACE_COLUMNS, *PROFILE_QUANTITIES):
+            raise ReadingsError(f"{where}: unknown column {name!r}: the columns are {expected}")
+    places = [name for name in header if name in PLACE_COLUMNS]
+    quantities = [name for name in header if name in PROFILE_QUANTITIES]
+    if "time" not in header or len(places) != 1 or len(quantities) != 1:
+        raise ReadingsError(f"{where}: the columns are {expected}, one of each")
+    (place,), (quantity,) = places, quantities
+    if units_line is not None:
+        _check_units(path, units_line, header, quantity, case)
+    table = {name: [] for name in header}
+    table["line"] = []
+    for (number, _), row in zip(lines[1:], rows[1:]):
+        where = f"{path}, line {number}"
+        if len(row) != len(header):
+            raise ReadingsError(f"{where}: {len(row)} fields for the {len(header)} columns "
+                                f"{', '.join(header)}")
+        for name, field in zip(header, row):
+            try:
+                value = float(field)
+            except ValueError:
+                value = math.nan
+            if not math.isfinite(value):
+                raise ReadingsError(f"{where}: {name} {field.strip()!r} is not a finite number")
+            if name == "sigma" and not value > 0:
+                raise ReadingsError(f"{where}: sigma {field.strip()} must be positive")
+            if name in PLACE_COLUMNS and value < 0:
+                raise ReadingsError(f"{where}: {name} {field.strip()} is "
+                                    + ("below the base (0)" if name == "elevation"
+                                       else "above the surface"))
+            table[name].append(value)
+        table["line"].append(number)
+    if not table["line"]:
+        raise ReadingsError(f"{path}: no readings below the header")
+    if case is not None:
+        sections = case.to_dict() if hasattr(case, "to_dict") else case
+        start = float(sections.get("time", {}).get("start", 0.0))
+        for time, number in zip(table["time"], table["line"]):
+            if time <= start:
+                raise ReadingsError(
+                    f"{path}, line {number}: a reading at time {time:g}, not after the start of "
+                    f"the case ({start:g}): the column at the start is the case's own")
+    readings = pd.DataFrame({
+        "time": table["time"],
+        place: table[place],
+        "quantity": quantity,
+        "value": table[quantity],
+        "sigma": table.get("sigma", [math.nan] * len(table["line"])),
+        "line": table["line"],
+    })
+    return readings
+
+
+def _check_units(path, units_line, header, quantity, case):
+    number, text = units_line
+    where = f"{path}, line {number}"
+    words = [word.strip() for word in text.split(",")]
+    if len(words) != len(header):
+        raise ReadingsError(f"{where}: the units line names {len(words)} units for the "
+                            f"{len(header)} columns {', '.join(header)}")
+    declared = _declared_units(case)
+    if declared is None:
+        return
+    kind = {"time": "time", "elevation": "length", "depth": "length",
+            "sigma": QUANTITY_UNITS[quantity], quantity: QUANTITY_UNITS[quantity]}
+    for name, word in zip(header, words):
+        unit = declared.get(kind[name], "-")
+        if word != unit:
+            raise ReadingsError(f"{where}: {name} is in {word!r} but the case's "
+                                f"{kind[name]} unit is {unit!r}")
+
+
+def _declared_units(case):
+    """The units the case declares, {length, stress, time, dimensionless}, or None."""
+    if case is None:
+        return None
+    sections = case.to_dict() if hasattr(case, "to_dict") else case
+    units = sections.get("units") or {}
+    if not any(units.get(k) for k in ("length", "stress", "time")):
+        return None
+    return {"length": units.get("length"), "stress": units.get("stress"),
+            "time": units.get("time"), "dimensionless": "-"}

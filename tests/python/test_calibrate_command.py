@@ -113,6 +113,19 @@ def test_the_readings_are_those_the_script_makes():
     np.testing.assert_allclose(readings[:, 1], heights, rtol=0.0, atol=0.5e-4 + 1e-9)
     np.testing.assert_array_equal(readings[:, 2], generator().SIGMA)
 
+    # The piezometers: the base's and the one half way up, at each of their times, written to
+    # a thousandth of a kPa after the units line of the program's tables.
+    made = generator()
+    pressures = made.pressure_readings()
+    lines = (COLUMN / "column_test_pressures.csv").read_text().splitlines()
+    assert lines[:2] == ["# units: day,m,kPa,kPa", "time,elevation,excess_pore_pressure,sigma"]
+    table = np.loadtxt(COLUMN / "column_test_pressures.csv", delimiter=",", skiprows=2)
+    assert len(table) == len(made.PIEZOMETERS) * len(made.PIEZOMETER_READINGS)
+    np.testing.assert_array_equal(table[:, 0], pressures["time"])
+    np.testing.assert_array_equal(table[:, 1], pressures["elevation"])
+    np.testing.assert_allclose(table[:, 2], pressures["value"], rtol=0.0, atol=0.5e-3 + 1e-9)
+    np.testing.assert_array_equal(table[:, 3], made.PRESSURE_SIGMA)
+
 
 def command(tmp_path, arguments, csv_text=None):
     """The command in this process: its status, stdout and stderr."""
@@ -299,10 +312,107 @@ def test_a_fitted_case_reads_back_whatever_its_numbers():
         runs = 3
         residual_variance = 4e-6
         correlation = None
+        noise = {"height": {"sigma": 2e-3, "estimated": True}}
 
-    header = fitted_header(Fit(), "a.toml", "b.csv", 7, False)
+    header = fitted_header(Fit(), "a.toml", "b.csv", 7)
     assert all(line.startswith("#") for line in header.splitlines()[:-1])
     assert "#   C = 1e-300 ± 5e-301" in header and "#   D = -3.14159  undetermined" in header
     assert "Residual standard deviation 0.002." in header
     case = slurox.read_case(GOOD_CASE)
     assert slurox.Case.from_toml(header + case.to_toml()) == case
+
+
+PROFILES_REFUSED = [
+    # the file of --profiles, what stderr says
+    ("time,elevation,excess_pore_pressure,colour\n1,0.5,3,red\n",
+     "pp.csv, line 1: unknown column 'colour'"),
+    ("time,elevation,depth,excess_pore_pressure\n1,0.5,0.5,3\n", "line 1: the columns are time"),
+    ("time,elevation\n1,0.5\n", "one of each"),
+    ("time,elevation,void_ratio,excess_pore_pressure\n1,0.5,7,3\n", "one of each"),
+    ("time,depth,excess_pore_pressure,depth\n1,0.5,3,1\n", "the column depth is given twice"),
+    ("# units: day,m,kPa\n# piezometer P1\ntime,elevation,excess_pore_pressure\n\n1,0.5,x\n",
+     "pp.csv, line 5: excess_pore_pressure 'x' is not a finite number"),
+    ("time,elevation,excess_pore_pressure\n1,0.5\n", "line 2: 2 fields for the 3 columns"),
+    ("time,elevation,excess_pore_pressure,sigma\n1,0.5,3,-0.1\n",
+     "line 2: sigma -0.1 must be positive"),
+    ("time,elevation,excess_pore_pressure\n1,-0.5,3\n", "line 2: elevation -0.5 is below the base"),
+    ("time,depth,excess_pore_pressure\n1,-0.5,3\n", "line 2: depth -0.5 is above the surface"),
+    ("time,elevation,excess_pore_pressure\n7,0.5,3\n0,0.5,3\n",
+     "pp.csv, line 3: a reading at time 0, not after the start of the case (0)"),
+    ("# units: day,cm,kPa\ntime,elevation,excess_pore_pressure\n1,50,3\n",
+     "pp.csv, line 1: elevation is in 'cm' but the case's length unit is 'm'"),
+    ("# units: day,m\ntime,elevation,excess_pore_pressure\n1,0.5,3\n",
+     "line 1: the units line names 2 units for the 3 columns"),
+    ("time,elevation,excess_pore_pressure\n", "pp.csv: no readings below the header"),
+    ("# units: day,m,kPa\n", "pp.csv: no header and no readings"),
+]
+
+
+@pytest.mark.parametrize("profiles, message", PROFILES_REFUSED)
+def test_unusable_profile_readings_are_refused_with_their_line(tmp_path, profiles, message):
+    (tmp_path / "pp.csv").write_text(profiles)
+    status, out, err = command(
+        tmp_path, [GOOD_CASE, tmp_path / "readings.csv", "--profiles", tmp_path / "pp.csv",
+                   "-o", tmp_path / "fit"], READINGS)
+    assert (status, out) == (2, "")
+    assert message in err
+    assert not (tmp_path / "fit").exists()
+
+
+def test_pore_pressures_are_fitted_with_the_heights(tmp_path):
+    # The base's excess pore pressure of the column of the example, read at three times from
+    # the run of the constants its readings were made from, with a noise of 0.05 kPa.
+    slurox = slurox_package()
+    from slurox.observations import Observations
+
+    made = generator()
+    case = slurox.read_case(COLUMN / "column_test.toml").replace(**made.TRUTH, **made.FINE)
+    points = {"time": [30.0, 90.0, 180.0], "elevation": [0.0] * 3,
+              "quantity": ["excess_pore_pressure"] * 3}
+    import pandas as pd
+
+    run = slurox.run(case.replace(**{"time.output": points["time"]}))
+    pressures = Observations.of([], pd.DataFrame(points)).extract(run.history, run.profiles)
+    pressures += 0.05 * np.random.default_rng(4).standard_normal(3)
+    (tmp_path / "pp.csv").write_text(
+        "# units: day,m,kPa,kPa\ntime,elevation,excess_pore_pressure,sigma\n" + "".join(
+            f"{t:g},0,{p:.4f},0.05\n" for t, p in zip(points["time"], pressures)))
+    status, out, err = command(
+        tmp_path, [COLUMN / "column_test.toml", COLUMN / "column_test.csv", "--profiles",
+                   tmp_path / "pp.csv", "-o", tmp_path / "fit", "-j", "3"])
+    assert status == 0, err
+    outcome = json.loads((tmp_path / "fit" / "calibration.json").read_text())
+    assert outcome["profiles"] == str(tmp_path / "pp.csv")
+    assert outcome["noise"] == {"height": {"sigma": 5e-4, "estimated": False},
+                                "excess_pore_pressure": {"sigma": 0.05, "estimated": False}}
+    rows = [row for row in outcome["residuals"] if row["quantity"] == "excess_pore_pressure"]
+    assert [row["observed"] for row in rows] == pytest.approx(list(pressures), abs=1e-4)
+    for name, true_value in made.TRUTH.items():
+        error = outcome["errors"][name]
+        assert abs(outcome["values"][name] - true_value) < 2.5 * error, name
+    header = (tmp_path / "fit" / "fitted.toml").read_text()
+    assert f"#   and       {tmp_path / 'pp.csv'} (3 readings within the column)" in header
+    assert "excess_pore_pressure 0.05 (given)" in header
+
+
+def test_a_deposit_of_measured_solids_is_fitted_by_its_materials_constants(tmp_path):
+    slurox = slurox_package()
+    from slurox.observations import Observations
+
+    from test_calibration import MEASURED_COLUMN
+
+    (tmp_path / "column.toml").write_text(MEASURED_COLUMN)
+    times = [1.0, 7.0, 30.0, 90.0, 180.0, 365.0]
+    # Run as the fit runs its cases, so that the fit finds C again to its tolerance.
+    truth = slurox.Case.from_toml(MEASURED_COLUMN).replace(
+        **{"materials.slurry.C": 3e-6, "time.output": times, "numerics.rtol": 1e-9,
+           "numerics.error_estimate": False})
+    heights = Observations.of(times).extract(slurox.run(truth).history)
+    readings = "time,height\n" + "".join(f"{t:g},{h:.17g}\n" for t, h in zip(times, heights))
+    status, out, err = command(
+        tmp_path, [tmp_path / "column.toml", tmp_path / "readings.csv", "--vary",
+                   "materials.slurry.C", "-o", tmp_path / "fit", "--samples", "5"], readings)
+    assert status == 0, err
+    outcome = json.loads((tmp_path / "fit" / "calibration.json").read_text())
+    assert outcome["values"]["materials.slurry.C"] == pytest.approx(3e-6, rel=1e-4)
+    assert "#   C = " in (tmp_path / "fit" / "fitted.toml").read_text()

@@ -119,6 +119,10 @@ def test_errors_and_correlation_equal_those_of_linear_least_squares(weighted):
                                errors, rtol=1e-4)
     assert calibration.correlation.loc["test.a", "material.C"] == pytest.approx(
         covariance[0, 1] / (errors[0] * errors[1]), abs=1e-4)
+    # The heights' scale: the one given, or the residual standard deviation.
+    scale = calibration.noise["height"]
+    assert scale["estimated"] is not weighted
+    assert scale["sigma"] == (None if weighted else pytest.approx(math.sqrt(variance), rel=1e-6))
 
 
 def test_band_covers_the_noiseless_curve_with_the_width_of_linear_propagation():
@@ -278,9 +282,16 @@ def refused(**changes):
     (refused(bounds={"material.D": (5.0, 9.0)}), "outside its bounds"),
     (refused(case=case_with({"material.C": -1.0})), "outside its bounds"),
     (refused(times=[1.0, 2.0, 3.0, 4.0], heights=[9.0] * 4), "more observations than"),
-    (refused(profiles=pd.DataFrame({"time": [1.0], "elevation": [1.0],
-                                    "quantity": ["void_ratio"], "value": [5.0],
-                                    "sigma": [0.1]})), "sigma of the heights"),
+    (refused(profiles=pd.DataFrame({"time": [1.0, 2.0], "elevation": [1.0, 1.0],
+                                    "quantity": ["void_ratio"] * 2, "value": [5.0, 4.0],
+                                    "sigma": [0.1, math.nan]})), "given for some of them"),
+    (refused(profiles=pd.DataFrame({"time": [1.0], "elevation": [1.0], "depth": [0.5],
+                                    "quantity": ["void_ratio"], "value": [5.0]})),
+     "elevation or depth, not both"),
+    (refused(sigma=0.1, profiles=pd.DataFrame({"time": [1.0, 2.0, 3.0, 4.0], "elevation": 1.0,
+                                               "quantity": "void_ratio",
+                                               "value": [5.0, 4.0, 3.0, 2.0]})),
+     "4 void_ratio readings without a sigma cannot have their scatter estimated"),
     (refused(sigma=0.1, profiles=pd.DataFrame({"time": [1.0], "elevation": [1.0],
                                                "quantity": ["density"], "value": [5.0],
                                                "sigma": [0.1]})), "unknown profile quantities"),
@@ -616,3 +627,175 @@ def test_solver_conductivity_exponent_is_undetermined_before_consolidation():
         {"material.D": 1.0, "material.C": 1.0 / log_e0}, rel=1e-3)
     true_value = math.log(1e-5) / log_e0 + 4.0
     assert abs(combination.value - true_value) < 2.0 * combination.error
+
+
+# A settling-column test whose solids were measured: a deposit of one layer placed at its
+# measured void ratio, below the E0 of every law the fit tries.
+MEASURED_COLUMN = """
+[water]
+unit_weight = 9.81
+[materials.slurry]
+GS = 2.65
+compressibility = { law = "power", A = 5.0, B = -0.2, Z = 0.1 }
+permeability = { law = "power", C = 1.0e-5, D = 4.0 }
+ME = 0.5
+[[deposit]]
+material = "slurry"
+height = 1.0
+void_ratio = 7.0
+[boundaries]
+top = "surcharge"
+bottom = "impervious"
+[time]
+max_step = 0.5
+output = [365.0]
+"""
+COLUMN_TRUTH = {"materials.slurry.A": 4.0, "materials.slurry.B": -0.3,
+                "materials.slurry.C": 3.0e-6, "materials.slurry.D": 4.0}
+COLUMN_READINGS = [0.25, 0.5, 1, 2, 4, 7, 10, 14, 21, 28, 42, 56, 84, 112, 140, 182, 240, 300,
+                   365]
+
+
+def test_a_column_of_measured_solids_keeps_them_in_every_run_of_its_fit(monkeypatch):
+    slurox = solver_package()
+    case = slurox.Case.from_toml(MEASURED_COLUMN)
+    times = np.array(COLUMN_READINGS, dtype=float)
+    heights = solver_heights(slurox, case.replace(**COLUMN_TRUTH), times, noise=5e-4, seed=3)
+
+    runs = []  # (E0 of the run's law, its solids height)
+    real_run = slurox.run
+
+    def recording_run(run_case):
+        result = real_run(run_case)
+        law = run_case.to_dict()["materials"]["slurry"]["compressibility"]
+        runs.append((law["A"] * law["Z"] ** law["B"], result.summary["solids_height"]))
+        return result
+
+    monkeypatch.setattr(slurox, "run", recording_run)
+    calibration = calibrate(case, times, heights, vary=list(COLUMN_TRUTH), sigma=5e-4,
+                            workers=3)
+    e0, solids = np.array(runs).T
+    # The law's E0 moves across the runs (7.92 at the start, 7.98 for the truth), the column's
+    # solids, 1 m at a void ratio of 7, do not.
+    assert e0.max() - e0.min() > 0.05
+    np.testing.assert_allclose(solids, 1.0 / (1.0 + 7.0), rtol=0.0, atol=1e-12)
+    assert len(runs) == calibration.runs
+    assert calibration.undetermined == []
+    for name, true_value in COLUMN_TRUTH.items():
+        assert abs(calibration.values[name] - true_value) < 2.0 * calibration.errors[name], name
+    fitted = calibration.case.to_dict()["deposit"][0]
+    assert (fitted["height"], fitted["void_ratio"]) == (1.0, 7.0)
+
+
+def test_readings_of_a_deposit_are_bounded_by_its_layers_at_their_e0():
+    slurox = solver_package()
+    case = slurox.Case.from_toml(MEASURED_COLUMN)
+    # 1 m at a void ratio of 7 stands at most 1 m (1 + E0) / 8 high, E0 = 5 * 0.1^-0.2 = 7.92.
+    highest = (1.0 + 5.0 * 0.1 ** -0.2) / 8.0
+    with pytest.raises(ValueError, match=rf"observation 2: height 1.2 is above {highest:.6g}"):
+        calibrate(case, [1.0, 2.0, 3.0], [0.99, 1.2, 0.98], vary=["materials.slurry.C"])
+
+
+def test_profiles_read_from_a_file_are_those_of_the_table_by_elevation_or_depth(tmp_path):
+    from slurox.observations import read_profiles
+
+    names = FOUR + ["material.Z1"]
+    times, heights = observed_heights(noise=0.02, seed=4)
+    rng = np.random.default_rng(5)
+    points = pd.DataFrame({"time": [100.0] * 4 + [1000.0] * 4,
+                           "elevation": [1.0, 2.0, 3.0, 4.0] * 2})
+    tops = models.height(models.every_constant_seen, TRUTH, points["time"])
+    values = (models.void_ratio(TRUTH, points["elevation"], tops)
+              + 0.02 * rng.standard_normal(len(points)))
+    # The same points, placed by their depth below the surface of the true column: a fit
+    # reads them below its own surface at each time, so they are other points than these.
+    lines = ["# units: day,m,-", "time,depth,void_ratio"] + [
+        f"{t:.17g},{d:.17g},{v:.17g}" for t, d, v in zip(points["time"],
+                                                         tops - points["elevation"], values)]
+    (tmp_path / "profiles.csv").write_text("\n".join(lines) + "\n")
+    read = read_profiles(tmp_path / "profiles.csv")
+    assert list(read["line"]) == list(range(3, 11))
+    assert read["quantity"].eq("void_ratio").all() and read["sigma"].isna().all()
+    np.testing.assert_array_equal(read["value"], values)
+
+    case = case_with(start_off(names))
+    by_path = calibrate(case, times, heights, vary=names, profiles=tmp_path / "profiles.csv",
+                        model=CurveModel())
+    by_table = calibrate(case, times, heights, vary=names, profiles=read.drop(columns="line"),
+                         model=CurveModel())
+    assert by_path.values == by_table.values and by_path.errors == by_table.errors
+    # Each kind weighed by the scatter of its own residuals: both estimated near the noise
+    # of 0.02 they were drawn with, and the void ratios make Z1 determined.
+    assert by_path.undetermined == []
+    assert set(by_path.noise) == {"height", "void_ratio"}
+    for entry in by_path.noise.values():
+        assert entry["estimated"] and 0.01 < entry["sigma"] < 0.03
+    rows = by_path.residuals[by_path.residuals["quantity"] == "void_ratio"]
+    fitted = {**TRUTH, **by_path.values}
+    fitted_tops = models.height(models.every_constant_seen, fitted, rows["time"])
+    np.testing.assert_allclose(
+        rows["fitted"],
+        models.void_ratio(fitted, fitted_tops - rows["depth"].to_numpy(), fitted_tops),
+        rtol=1e-12)
+
+
+def test_estimated_scales_of_two_kinds_of_reading_follow_their_own_noise():
+    # Heights with a scatter of 0.02 and void ratios with one of 0.2: each kind is weighed by
+    # its own, so that neither swamps the other; a single scale for both would weigh the
+    # void ratios a hundred times too much against the heights.
+    names = FOUR + ["material.Z1"]
+    times, heights = observed_heights(noise=0.02, seed=4)
+    rng = np.random.default_rng(6)
+    points = pd.DataFrame({"time": np.repeat([50.0, 100.0, 300.0, 1000.0], 5),
+                           "elevation": [0.5, 1.0, 2.0, 3.0, 4.0] * 4,
+                           "quantity": "void_ratio"})
+    tops = models.height(models.every_constant_seen, TRUTH, points["time"])
+    points["value"] = (models.void_ratio(TRUTH, points["elevation"], tops)
+                       + 0.2 * rng.standard_normal(len(points)))
+    calibration = calibrate(case_with(start_off(names)), times, heights, vary=names,
+                            profiles=points, model=CurveModel())
+    assert calibration.noise["height"]["sigma"] == pytest.approx(0.02, rel=0.35)
+    assert calibration.noise["void_ratio"]["sigma"] == pytest.approx(0.2, rel=0.35)
+    given = calibrate(case_with(start_off(names)), times, heights, vary=names, sigma=0.02,
+                      profiles=points.assign(sigma=0.2), model=CurveModel())
+    assert given.noise["void_ratio"] == {"sigma": 0.2, "estimated": False}
+    for name in names:
+        assert calibration.errors[name] == pytest.approx(given.errors[name], rel=0.5), name
+    assert "void_ratio" in calibration.report() and "(estimated)" in calibration.report()
+
+
+def test_solver_pore_pressures_determine_the_conductivity_early_heights_cannot(tmp_path):
+    # Heights of the first ten days see the conductivity at E0 alone (C E0^D, above); the
+    # excess pore pressures of piezometers read later, as the column consolidates through
+    # lower void ratios, see C and D apart.
+    slurox, case = bundled_example()
+    times = np.linspace(1.0, 10.0, 10)
+    heights = solver_heights(slurox, case, times, noise=1e-3, seed=8)
+    points = pd.DataFrame({"time": np.repeat([300.0, 1000.0, 3000.0], 3),
+                           "elevation": [0.0, 2.0, 4.0] * 3,
+                           "quantity": "excess_pore_pressure"})
+    fine = case.replace(**FINE, **{"time.output": sorted({*points["time"], *times})})
+    run = slurox.run(fine)
+    pressures = Observations.of([], points).extract(run.history, run.profiles)
+    pressures += 0.2 * np.random.default_rng(9).standard_normal(len(pressures))
+    lines = ["# units: day,m,kPa", "time,elevation,excess_pore_pressure"] + [
+        f"{t:g},{z:g},{p:.6f}" for t, z, p in zip(points["time"], points["elevation"],
+                                                   pressures)]
+    (tmp_path / "piezometers.csv").write_text("\n".join(lines) + "\n")
+    start = case.replace(**{"material.C": 1.3e-5, "material.D": 2.8})
+    vary = ["material.C", "material.D"]
+
+    with pytest.warns(UndeterminedWarning):
+        heights_only = calibrate(start, times, heights, vary=vary, sigma=1e-3, workers=3)
+    assert heights_only.undetermined == vary
+
+    calibration = calibrate(start, times, heights, vary=vary, workers=3,
+                            profiles=tmp_path / "piezometers.csv")
+    assert calibration.undetermined == []
+    truth = {"material.C": 1e-5, "material.D": 4.0}
+    for name in vary:
+        assert abs(calibration.values[name] - truth[name]) < 2.5 * calibration.errors[name]
+    assert calibration.errors["material.C"] < 0.2 * truth["material.C"]
+    # Each kind weighed by the scatter of its own residuals, near the noise it was drawn with.
+    assert calibration.noise["height"]["sigma"] == pytest.approx(1e-3, rel=0.6)
+    assert calibration.noise["excess_pore_pressure"]["sigma"] == pytest.approx(0.2, rel=0.6)

@@ -21,14 +21,19 @@ def scripts(document):
     return [b for b in blocks if b.startswith(("import ", "from "))]
 
 
-def test_the_calibration_snippet_runs_as_written(tmp_path, monkeypatch):
-    (script,) = scripts("calibration.md")
+def run_snippet(script, tmp_path, monkeypatch):
     shutil.copytree(os.path.join(ROOT, "examples"), tmp_path / "examples")
     monkeypatch.chdir(tmp_path)
     namespace = {}
     with warnings.catch_warnings():
         warnings.simplefilter("error")  # a snippet that warns is not as written either
         exec(compile(script, "docs/calibration.md", "exec"), namespace)
+    return namespace
+
+
+def test_the_calibration_snippet_runs_as_written(tmp_path, monkeypatch):
+    script, _ = scripts("calibration.md")
+    namespace = run_snippet(script, tmp_path, monkeypatch)
     fit = namespace["fit"]
     band = namespace["band"]
     assert list(band.columns) == ["time", "fitted", "median", "lower", "upper"]
@@ -40,3 +45,16 @@ def test_the_calibration_snippet_runs_as_written(tmp_path, monkeypatch):
     assert slurox.calibrate is namespace["slurox"].calibrate
     with pytest.raises(AttributeError):
         slurox.no_such_name  # noqa: B018 - the namespace's own errors stay AttributeErrors
+
+
+def test_the_snippet_of_the_piezometers_runs_as_written(tmp_path, monkeypatch):
+    _, script = scripts("calibration.md")
+    namespace = run_snippet(script, tmp_path, monkeypatch)
+    fit = namespace["fit"]
+    assert fit.noise == {"height": {"sigma": 5e-4, "estimated": False},
+                         "excess_pore_pressure": {"sigma": 0.02, "estimated": False}}
+    # Every reading, heights and pressures, fitted within its own scatter.
+    scale = fit.residuals["quantity"].map({kind: entry["sigma"]
+                                           for kind, entry in fit.noise.items()})
+    assert (abs(fit.residuals["residual"]) / scale).max() < 5
+    assert (fit.residuals["quantity"] == "excess_pore_pressure").sum() == 12
