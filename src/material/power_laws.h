@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "material/law_values.h"
 #include "material/real_power.h"
 
 namespace slurox::material {
@@ -31,8 +32,12 @@ class PowerCompressibility {
   double void_ratio(double stress) const { return A_ * real_power(stress + Z_, B_); }
   // s = (e/A)^(1/B) - Z; a void ratio above E0 gives a negative stress.
   double stress(double e) const { return real_power(e / A_, 1.0 / B_) - Z_; }
-  // ds/de = (s + Z)/(B e).
-  double stress_slope(double e) const { return real_power(e / A_, 1.0 / B_) / (B_ * e); }
+  // ds/de = (s + Z)/(B e): s + Z is the power that gives s.
+  StressAndSlope stress_and_slope(double e) const {
+    const double offset_stress = real_power(e / A_, 1.0 / B_);
+    return {offset_stress - Z_, offset_stress / (B_ * e)};
+  }
+  double stress_slope(double e) const { return stress_and_slope(e).slope; }
 
  private:
   double A_, B_, Z_;
@@ -45,7 +50,11 @@ class PowerPermeability {
   double D() const { return D_; }
   double conductivity(double e) const { return C_ * real_power(e, D_); }
   // dk/de = D k / e.
-  double conductivity_slope(double e) const { return D_ * conductivity(e) / e; }
+  ConductivityAndSlope conductivity_and_slope(double e) const {
+    const double k = conductivity(e);
+    return {k, D_ * k / e};
+  }
+  double conductivity_slope(double e) const { return conductivity_and_slope(e).slope; }
 
  private:
   double C_, D_;
@@ -57,9 +66,11 @@ class CarrierPermeability {
   CarrierPermeability(double C, double D) : C_(C), D_(D) {}
   double conductivity(double e) const { return C_ * real_power(e, D_) / (1.0 + e); }
   // dk/de = k (D/e - 1/(1 + e)).
-  double conductivity_slope(double e) const {
-    return conductivity(e) * (D_ / e - 1.0 / (1.0 + e));
+  ConductivityAndSlope conductivity_and_slope(double e) const {
+    const double k = conductivity(e);
+    return {k, k * (D_ / e - 1.0 / (1.0 + e))};
   }
+  double conductivity_slope(double e) const { return conductivity_and_slope(e).slope; }
 
  private:
   double C_, D_;
