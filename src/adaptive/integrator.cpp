@@ -323,8 +323,8 @@ Integrator::Outcome Integrator::step(double stop_time) {
   if (!accepted(CVodeSetStopTime(s.cvode, stop_time), "CVodeSetStopTime")) return Outcome::Failed;
   if (model_.growing()) {
     model_.set_time(time_);
-    const double since = jacobian_fraction_ * (1.0 + kGrowthBetweenJacobians);
-    if (!renew_every_step(model_.growth_fraction() > since)) return Outcome::Failed;
+    const double renewal = jacobian_fraction_ * (1.0 + kGrowthBetweenJacobians);
+    if (!renew_every_step(model_.growth_fraction() > renewal)) return Outcome::Failed;
   }
   realtype reached = time_;
   const int flag = CVode(s.cvode, stop_time, s.y, &reached, CV_ONE_STEP);
