@@ -37,15 +37,17 @@ class CellSoil {
   double stress(double e, double largest) const { return compressibility_.stress(e, largest); }
   double conductivity(double e) const { return permeability_.conductivity(e); }
 
+  // One power (or exponential) for the stress and its slope, one for the
+  // conductivity and its slope.
   LayeredSide side(double e, double largest) const {
     LayeredSide side;
-    side.stress = compressibility_.stress(e, largest);
-    side.stress_slope = compressibility_.stress_slope(e, largest);
-    const double k = permeability_.conductivity(e);
+    const material::StressAndSlope s = compressibility_.stress_and_slope(e, largest);
+    side.stress = s.stress;
+    side.stress_slope = s.slope;
+    const material::ConductivityAndSlope k = permeability_.conductivity_and_slope(e);
     const double fraction = 1.0 / (1.0 + e);
-    side.mobility = k * fraction;
-    side.mobility_slope =
-        permeability_.conductivity_slope(e) * fraction - k * (fraction * fraction);
+    side.mobility = k.conductivity * fraction;
+    side.mobility_slope = k.slope * fraction - k.conductivity * (fraction * fraction);
     return side;
   }
 

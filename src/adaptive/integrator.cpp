@@ -44,6 +44,9 @@ struct Integrator::Sundials {
 namespace {
 
 constexpr double kNewtonConvergence = 0.003;
+// How much growing cells may thicken, as a share of their thickness, on one
+// Jacobian (start()).
+constexpr double kGrowthBetweenJacobians = 0.05;
 
 std::span<double> view(N_Vector v) {
   return {N_VGetArrayPointer(v), static_cast<std::size_t>(N_VGetLength(v))};
@@ -155,6 +158,7 @@ struct Integrator::Callbacks {
                       N_Vector) {
     auto& self = *static_cast<Integrator*>(user);
     self.model_.set_time(t);
+    self.jacobian_fraction_ = self.model_.growth_fraction();
     const auto n = static_cast<std::size_t>(SM_COLUMNS_B(J));
     const std::ptrdiff_t stride = SM_LDIM_B(J);
     Tridiagonal diagonals;
@@ -287,21 +291,41 @@ bool Integrator::start(double t, std::span<const double> y) {
     earlier_jacobians_ = jacobian_evaluations();
     if (!accepted(CVodeReInit(s.cvode, t, s.y), "CVodeReInit")) return false;
   }
-  // CVODE keeps a Jacobian for up to 50 steps and its iteration matrix for
-  // up to 20, which suits a column of fixed cells. Growing cells thicken by
-  // orders of magnitude over a stage, and their Jacobian, in the inverse
-  // square of their thickness, with them: an old one damps the Newton
-  // corrections so much that they pass the convergence test while the
-  // residual is not small. While cells grow, both are formed at every step.
-  const long every = model_.growing() ? 1 : 0;  // 0: CVODE's defaults
+  // A start forms a Jacobian at its first step in any case; growing cells
+  // have none yet to compare with (step()).
+  jacobian_fraction_ = 0.0;
+  return renew_every_step(model_.growing()) && set_tolerances();
+}
+
+// CVODE keeps a Jacobian for up to 50 steps and its iteration matrix for up
+// to 20 (and while gamma changes by less than 30 %), which suits a column of
+// fixed cells. Growing cells thicken by orders of magnitude over a stage, and
+// their Jacobian, in the inverse square of their thickness, with them: one
+// left to CVODE's heuristics damps the Newton corrections so much that they
+// pass the convergence test while the residual is not small (the pond filled
+// by the tonne then fails). So while cells grow both are formed anew at the
+// first step that starts after the cells have thickened by more than
+// kGrowthBetweenJacobians since the last Jacobian, and CVODE's heuristics
+// decide in between: within 5 % of its thickness a cell's terms are within
+// some 10 % of those its Jacobian was formed with. On the bundled ponds this
+// keeps the error of a Jacobian formed at every step (bench/README.md).
+bool Integrator::renew_every_step(bool renew) {
+  if (renew == renewing_) return true;
+  renewing_ = renew;
+  const long every = renew ? 1 : 0;  // 0: CVODE's defaults
+  Sundials& s = *sundials_;
   return accepted(CVodeSetJacEvalFrequency(s.cvode, every), "CVodeSetJacEvalFrequency") &&
-         accepted(CVodeSetLSetupFrequency(s.cvode, every), "CVodeSetLSetupFrequency") &&
-         set_tolerances();
+         accepted(CVodeSetLSetupFrequency(s.cvode, every), "CVodeSetLSetupFrequency");
 }
 
 Integrator::Outcome Integrator::step(double stop_time) {
   Sundials& s = *sundials_;
   if (!accepted(CVodeSetStopTime(s.cvode, stop_time), "CVodeSetStopTime")) return Outcome::Failed;
+  if (model_.growing()) {
+    model_.set_time(time_);
+    const double renewal = jacobian_fraction_ * (1.0 + kGrowthBetweenJacobians);
+    if (!renew_every_step(model_.growth_fraction() > renewal)) return Outcome::Failed;
+  }
   realtype reached = time_;
   const int flag = CVode(s.cvode, stop_time, s.y, &reached, CV_ONE_STEP);
   time_ = reached;

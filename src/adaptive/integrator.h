@@ -59,12 +59,19 @@ class Integrator {
   bool first_start(double t);
   bool set_tolerances();
   bool accepted(int flag, const char* call);
+  // Whether CVODE forms the Jacobian and the iteration matrix at every step
+  // or by its own heuristics.
+  bool renew_every_step(bool renew);
 
   ColumnModel& model_;
   double rtol_, atol_, minimum_void_ratio_;
   double time_ = 0.0;
   std::string failure_;
   std::string last_message_;
+  // The growth fraction of the cells that grew at the last Jacobian, and
+  // whether every step renews it.
+  double jacobian_fraction_ = 0.0;
+  bool renewing_ = false;
   std::int64_t earlier_steps_ = 0, earlier_iterations_ = 0, earlier_jacobians_ = 0;
   struct Sundials;
   std::unique_ptr<Sundials> sundials_;

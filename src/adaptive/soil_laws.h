@@ -29,7 +29,10 @@ class SoilLaws {
         C_(material.C),
         D_(material.D),
         GS_(material.GS),
-        GW_(material.GW) {}
+        GW_(material.GW),
+        compression_power_(material.B1),
+        stress_power_(1.0 / material.B1),
+        conductivity_power_(material.D) {}
 
   double unit_weight_of_water() const { return GW_; }
   // (GS - 1): the buoyant weight of the solids in units of the unit weight of water.
@@ -40,11 +43,9 @@ class SoilLaws {
   // Void ratio at zero effective stress, E0 = A1 Z1^B1.
   double E0() const { return A1_ * material::real_power(Z1_, B1_); }
   // The void ratio in equilibrium with the effective stress s.
-  double void_ratio(double stress) const { return A1_ * material::real_power(stress + Z1_, B1_); }
+  double void_ratio(double stress) const { return A1_ * compression_power_(stress + Z1_); }
   // The effective stress of the void ratio e: s = (e/A1)^(1/B1) - Z1.
-  double effective_stress(double e) const {
-    return material::real_power(e / A1_, 1.0 / B1_) - Z1_;
-  }
+  double effective_stress(double e) const { return stress_power_(e / A1_) - Z1_; }
 
   // The exponent of k in s + Z1: k = C e^D = C A1^D (s + Z1)^(B1 D).
   double conductivity_exponent() const { return B1_ * D_; }
@@ -53,16 +54,19 @@ class SoilLaws {
   // (s + Z1)/(B1 e), from the one power that gives s.
   SideState side(double e) const {
     SideState state;
-    state.offset_stress = material::real_power(e / A1_, 1.0 / B1_);
+    state.offset_stress = stress_power_(e / A1_);
     state.stress = state.offset_stress - Z1_;
     state.stress_slope = state.offset_stress / (B1_ * e);
-    state.conductivity = C_ * material::real_power(e, D_);
+    state.conductivity = C_ * conductivity_power_(e);
     state.solids_fraction = 1.0 / (1.0 + e);
     return state;
   }
 
  private:
   double A1_, B1_, Z1_, C_, D_, GS_, GW_;
+  // The three exponents of the laws, each decided once (material::PowerOf:
+  // the powers real_power gives, to the last bit).
+  material::PowerOf compression_power_, stress_power_, conductivity_power_;
 };
 
 }  // namespace slurox::adaptive

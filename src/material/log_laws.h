@@ -19,6 +19,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "material/law_values.h"
+
 namespace slurox::material {
 
 class LogCompressibility {
@@ -41,15 +43,20 @@ class LogCompressibility {
   }
   // The stress of the void ratio e: on the virgin line when e is at or below
   // the virgin void ratio at `largest`, else on the unloading line.
-  double stress(double e, double largest) const {
+  double stress(double e, double largest) const { return stress_and_slope(e, largest).stress; }
+  // ds/de = -ln(10) s / Cc on the virgin line, / Cr on the unloading line:
+  // the line and its power are found once for both.
+  StressAndSlope stress_and_slope(double e, double largest) const {
     const double at_largest = virgin_void_ratio(largest);
-    if (e <= at_largest) return stress_ref_ * std::pow(10.0, (e_ref_ - e) / Cc_);
-    return largest * std::pow(10.0, (at_largest - e) / Cr_);
+    if (e <= at_largest) {
+      const double s = stress_ref_ * std::pow(10.0, (e_ref_ - e) / Cc_);
+      return {s, -std::numbers::ln10 * s / Cc_};
+    }
+    const double s = largest * std::pow(10.0, (at_largest - e) / Cr_);
+    return {s, -std::numbers::ln10 * s / Cr_};
   }
-  // ds/de = -ln(10) s / Cc on the virgin line, / Cr on the unloading line.
   double stress_slope(double e, double largest) const {
-    const double slope = e <= virgin_void_ratio(largest) ? Cc_ : Cr_;
-    return -std::numbers::ln10 * stress(e, largest) / slope;
+    return stress_and_slope(e, largest).slope;
   }
 
  private:
@@ -61,9 +68,11 @@ class LogPermeability {
   LogPermeability(double Ck, double k_ref, double e_ref) : Ck_(Ck), k_ref_(k_ref), e_ref_(e_ref) {}
   double conductivity(double e) const { return k_ref_ * std::pow(10.0, (e - e_ref_) / Ck_); }
   // dk/de = ln(10) k / Ck.
-  double conductivity_slope(double e) const {
-    return std::numbers::ln10 * conductivity(e) / Ck_;
+  ConductivityAndSlope conductivity_and_slope(double e) const {
+    const double k = conductivity(e);
+    return {k, std::numbers::ln10 * k / Ck_};
   }
+  double conductivity_slope(double e) const { return conductivity_and_slope(e).slope; }
 
  private:
   double Ck_, k_ref_, e_ref_;

@@ -1,9 +1,9 @@
 #pragma once
 // The laws of a named material as one value each, whichever family they are
 // of: what a column model asks of a cell's soil, e(s), s(e), ds/de, k(e) and
-// dk/de, in one call whatever the law. Only the log law remembers: its void
-// ratio depends on the largest stress the soil has carried, which the others
-// ignore.
+// dk/de, in one call whatever the law, and each value with its slope from one
+// evaluation. Only the log law remembers: its void ratio depends on the
+// largest stress the soil has carried, which the others ignore.
 
 #include <cmath>
 #include <limits>
@@ -57,6 +57,18 @@ class Compressibility {
         },
         law_);
   }
+  // s'(e) and ds'/de from one evaluation of the law.
+  StressAndSlope stress_and_slope(double e, double largest) const {
+    return std::visit(
+        [&](const auto& law) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(law)>, LogCompressibility>) {
+            return law.stress_and_slope(e, largest);
+          } else {
+            return law.stress_and_slope(e);
+          }
+        },
+        law_);
+  }
   // The void ratio at zero stress: a power law's E0; the log and table laws
   // have none (infinite).
   double zero_stress_void_ratio() const {
@@ -91,6 +103,10 @@ class Permeability {
   }
   double conductivity_slope(double e) const {
     return std::visit([e](const auto& law) { return law.conductivity_slope(e); }, law_);
+  }
+  // k(e) and dk/de from one evaluation of the law.
+  ConductivityAndSlope conductivity_and_slope(double e) const {
+    return std::visit([e](const auto& law) { return law.conductivity_and_slope(e); }, law_);
   }
 
  private:

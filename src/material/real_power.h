@@ -54,13 +54,32 @@ class PowerOf {
     if (one_ || x == 1.0) return 1.0;
     if (integral_) {
       if (x == 0.0) return positive_ ? 0.0 : std::numeric_limits<double>::infinity();
-      const double result = binary_power(x, bits_);
+      const double result = bits_ <= 8U ? small_power(x) : binary_power(x, bits_);
       return negative_ ? 1.0 / result : result;
     }
     return std::pow(x, y_);
   }
 
  private:
+  // binary_power of the exponents up to 8 (the laws' common -6, -5 and 4
+  // among them) written out: the same products in the same order, without
+  // the loop over the bits. Its first product, 1 times the lowest power, is
+  // that power exactly.
+  double small_power(double x) const {
+    const double x2 = x * x;
+    const double x4 = x2 * x2;
+    switch (bits_) {
+      case 1: return x;
+      case 2: return x2;
+      case 3: return x * x2;
+      case 4: return x4;
+      case 5: return x * x4;
+      case 6: return x2 * x4;
+      case 7: return x * x2 * x4;
+      default: return x4 * x4;  // 8
+    }
+  }
+
   double y_;
   bool one_, integral_, positive_, negative_;
   std::uint64_t bits_;

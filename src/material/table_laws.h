@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "material/law_values.h"
+
 namespace slurox::material {
 
 // y piecewise linear in x, x strictly ascending, with at least two points;
@@ -51,9 +53,9 @@ class PiecewiseLine {
   double slope(std::size_t segment) const {
     return (y_[segment + 1] - y_[segment]) / (x_[segment + 1] - x_[segment]);
   }
-  double value(double x) const {
-    const std::size_t s = segment_of(x);
-    return y_[s] + slope(s) * (x - x_[s]);
+  double value(double x) const { return value(x, segment_of(x)); }
+  double value(double x, std::size_t segment) const {
+    return y_[segment] + slope(segment) * (x - x_[segment]);
   }
 
   // The inverse, for y strictly monotone: the segment whose y span holds y.
@@ -69,9 +71,9 @@ class PiecewiseLine {
     }
     return low;
   }
-  double inverse(double y) const {
-    const std::size_t s = segment_of_value(y);
-    return x_[s] + (y - y_[s]) / slope(s);
+  double inverse(double y) const { return inverse(y, segment_of_value(y)); }
+  double inverse(double y, std::size_t segment) const {
+    return x_[segment] + (y - y_[segment]) / slope(segment);
   }
 
  private:
@@ -93,10 +95,13 @@ class TableCompressibility {
 
   double void_ratio(double stress) const { return line_.value(std::log10(stress)); }
   double stress(double e) const { return std::pow(10.0, line_.inverse(e)); }
-  // ds/de = ln(10) s / (de/dlog10 s) on the segment of e.
-  double stress_slope(double e) const {
-    return std::numbers::ln10 * stress(e) / line_.slope(line_.segment_of_value(e));
+  // ds/de = ln(10) s / (de/dlog10 s) on the segment of e, found once for both.
+  StressAndSlope stress_and_slope(double e) const {
+    const std::size_t segment = line_.segment_of_value(e);
+    const double s = std::pow(10.0, line_.inverse(e, segment));
+    return {s, std::numbers::ln10 * s / line_.slope(segment)};
   }
+  double stress_slope(double e) const { return stress_and_slope(e).slope; }
   // The stresses the table was measured over.
   double smallest_stress() const { return std::pow(10.0, line_.front_x()); }
   double largest_stress() const { return std::pow(10.0, line_.back_x()); }
@@ -112,10 +117,13 @@ class TablePermeability {
       : line_(std::move(void_ratio), log10_of(conductivity)) {}
 
   double conductivity(double e) const { return std::pow(10.0, line_.value(e)); }
-  // dk/de = ln(10) k dlog10 k/de.
-  double conductivity_slope(double e) const {
-    return std::numbers::ln10 * conductivity(e) * line_.slope(line_.segment_of(e));
+  // dk/de = ln(10) k dlog10 k/de, the segment of e found once for both.
+  ConductivityAndSlope conductivity_and_slope(double e) const {
+    const std::size_t segment = line_.segment_of(e);
+    const double k = std::pow(10.0, line_.value(e, segment));
+    return {k, std::numbers::ln10 * k * line_.slope(segment)};
   }
+  double conductivity_slope(double e) const { return conductivity_and_slope(e).slope; }
   double smallest_void_ratio() const { return line_.front_x(); }
   double largest_void_ratio() const { return line_.back_x(); }
 

@@ -59,13 +59,17 @@ TEST(RealPower, IntegralExponentUsesBinaryPoweringOrder) {
 }
 
 // A power with its exponent fixed is real_power to the last bit, over the
-// exponents of every branch (zero, integral of either sign, the 2^53 limit,
-// non-integral, NaN) and the bases of the special values.
+// exponents of every branch (zero, every integral one written out and some
+// beyond, of either sign, the 2^53 limit, non-integral, NaN) and the bases of
+// the special values, of overflow and underflow and of ordinary digits.
 TEST(RealPower, FixedExponentGivesTheSameBits) {
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
-  const double exponents[] = {0.0,  -0.0, 4.0, -6.0, 1.0, -1.0, 9007199254740992.0,
-                              1e300, 4.3, -6.5555555555555554, 0.5, -0.5, kInf, -kInf, kNaN};
-  const double bases[] = {0.0, -0.0, 1.0, -1.0, 0.63, 1.7, -2.5, 1e-300, 1e300, kInf, -kInf, kNaN};
+  const double exponents[] = {0.0,  -0.0, 1.0,  2.0,  3.0,  4.0,  5.0,  6.0,  7.0,  8.0,  9.0,
+                              16.0, -1.0, -2.0, -3.0, -4.0, -5.0, -6.0, -7.0, -8.0, -13.0,
+                              9007199254740992.0, 1e300, 4.3, -6.5555555555555554, 0.5, -0.5, kInf,
+                              -kInf, kNaN};
+  const double bases[] = {0.0,  -0.0,  1.0,   -1.0,  0.63, 1.7,       -2.5,  0.73,  3.7,
+                          0.999, 1.0000001, 1e-300, 1e300, 1e-40, 7.9245, kInf, -kInf, kNaN};
   for (const double y : exponents) {
     const slurox::material::PowerOf power(y);
     for (const double x : bases) {

@@ -169,13 +169,18 @@ TEST(SoilLaws, StressInvertsVoidRatio) {
   }
 }
 
-// Each slope against a central difference of its own value, inside the
-// segments (a table's slope is not continuous at its points).
+// Each slope, as a law gives it with its value from one evaluation, against
+// a central difference of the value asked for alone, and that value the one
+// given with the slope to the last bit; inside the segments (a table's slope
+// is not continuous at its points).
 TEST(SoilLaws, SlopesAreTheDerivatives) {
+  struct Pair {
+    double value, slope;
+  };
   struct Case {
     std::string name;
     std::function<double(double)> value;
-    std::function<double(double)> slope;
+    std::function<Pair(double)> with_slope;
     std::vector<double> at;
   };
   const Compressibility power(power_law(2.2, -0.12, 2.0));
@@ -186,29 +191,43 @@ TEST(SoilLaws, SlopesAreTheDerivatives) {
   const Permeability k_log(permeability(PermeabilityLaw::Kind::Log));
   const Permeability k_table(permeability(PermeabilityLaw::Kind::Table));
   constexpr double p = 200.52773;
+  const auto stress_of = [](const Compressibility& law, double largest) {
+    return [&law, largest](double e) {
+      const auto both = law.stress_and_slope(e, largest);
+      return Pair{both.stress, both.slope};
+    };
+  };
+  const auto conductivity_of = [](const Permeability& law) {
+    return [&law](double e) {
+      const auto both = law.conductivity_and_slope(e);
+      return Pair{both.conductivity, both.slope};
+    };
+  };
   const Case cases[] = {
-      {"power s(e)", [&](double e) { return power.stress(e, 0.0); },
-       [&](double e) { return power.stress_slope(e, 0.0); }, {1.2, 1.9, 2.05}},
-      {"log s(e) virgin", [&](double e) { return log.stress(e, p); },
-       [&](double e) { return log.stress_slope(e, p); }, {1.2, 1.8}},
-      {"log s(e) unloading", [&](double e) { return log.stress(e, p); },
-       [&](double e) { return log.stress_slope(e, p); }, {2.05, 2.2}},
-      {"table s(e)", [&](double e) { return table.stress(e, 0.0); },
-       [&](double e) { return table.stress_slope(e, 0.0); }, {1.0, 3.0, 4.4, 7.0, 9.0}},
-      {"power k(e)", [&](double e) { return k_power.conductivity(e); },
-       [&](double e) { return k_power.conductivity_slope(e); }, {0.5, 3.0, 7.0}},
+      {"power s(e)", [&](double e) { return power.stress(e, 0.0); }, stress_of(power, 0.0),
+       {1.2, 1.9, 2.05}},
+      {"log s(e) virgin", [&](double e) { return log.stress(e, p); }, stress_of(log, p),
+       {1.2, 1.8}},
+      {"log s(e) unloading", [&](double e) { return log.stress(e, p); }, stress_of(log, p),
+       {2.05, 2.2}},
+      {"table s(e)", [&](double e) { return table.stress(e, 0.0); }, stress_of(table, 0.0),
+       {1.0, 3.0, 4.4, 7.0, 9.0}},
+      {"power k(e)", [&](double e) { return k_power.conductivity(e); }, conductivity_of(k_power),
+       {0.5, 3.0, 7.0}},
       {"carrier k(e)", [&](double e) { return k_carrier.conductivity(e); },
-       [&](double e) { return k_carrier.conductivity_slope(e); }, {0.5, 3.0, 7.0}},
-      {"log k(e)", [&](double e) { return k_log.conductivity(e); },
-       [&](double e) { return k_log.conductivity_slope(e); }, {1.0, 4.3, 7.0}},
-      {"table k(e)", [&](double e) { return k_table.conductivity(e); },
-       [&](double e) { return k_table.conductivity_slope(e); }, {1.0, 3.0, 4.4, 7.0, 9.0}},
+       conductivity_of(k_carrier), {0.5, 3.0, 7.0}},
+      {"log k(e)", [&](double e) { return k_log.conductivity(e); }, conductivity_of(k_log),
+       {1.0, 4.3, 7.0}},
+      {"table k(e)", [&](double e) { return k_table.conductivity(e); }, conductivity_of(k_table),
+       {1.0, 3.0, 4.4, 7.0, 9.0}},
   };
   for (const Case& c : cases) {
     for (double e : c.at) {
       const double h = 1e-6;
       const double difference = (c.value(e + h) - c.value(e - h)) / (2.0 * h);
-      EXPECT_NEAR(c.slope(e), difference, 1e-6 * std::fabs(difference)) << c.name << " at " << e;
+      const Pair both = c.with_slope(e);
+      EXPECT_EQ(both.value, c.value(e)) << c.name << " at " << e;
+      EXPECT_NEAR(both.slope, difference, 1e-6 * std::fabs(difference)) << c.name << " at " << e;
     }
   }
 }
