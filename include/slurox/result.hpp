@@ -64,6 +64,11 @@ struct Summary {
   // millionth instead. 0 when the scheme's figures balance; see
   // water_balance_note.
   double water_balance_error = 0.0;
+  // A pond's water balance: the largest over its periods of the misfit of
+  // rain + bleed + expelled through the surface = evaporation + decant +
+  // change of the supernatant volume, over the water the period handled;
+  // none for a run without a pond.
+  std::optional<double> pond_balance_error;
   std::int32_t steps = 0;   // accepted time steps
   // Tridiagonal solves, all steps; the adaptive scheme's linear solves of its
   // Newton iterations.

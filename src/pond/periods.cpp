@@ -127,6 +127,13 @@ std::vector<PeriodRow> periods_of(const Case& c, const Result& r) {
     // The water expelled through the surface and the bleed water stand on the
     // deposit as the supernatant pond.
     supernatant += row.bleed + row.expelled_top;
+    // A deposit that draws in more water through its drained surface than
+    // stands on it (a soil placed denser than its E0 swells) takes the rest
+    // from the decant system: the period's decant is negative by it.
+    if (supernatant < 0.0) {
+      row.decant += supernatant;
+      supernatant = 0.0;
+    }
     row.supernatant_volume = supernatant;
     row.supernatant_depth = depth_over(basin, now.surface, supernatant);
     rows.push_back(row);
@@ -135,6 +142,22 @@ std::vector<PeriodRow> periods_of(const Case& c, const Result& r) {
     if (time == last) break;
   }
   return rows;
+}
+
+std::optional<double> pond_balance_error(const std::vector<PeriodRow>& periods) {
+  if (periods.empty()) return std::nullopt;
+  double largest = 0.0;
+  double before = 0.0;
+  for (const PeriodRow& p : periods) {
+    const double change = p.supernatant_volume - before;
+    const double misfit =
+        p.rain + p.bleed + p.expelled_top - p.evaporation - p.decant - change;
+    const double handled = std::abs(p.rain) + std::abs(p.bleed) + std::abs(p.expelled_top) +
+                           std::abs(p.evaporation) + std::abs(p.decant) + std::abs(change);
+    if (handled > 0.0) largest = std::max(largest, std::abs(misfit) / handled);
+    before = p.supernatant_volume;
+  }
+  return largest;
 }
 
 }  // namespace slurox::pond

@@ -327,6 +327,17 @@ TEST(PondMaterials, StagesPlaceTheirMaterialAndBleedAboveE0) {
     double bled = 0.0;
     for (const PeriodRow& p : r.periods) bled += p.bleed;
     EXPECT_NEAR(bled, bleed, 1e-9 * bleed);
+    // The pond's balance closes every period, and the supernatant's depth
+    // holds its volume in the basin above the surface.
+    ASSERT_TRUE(r.summary.pond_balance_error);
+    EXPECT_LE(*r.summary.pond_balance_error, 1e-9);
+    const pond::Basin basin(c.pond->area);
+    for (const PeriodRow& p : r.periods) {
+      const double held = basin.volume_below(p.surface + p.supernatant_depth) -
+                          basin.volume_below(p.surface);
+      EXPECT_GE(p.supernatant_volume, 0.0) << p.time;
+      EXPECT_NEAR(held, p.supernatant_volume, 1e-9 * (1.0 + p.supernatant_volume)) << p.time;
+    }
   }
 }
 
