@@ -302,6 +302,7 @@ TEST(PondMaterials, StagesPlaceTheirMaterialAndBleedAboveE0) {
                           Slurry{"void_ratio = 9.6\n", "solids_content = 0.375\n"}}) {
     const Case c = parse_case(materials_pond(k.first, k.second), "pond.toml");
     ASSERT_TRUE(check_case(c).empty()) << k.first;
+    EXPECT_EQ(parse_case(case_toml(c), "again.toml"), c);  // the writer keeps the slurry's form
     const Case pieces = pond::as_rate_stages(c);
     for (const FillingStage& s : pieces.filling) {
       if (s.kind != FillingStage::Kind::Rate) continue;
