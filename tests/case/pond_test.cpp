@@ -312,6 +312,9 @@ TEST(PondMaterials, StagesPlaceTheirMaterialAndBleedAboveE0) {
       EXPECT_NEAR(*s.void_ratio, s.end <= 100.0 ? kTailingsE0 : 4.0, 1e-12) << s.end;
     }
     const double start = pond::dry_mass_stored(c, 0.0);
+    // The floor: 0.5 m of clay placed at its E0 = 2.2 2^-0.12 over 100 m2, GS 2.7.
+    const double floor = 2.7 * 50.0 / (1.0 + 2.2 * std::pow(2.0, -0.12));
+    EXPECT_NEAR(start, floor, 1e-12 * floor);
     // At the ends of the pieces, where the fill is exact.
     for (double t : {30.0, 60.0, 100.0, 150.0, 200.0, 260.0}) {
       const double placed = 2.0 * std::min(t, 100.0) + 3.0 * std::clamp(t - 100.0, 0.0, 100.0);
