@@ -96,13 +96,18 @@ void write_history_csv(std::ostream& out, const Result& result, const Units& uni
 
 void write_periods_csv(std::ostream& out, const Result& result, const Units& units) {
   constexpr Quantity V = Quantity::Volume;
-  write_units_line(out, units, {T, L, Quantity::Mass, Quantity::Density, V, V, V});
-  out << "time,surface,dry_mass,dry_density,storage_left,expelled_top,expelled_base\n";
+  write_units_line(out, units,
+                   {T, L, Quantity::Mass, Quantity::Density, V, V, V, V, L, V, V, V, V});
+  out << "time,surface,dry_mass,dry_density,storage_left,expelled_top,expelled_base,"
+         "supernatant_volume,supernatant_depth,bleed,rain,evaporation,decant\n";
   for (const PeriodRow& row : result.periods) {
     out << number_text(row.time) << ',' << number_text(row.surface) << ','
         << number_text(row.dry_mass) << ',' << number_text(row.dry_density) << ','
         << optional_field(row.storage_left) << ',' << number_text(row.expelled_top) << ','
-        << number_text(row.expelled_base) << '\n';
+        << number_text(row.expelled_base) << ',' << number_text(row.supernatant_volume) << ','
+        << number_text(row.supernatant_depth) << ',' << number_text(row.bleed) << ','
+        << number_text(row.rain) << ',' << number_text(row.evaporation) << ','
+        << number_text(row.decant) << '\n';
   }
 }
 

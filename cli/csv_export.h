@@ -20,7 +20,8 @@
 //                   every accepted step (the excess empty where the run gives none)
 //   timeseries.csv  time,height                      (one line per output)
 //   periods.csv     time,surface,dry_mass,dry_density,storage_left,expelled_top,
-//                   expelled_base
+//                   expelled_base,supernatant_volume,supernatant_depth,bleed,rain,
+//                   evaporation,decant
 //                   a pond's periods (Result::periods), storage_left empty
 //                   without a crest
 //   schedule.csv    time,placed_height               (a staged run: the corners of the

@@ -118,7 +118,8 @@ py::dict history_columns(const std::vector<HistoryRow>& history) {
 // A pond's periods; storage_left is NaN without a crest.
 py::dict periods_columns(const std::vector<PeriodRow>& periods) {
   const auto n = static_cast<py::ssize_t>(periods.size());
-  py::array_t<double> time(n), surface(n), mass(n), density(n), storage(n), top(n), base(n);
+  py::array_t<double> time(n), surface(n), mass(n), density(n), storage(n), top(n), base(n),
+      supernatant(n), depth(n), bleed(n), rain(n), evaporation(n), decant(n);
   for (py::ssize_t i = 0; i < n; ++i) {
     const PeriodRow& p = periods[static_cast<std::size_t>(i)];
     time.mutable_at(i) = p.time;
@@ -128,6 +129,12 @@ py::dict periods_columns(const std::vector<PeriodRow>& periods) {
     storage.mutable_at(i) = p.storage_left.value_or(kNaN);
     top.mutable_at(i) = p.expelled_top;
     base.mutable_at(i) = p.expelled_base;
+    supernatant.mutable_at(i) = p.supernatant_volume;
+    depth.mutable_at(i) = p.supernatant_depth;
+    bleed.mutable_at(i) = p.bleed;
+    rain.mutable_at(i) = p.rain;
+    evaporation.mutable_at(i) = p.evaporation;
+    decant.mutable_at(i) = p.decant;
   }
   py::dict d;
   d["time"] = time;
@@ -137,6 +144,12 @@ py::dict periods_columns(const std::vector<PeriodRow>& periods) {
   d["storage_left"] = storage;
   d["expelled_top"] = top;
   d["expelled_base"] = base;
+  d["supernatant_volume"] = supernatant;
+  d["supernatant_depth"] = depth;
+  d["bleed"] = bleed;
+  d["rain"] = rain;
+  d["evaporation"] = evaporation;
+  d["decant"] = decant;
   return d;
 }
 

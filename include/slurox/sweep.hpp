@@ -48,6 +48,7 @@ struct SweepRow {
   std::optional<double> top_outflow;     // water leaving through the top, per unit area
   std::optional<double> bottom_outflow;  // water leaving through the base, per unit area
   std::optional<double> water_balance_error;  // (settlement - water expelled) / settlement
+  std::optional<double> pond_balance_error;   // a pond's: Summary::pond_balance_error
   std::optional<std::int32_t> steps;
   std::optional<std::int32_t> solves;
   // What of the case's files could not be written ("cannot write vd.out,

@@ -12,7 +12,8 @@ HISTORY_COLUMNS = ("time", "height", "top_outflow", "bottom_outflow", "step", "i
                    "time_step", "base_excess_pore_pressure", "water_balance_error",
                    "evaporated")
 PERIOD_COLUMNS = ("time", "surface", "dry_mass", "dry_density", "storage_left", "expelled_top",
-                  "expelled_base")
+                  "expelled_base", "supernatant_volume", "supernatant_depth", "bleed", "rain",
+                  "evaporation", "decant")
 # The summary's fields, named once in the library for every writer of a summary.
 SUMMARY_KEYS = tuple(name for name, _ in _slurox.summary_fields)
 
@@ -96,7 +97,10 @@ class Result:
         over the basin's volume below the surface), ``storage_left`` (the
         volume from the surface to the crest; NaN without one), and the water
         of the period expelled through the surface and the base,
-        ``expelled_top`` and ``expelled_base``, as volumes."""
+        ``expelled_top`` and ``expelled_base``, as volumes; the supernatant
+        pond at the period's end, ``supernatant_volume`` and
+        ``supernatant_depth``; and the period's ``bleed`` water, ``rain``,
+        ``evaporation`` and ``decant``, as volumes."""
         import pandas as pd
         return pd.DataFrame(self._data.periods_columns(), columns=PERIOD_COLUMNS)
 

@@ -107,7 +107,8 @@ void write_filling(CaseEntries& out, const std::vector<FillingStage>& filling) {
         out.number("begin", stage.begin);
         out.number("end", stage.end);
         out.number("dry_mass_rate", stage.dry_mass_rate);
-        out.number("solids_content", stage.solids_content);
+        if (!stage.void_ratio) out.number("solids_content", stage.solids_content);
+        write_stage_material(stage, out);
         break;
     }
   }

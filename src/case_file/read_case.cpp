@@ -22,7 +22,8 @@
 //   [[deposit]]    material height initial void_ratio     (from the base up)
 // and a filling stage may name the material it places and its void_ratio.
 //   [pond]         area = [[elevation, plan area], ...] crest period water_density
-//                  (its stages may be { begin, end, dry_mass_rate, solids_content })
+//                  (its stages may be { begin, end, dry_mass_rate, solids_content or
+//                  void_ratio, material })
 //
 // docs/case-file.md documents every key. The reader judges the form of the
 // values; check_case judges the values, and its problems are placed at the
@@ -281,15 +282,18 @@ FillingStage read_stage(Section s) {
       s.problem("rate", "", ": a stage places a height (rate) or a dry mass (dry_mass_rate), "
                             "not both");
     }
-    if (s.has("material")) {
-      s.problem("material", "", ": a pond is filled with the one [material] of the case for now");
+    if (s.has("solids_content") && s.has("void_ratio")) {
+      s.problem("void_ratio", "", ": the slurry as deposited is given by its solids_content or "
+                                  "its void_ratio, not both");
     }
     stage.kind = FillingStage::Kind::DryMass;
     stage.begin = s.number(keys::begin, Need::Required);
     stage.end = s.number(keys::end, Need::Required);
     stage.dry_mass_rate = s.number(keys::dry_mass_rate, Need::Required);
-    stage.solids_content = s.number(keys::solids_content, Need::Required);
-    s.report_unknown({"begin", "end", "dry_mass_rate", "solids_content", "rate", "material"});
+    read_stage_material(s, stage);
+    if (!stage.void_ratio) stage.solids_content = s.number(keys::solids_content, Need::Required);
+    s.report_unknown(
+        {"begin", "end", "dry_mass_rate", "solids_content", "rate", "material", "void_ratio"});
     return stage;
   }
   stage.kind = s.has("rate") ? FillingStage::Kind::Rate : FillingStage::Kind::Pause;

@@ -98,6 +98,7 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
   const adaptive::Solution solution = adaptive::solve(listed, scheme);
   Result result = result_of(c, solution);
   result.periods = pond::periods_of(c, result);
+  if (c.pond) result.summary.pond_balance_error = pond::pond_balance_error(result.periods);
   const RewrittenCodes codes = rewritten_codes(c);
   result.rewritten.top_code = codes.top_code;
   result.rewritten.bottom_code = codes.bottom_code;

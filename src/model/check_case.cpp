@@ -514,7 +514,7 @@ class Check {
           " is not after begin = " + number_text(stage.begin) + ": a stage ends after it begins");
     }
     number(keys::dry_mass_rate, stage.dry_mass_rate, label, key);
-    if (number(keys::solids_content, stage.solids_content, label, key) &&
+    if (!stage.void_ratio && number(keys::solids_content, stage.solids_content, label, key) &&
         !(stage.solids_content < 1.0)) {
       add(key + ".solids_content", number_text(stage.solids_content),
           key_label(label, "solids_content") + " = " + number_text(stage.solids_content),

@@ -336,7 +336,13 @@ class MaterialCheck {
       }
       const MaterialLaws* m = named(stage.material, prefix + ".material",
                                     key_label(section, "material"));
-      if (m) placed(*m, stage.void_ratio, mk::stage_void_ratio, prefix, section);
+      // A stage by the dry tonne gives the void ratio of its slurry, which may
+      // lie above E0: the water above it bleeds to the supernatant pond.
+      if (m && stage.kind == FillingStage::Kind::DryMass) {
+        if (stage.void_ratio) number(mk::stage_void_ratio, *stage.void_ratio, section, prefix);
+      } else if (m) {
+        placed(*m, stage.void_ratio, mk::stage_void_ratio, prefix, section);
+      }
     }
   }
 

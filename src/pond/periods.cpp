@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "adaptive/soil_laws.h"
+#include "material/deposit_start.h"
 #include "pond/basin.h"
 #include "pond/pond_filling.h"
 
@@ -12,21 +13,6 @@ namespace slurox::pond {
 namespace {
 
 double base_of(const Case& c) { return c.continued() ? c.profile.front().elevation : 0.0; }
-double top_of(const Case& c) { return c.continued() ? c.profile.back().elevation : c.layer.H0; }
-
-// The surface of the fill placed at E0 and unsettled, by `time`.
-double unsettled_top_at(const Case& pieces, double time) {
-  double top = top_of(pieces);
-  for (const FillingStage& s : pieces.filling) {
-    if (s.kind == FillingStage::Kind::Rate && time > s.begin) {
-      top += s.rate * (std::min(time, s.end) - s.begin);
-    } else if (s.kind == FillingStage::Kind::Layer && time >= s.begin) {
-      top += s.height;
-    }
-  }
-  return top;
-}
-
 // The run as it stood at a time: linear between the accepted steps around it.
 struct State {
   double surface = 0.0;
@@ -52,26 +38,59 @@ State state_at(const std::vector<HistoryRow>& history, const State& start, doubl
           a.bottom_outflow + w * (b.bottom_outflow - a.bottom_outflow)};
 }
 
+// The depth of `volume` of water standing on a surface at `surface` in the
+// basin.
+double depth_over(const Basin& basin, double surface, double volume) {
+  if (!(volume > 0.0)) return 0.0;
+  return basin.elevation_of(basin.volume_below(surface) + volume) - surface;
+}
+
 }  // namespace
 
 double dry_mass_stored(const Case& c, double time) {
   const Basin basin(c.pond->area);
-  const double E0 = adaptive::SoilLaws(c.material).E0();
-  const double density = solids_density(c);
-  double starting = 0.0;
+  const double water = c.pond->water_density;
+  double stored = 0.0;
+  const auto in_basin = [&](double below, double above, double GS, double void_ratio) {
+    return GS * water * (basin.volume_below(above) - basin.volume_below(below)) /
+           (1.0 + void_ratio);
+  };
   if (c.continued()) {
     const auto& p = c.profile;
     for (std::size_t k = 1; k < p.size(); ++k) {
-      const double volume = basin.volume_below(p[k].elevation) - basin.volume_below(p[k - 1].elevation);
-      starting += density * volume / (1.0 + 0.5 * (p[k].void_ratio + p[k - 1].void_ratio));
+      stored += in_basin(p[k - 1].elevation, p[k].elevation, c.material.GS,
+                         0.5 * (p[k].void_ratio + p[k - 1].void_ratio));
+    }
+  } else if (c.has_materials()) {
+    // Each layer at the mean of its void ratios at the bottom and the top.
+    const std::vector<material::LayerStart> starts = material::deposit_start(c);
+    double bottom = 0.0;
+    for (std::size_t k = 0; k < c.deposit.size(); ++k) {
+      const DepositLayer& layer = c.deposit[k];
+      const double e = 0.5 * (starts[k].top_void_ratio + starts[k].bottom_void_ratio);
+      stored += in_basin(bottom, bottom + layer.height, c.materials.at(layer.material).GS, e);
+      bottom += layer.height;
     }
   } else {
-    starting = density * (basin.volume_below(c.layer.H0) - basin.volume_below(0.0)) / (1.0 + E0);
+    stored = in_basin(0.0, c.layer.H0, c.material.GS, adaptive::SoilLaws(c.material).E0());
   }
+  // The pieces in the basin at the void ratio the column receives them at.
   const Case pieces = as_rate_stages(c);
-  const double placed = basin.volume_below(unsettled_top_at(pieces, time)) -
-                        basin.volume_below(top_of(c));
-  return starting + density * placed / (1.0 + E0);
+  double top = starting_top(c);
+  for (const FillingStage& s : pieces.filling) {
+    double rise = 0.0;
+    if (s.kind == FillingStage::Kind::Rate && time > s.begin) {
+      rise = s.rate * (std::min(time, s.end) - s.begin);
+    } else if (s.kind == FillingStage::Kind::Layer && time >= s.begin) {
+      rise = s.height;
+    }
+    if (!(rise > 0.0)) continue;
+    const Placement p = placement_of(pieces, s);
+    stored += p.solids_density * (basin.volume_below(top + rise) - basin.volume_below(top)) /
+              (1.0 + p.column_void_ratio);
+    top += rise;
+  }
+  return stored;
 }
 
 std::vector<PeriodRow> periods_of(const Case& c, const Result& r) {
@@ -81,11 +100,13 @@ std::vector<PeriodRow> periods_of(const Case& c, const Result& r) {
   const double base = base_of(c);
   const double base_area = basin.area_at(base);
   const double start_time = c.times.start;
-  const State start{top_of(c), 0.0, 0.0};
+  const State start{starting_top(c), 0.0, 0.0};
   const double last = r.history.back().time;
   // A period end within a millionth of a period of the run's end is that end.
   const double slack = 1e-6 * c.pond->period;
   State before = start;
+  double before_time = start_time;
+  double supernatant = 0.0;
   for (std::int64_t k = 1;; ++k) {
     double time = start_time + static_cast<double>(k) * c.pond->period;
     if (time > last - slack) time = last;
@@ -102,11 +123,41 @@ std::vector<PeriodRow> periods_of(const Case& c, const Result& r) {
     const double top_area = 0.5 * (basin.area_at(before.surface) + basin.area_at(now.surface));
     row.expelled_top = (now.top_outflow - before.top_outflow) * top_area;
     row.expelled_base = (now.bottom_outflow - before.bottom_outflow) * base_area;
+    row.bleed = bleed_water(c, time) - bleed_water(c, before_time);
+    // The water expelled through the surface and the bleed water stand on the
+    // deposit as the supernatant pond.
+    supernatant += row.bleed + row.expelled_top;
+    // A deposit that draws in more water through its drained surface than
+    // stands on it (a soil placed denser than its E0 swells) takes the rest
+    // from the decant system: the period's decant is negative by it.
+    if (supernatant < 0.0) {
+      row.decant += supernatant;
+      supernatant = 0.0;
+    }
+    row.supernatant_volume = supernatant;
+    row.supernatant_depth = depth_over(basin, now.surface, supernatant);
     rows.push_back(row);
+    before_time = time;
     before = now;
     if (time == last) break;
   }
   return rows;
+}
+
+std::optional<double> pond_balance_error(const std::vector<PeriodRow>& periods) {
+  if (periods.empty()) return std::nullopt;
+  double largest = 0.0;
+  double before = 0.0;
+  for (const PeriodRow& p : periods) {
+    const double change = p.supernatant_volume - before;
+    const double misfit =
+        p.rain + p.bleed + p.expelled_top - p.evaporation - p.decant - change;
+    const double handled = std::abs(p.rain) + std::abs(p.bleed) + std::abs(p.expelled_top) +
+                           std::abs(p.evaporation) + std::abs(p.decant) + std::abs(change);
+    if (handled > 0.0) largest = std::max(largest, std::abs(misfit) / handled);
+    before = p.supernatant_volume;
+  }
+  return largest;
 }
 
 }  // namespace slurox::pond

@@ -3,6 +3,7 @@
 // reporting period and turned into the basin's figures (docs/case-file.md,
 // [pond]).
 
+#include <optional>
 #include <vector>
 
 #include "slurox/case.hpp"
@@ -19,5 +20,12 @@ double dry_mass_stored(const Case& c, double time);
 // accepted steps the history is taken as linear. Empty for a case without a
 // pond or a run without history.
 std::vector<PeriodRow> periods_of(const Case& c, const Result& r);
+
+// The largest misfit over the periods of the pond's balance, rain + bleed +
+// expelled through the surface = evaporation + decant + change of the
+// supernatant volume, each over the water its period handled (the sum of
+// the magnitudes of its terms; 0 for a period that handled none). None for
+// no periods.
+std::optional<double> pond_balance_error(const std::vector<PeriodRow>& periods);
 
 }  // namespace slurox::pond

@@ -5,22 +5,17 @@
 #include <vector>
 
 #include "adaptive/soil_laws.h"
+#include "material/deposit_start.h"
 #include "pond/basin.h"
 
 namespace slurox::pond {
 namespace {
-
-double starting_top(const Case& c) {
-  return c.continued() ? c.profile.back().elevation : c.layer.H0;
-}
 
 // Follows the unsettled surface through the schedule and gives each stage's
 // rate pieces to `emit`.
 template <typename Emit>
 double follow(const Case& c, Emit emit) {
   const Basin basin(c.pond->area);
-  const double E0 = adaptive::SoilLaws(c.material).E0();
-  const double density = solids_density(c);
   std::vector<double> breaks = basin.breaks();
   double top = starting_top(c);
   for (const FillingStage& stage : c.filling) {
@@ -30,9 +25,11 @@ double follow(const Case& c, Emit emit) {
       emit(stage);
       continue;
     }
-    // The volume at E0 grows steadily; the pieces end where it fills the
+    // The volume received grows steadily; the pieces end where it fills the
     // basin to a point of the table, and at the end of the stage.
-    const double flow = stage.dry_mass_rate * (1.0 + E0) / density;
+    const Placement placed = placement_of(c, stage);
+    const double flow =
+        stage.dry_mass_rate * (1.0 + placed.column_void_ratio) / placed.solids_density;
     const double volume = basin.volume_below(top);
     const auto time_of = [&](double v) { return stage.begin + (v - volume) / flow; };
     std::vector<double> ends;
@@ -69,6 +66,10 @@ double follow(const Case& c, Emit emit) {
         piece.begin = a;
         piece.end = b;
         piece.rate = rise / (b - a);
+        if (c.has_materials()) {
+          piece.material = stage.material;
+          piece.void_ratio = placed.column_void_ratio;
+        }
         emit(piece);
         top += rise;
       }
@@ -80,7 +81,41 @@ double follow(const Case& c, Emit emit) {
 
 }  // namespace
 
-double solids_density(const Case& c) { return c.material.GS * c.pond->water_density; }
+Placement placement_of(const Case& c, const FillingStage& stage) {
+  const double water = c.pond ? c.pond->water_density : 1.0;
+  Placement p;
+  double E0 = NAN;
+  double GS = NAN;
+  if (c.has_materials()) {
+    if (const auto m = c.materials.find(stage.material); m != c.materials.end()) {
+      GS = m->second.GS;
+      E0 = material::placed_void_ratio(m->second, std::nullopt);
+    }
+  } else {
+    GS = c.material.GS;
+    E0 = adaptive::SoilLaws(c.material).E0();
+  }
+  p.solids_density = GS * water;
+  if (stage.kind != FillingStage::Kind::DryMass) {
+    const double e = c.has_materials() && stage.void_ratio ? *stage.void_ratio : E0;
+    p.slurry_void_ratio = p.column_void_ratio = e;
+    return p;
+  }
+  // Saturated: the water's volume over the solids' is (1 - s) / s times the
+  // ratio of their densities, GS.
+  const double s = stage.solids_content;
+  p.slurry_void_ratio = stage.void_ratio ? *stage.void_ratio : GS * (1.0 - s) / s;
+  p.column_void_ratio = c.has_materials() ? std::min(p.slurry_void_ratio, E0) : E0;
+  return p;
+}
+
+double starting_top(const Case& c) {
+  if (c.continued()) return c.profile.back().elevation;
+  if (!c.has_materials()) return c.layer.H0;
+  double top = 0.0;
+  for (const DepositLayer& layer : c.deposit) top += layer.height;
+  return top;
+}
 
 Case as_rate_stages(const Case& c) {
   if (!c.pond || c.pond->area.size() < 2) return c;
@@ -101,6 +136,17 @@ double dry_mass_placed(const Case& c, double time) {
     mass += s.dry_mass_rate * (std::min(time, s.end) - s.begin);
   }
   return mass;
+}
+
+double bleed_water(const Case& c, double time) {
+  double water = 0.0;
+  for (const FillingStage& s : c.filling) {
+    if (s.kind != FillingStage::Kind::DryMass || !(time > s.begin)) continue;
+    const Placement p = placement_of(c, s);
+    const double solids = s.dry_mass_rate * (std::min(time, s.end) - s.begin) / p.solids_density;
+    water += solids * std::max(p.slurry_void_ratio - p.column_void_ratio, 0.0);
+  }
+  return water;
 }
 
 }  // namespace slurox::pond

@@ -26,9 +26,12 @@ SummaryValue count(const std::optional<std::int32_t>& n) {
 constexpr const char* kOutflowNote =
     "(volumes per unit area, as heights of water; negative for water taken in)";
 constexpr const char* kBalanceNote = "((settlement - water expelled) / settlement)";
+constexpr const char* kPondBalanceNote =
+    "(the largest of a period: rain + bleed + expelled - evaporation - decant - change of the "
+    "supernatant, over the water handled)";
 
 // clang-format off
-constexpr std::array<SummaryField, 13> kFields{{
+constexpr std::array<SummaryField, 14> kFields{{
   {"ending", Kind::Text, true, "", false, "", [](const SweepRow& r) { return text(r.ending); }},
   {"status", Kind::Integer, true, "", false, "",
    [](const SweepRow& r) { return SummaryValue(std::int64_t{r.status}); }},
@@ -49,6 +52,8 @@ constexpr std::array<SummaryField, 13> kFields{{
    [](const SweepRow& r) { return number(r.bottom_outflow); }, Quantity::Length},
   {"water_balance_error", Kind::Number, true, "water balance error", true, kBalanceNote,
    [](const SweepRow& r) { return number(r.water_balance_error); }},
+  {"pond_balance_error", Kind::Number, false, "pond balance error", true, kPondBalanceNote,
+   [](const SweepRow& r) { return number(r.pond_balance_error); }},
   {"steps", Kind::Integer, true, "steps", false, "",
    [](const SweepRow& r) { return count(r.steps); }},
   {"solves", Kind::Integer, true, "", false, "",
@@ -83,6 +88,7 @@ SweepRow summary_row(const Result& result, std::string_view message) {
     row.top_outflow = finite(s.top_outflow);
     row.bottom_outflow = finite(s.bottom_outflow);
     row.water_balance_error = finite(s.water_balance_error);
+    if (s.pond_balance_error) row.pond_balance_error = finite(*s.pond_balance_error);
     // A balance that is off is said in the message, the status staying the
     // run's: a reader of the message alone learns it too.
     row.message = with_water_balance_note(row.message, s);

@@ -12,6 +12,7 @@
 
 #include "adaptive/soil_laws.h"
 #include "pond/basin.h"
+#include "pond/periods.h"
 #include "pond/pond_filling.h"
 #include "slurox/case.hpp"
 #include "slurox/run_options.hpp"
@@ -237,7 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
                 kStage, "pond.area", "above the table"},
         Refusal{"a material named for the stage",
                 "[pond]\narea = [[0.0, 100.0], [9.0, 120.0]]\n" + kPeriod, kStage +
-                "material = \"tailings\"\n", "filling[1].material", "one [material]"},
+                "material = \"tailings\"\n", "filling[1].material", "none by name"},
+        Refusal{"a slurry given twice", "[pond]\narea = [[0.0, 100.0], [9.0, 120.0]]\n" + kPeriod,
+                kStage + "void_ratio = 4.0\n", "filling[1].void_ratio", "not both"},
+        Refusal{"a slurry not given", "[pond]\narea = [[0.0, 100.0], [9.0, 120.0]]\n" + kPeriod,
+                "[[filling]]\nbegin = 0.0\nend = 100.0\ndry_mass_rate = 1.0\n",
+                "filling[1].solids_content", "solids_content"},
         Refusal{"no period", "[pond]\narea = [[0.0, 100.0], [9.0, 120.0]]\n", kStage,
                 "pond.period", "period"}));
 
@@ -249,6 +255,94 @@ TEST(PondRefusal, LegacySchemeGivesItsReason) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].key, "pond");
   EXPECT_NE(problems[0].text.find("adaptive scheme"), std::string::npos) << problems[0].text;
+}
+
+}  // namespace
+}  // namespace slurox
+
+namespace slurox {
+namespace {
+
+// A pond of [materials]: a floor of clay, then tailings of GS 2.4 (not the
+// 2.65 of the one-material cases above) by the tonne, first as a slurry
+// looser than their E0 = 5 0.1^-0.2 = 7.9245, then a denser one.
+std::string materials_pond(const std::string& first_slurry, const std::string& second_slurry) {
+  return "[water]\nunit_weight = 9.81\n"
+         "[materials.tailings]\nGS = 2.4\n"
+         "compressibility = { law = \"power\", A = 5.0, B = -0.2, Z = 0.1 }\n"
+         "permeability = { law = \"power\", C = 1.0e-5, D = 4.0 }\n"
+         "[materials.clay]\nGS = 2.7\n"
+         "compressibility = { law = \"power\", A = 2.2, B = -0.12, Z = 2.0 }\n"
+         "permeability = { law = \"power\", C = 3.0e-5, D = 4.5 }\n"
+         "[[deposit]]\nmaterial = \"clay\"\nheight = 0.5\ninitial = \"placed\"\n"
+         "[boundaries]\ntop = \"surcharge\"\nbottom = \"impervious\"\n"
+         "[time]\nmax_step = 5.0\noutput = [100.0, 200.0, 260.0]\n"
+         "[numerics]\nscheme = \"adaptive\"\nelements = 200\n"
+         "[pond]\narea = [[0.0, 100.0], [2.0, 100.0], [10.0, 300.0]]\nperiod = 30.0\n"
+         "water_density = 1.0\n"
+         "[[filling]]\nbegin = 0.0\nend = 100.0\ndry_mass_rate = 2.0\nmaterial = \"tailings\"\n" +
+         first_slurry +
+         "[[filling]]\nbegin = 100.0\nend = 200.0\ndry_mass_rate = 3.0\n"
+         "material = \"tailings\"\n" +
+         second_slurry;
+}
+
+constexpr double kTailingsE0 = 7.924465962305567;  // 5 0.1^-0.2
+
+// Each stage places its own material, at its solids' density: the pieces
+// carry it at the void ratio the column receives (E0 for the loose slurry,
+// the slurry's own for the dense one), the dry mass stored grows by the
+// integral of the mass rate, and the bleed water of the loose slurry is its
+// water above E0: mass ((1 - s) / s - E0 / GS) over the water's density.
+TEST(PondMaterials, StagesPlaceTheirMaterialAndBleedAboveE0) {
+  struct Slurry {
+    std::string first, second;
+  };
+  for (const Slurry& k : {Slurry{"solids_content = 0.2\n", "void_ratio = 4.0\n"},
+                          Slurry{"void_ratio = 9.6\n", "solids_content = 0.375\n"}}) {
+    const Case c = parse_case(materials_pond(k.first, k.second), "pond.toml");
+    ASSERT_TRUE(check_case(c).empty()) << k.first;
+    EXPECT_EQ(parse_case(case_toml(c), "again.toml"), c);  // the writer keeps the slurry's form
+    const Case pieces = pond::as_rate_stages(c);
+    for (const FillingStage& s : pieces.filling) {
+      if (s.kind != FillingStage::Kind::Rate) continue;
+      EXPECT_EQ(s.material, "tailings");
+      ASSERT_TRUE(s.void_ratio);
+      // s = 0.375 with GS 2.4 is e = 2.4 (0.625 / 0.375) = 4.0, as the first case.
+      EXPECT_NEAR(*s.void_ratio, s.end <= 100.0 ? kTailingsE0 : 4.0, 1e-12) << s.end;
+    }
+    const double start = pond::dry_mass_stored(c, 0.0);
+    // The floor: 0.5 m of clay placed at its E0 = 2.2 2^-0.12 over 100 m2, GS 2.7.
+    const double floor = 2.7 * 50.0 / (1.0 + 2.2 * std::pow(2.0, -0.12));
+    EXPECT_NEAR(start, floor, 1e-12 * floor);
+    // At the ends of the pieces, where the fill is exact.
+    for (double t : {30.0, 60.0, 100.0, 150.0, 200.0, 260.0}) {
+      const double placed = 2.0 * std::min(t, 100.0) + 3.0 * std::clamp(t - 100.0, 0.0, 100.0);
+      EXPECT_NEAR(pond::dry_mass_stored(c, t) - start, placed, 1e-12 * (start + placed)) << t;
+    }
+    // 200 t of a slurry at e = 9.6 (s = 0.2): 4 t of water a tonne, 7.9245 / 2.4 kept.
+    const double bleed = 200.0 * (4.0 - kTailingsE0 / 2.4);
+    EXPECT_NEAR(pond::bleed_water(c, 260.0), bleed, 1e-12 * bleed);
+    EXPECT_NEAR(pond::bleed_water(c, 50.0), bleed / 2.0, 1e-12 * bleed);
+    EXPECT_NEAR(pond::bleed_water(c, 150.0), bleed, 1e-12 * bleed);  // none from the dense one
+
+    const Result r = run(c);
+    ASSERT_EQ(r.summary.ending, RunEnding::LastOutputTime) << r.message;
+    double bled = 0.0;
+    for (const PeriodRow& p : r.periods) bled += p.bleed;
+    EXPECT_NEAR(bled, bleed, 1e-9 * bleed);
+    // The pond's balance closes every period, and the supernatant's depth
+    // holds its volume in the basin above the surface.
+    ASSERT_TRUE(r.summary.pond_balance_error);
+    EXPECT_LE(*r.summary.pond_balance_error, 1e-9);
+    const pond::Basin basin(c.pond->area);
+    for (const PeriodRow& p : r.periods) {
+      const double held = basin.volume_below(p.surface + p.supernatant_depth) -
+                          basin.volume_below(p.surface);
+      EXPECT_GE(p.supernatant_volume, 0.0) << p.time;
+      EXPECT_NEAR(held, p.supernatant_volume, 1e-9 * (1.0 + p.supernatant_volume)) << p.time;
+    }
+  }
 }
 
 }  // namespace

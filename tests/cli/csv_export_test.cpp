@@ -184,17 +184,19 @@ TEST(CsvExport, EveryColumnOfEveryTableCarriesItsUnit) {
 // periods, no table.
 TEST(CsvExport, PeriodsTableHoldsEveryColumn) {
   Result r;
-  PeriodRow first{30.0, 1.5, 45.0, 0.75, 1250.5, 2.5, -0.125};
-  PeriodRow last{0.1 + 0.2, 2.0, 60.0, 0.8, std::nullopt, 0.0, 0.0};
+  PeriodRow first{30.0, 1.5, 45.0, 0.75, 1250.5, 2.5, -0.125, 80.0, 0.25, 3.0, 7.5, 4.0, 1.5};
+  PeriodRow last{0.1 + 0.2, 2.0, 60.0, 0.8, std::nullopt, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   r.periods = {first, last};
   std::ostringstream periods;
   write_periods_csv(periods, r);
   EXPECT_EQ(periods.str(),
             "# units: time unit,length unit,mass unit,mass unit/length unit^3,length unit^3,"
+            "length unit^3,length unit^3,length unit^3,length unit,length unit^3,length unit^3,"
             "length unit^3,length unit^3\n"
-            "time,surface,dry_mass,dry_density,storage_left,expelled_top,expelled_base\n"
-            "30,1.5,45,0.75,1250.5,2.5,-0.125\n"
-            "0.30000000000000004,2,60,0.8,,0,0\n");
+            "time,surface,dry_mass,dry_density,storage_left,expelled_top,expelled_base,"
+            "supernatant_volume,supernatant_depth,bleed,rain,evaporation,decant\n"
+            "30,1.5,45,0.75,1250.5,2.5,-0.125,80,0.25,3,7.5,4,1.5\n"
+            "0.30000000000000004,2,60,0.8,,0,0,0,0,0,0,0,0\n");
 }
 
 TEST(ConsoleTail, KeepsTheLastLinesAndPassesEverythingOn) {

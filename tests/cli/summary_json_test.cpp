@@ -56,8 +56,8 @@ TEST(SummaryJson, TheFiguresByNameReadBackExactly) {
   EXPECT_EQ(names, (std::vector<std::string>{"ending", "status", "message", "scheme",
                                              "final_time", "final_height", "steady_state_height",
                                              "solids_height", "top_outflow", "bottom_outflow",
-                                             "water_balance_error", "steps", "solves",
-                                             "units"}));
+                                             "water_balance_error", "pond_balance_error",
+                                             "steps", "solves", "units"}));
   EXPECT_EQ(summary["ending"], "steady_state");
   EXPECT_EQ(summary["status"], 0);
   EXPECT_EQ(summary["message"], "");
@@ -69,6 +69,7 @@ TEST(SummaryJson, TheFiguresByNameReadBackExactly) {
   EXPECT_EQ(summary["top_outflow"].get<double>(), 74.0685320642392);
   EXPECT_EQ(summary["bottom_outflow"].get<double>(), 2.5e-300);
   EXPECT_EQ(summary["water_balance_error"].get<double>(), -1.0 / 3.0 * 1e-2);
+  EXPECT_TRUE(summary["pond_balance_error"].is_null());  // a run without a pond
   EXPECT_EQ(summary["steps"], 1884);
   EXPECT_EQ(summary["solves"], 11330);
   // Consistent units say so; declared ones name the unit of every kind of

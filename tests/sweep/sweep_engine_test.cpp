@@ -100,15 +100,16 @@ TEST(SweepEngine, TheFieldsAreNamedOnceAndReadTheirOwnFigures) {
   row.top_outflow = 5.0;
   row.bottom_outflow = 6.0;
   row.water_balance_error = 7.0;
+  row.pond_balance_error = 7.5;
   row.steps = 8;
   row.solves = 9;
   const std::vector<SummaryValue> expected = {
       std::string("steady_state"), std::int64_t{4}, std::string("m"), std::string("adaptive"),
-      1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, std::int64_t{8}, std::int64_t{9}};
+      1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 7.5, std::int64_t{8}, std::int64_t{9}};
   const std::vector<std::string_view> expected_names = {
       "ending", "status", "message", "scheme", "final_time", "final_height",
       "steady_state_height", "solids_height", "top_outflow", "bottom_outflow",
-      "water_balance_error", "steps", "solves"};
+      "water_balance_error", "pond_balance_error", "steps", "solves"};
   ASSERT_EQ(summary_fields().size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const SummaryField& field = summary_fields()[i];
