@@ -157,8 +157,12 @@ std::optional<std::string> layered_refusal(const Case& c) {
   if (n.elements < kMinimumElements || n.elements > kMaximumElements) {
     return "numerics.elements must be from 10 to 20000, not " + std::to_string(n.elements);
   }
-  // A profile gives void ratios and no soil of each point: the layers give both.
-  if (c.continued()) return what + "from its layers, not continued from a profile";
+  // A profile gives void ratios and no soil of each point: the cells of an
+  // earlier run of a deposit give both.
+  if (c.continued() && c.deposit_cells.empty()) {
+    return what + "from its layers or continued from the cells of an earlier run of a deposit, "
+                  "not from a profile";
+  }
   const Boundaries& b = c.boundaries;
   if (b.top == TopBoundary::Evaporation && !c.filling.empty()) {
     return what + "under an evaporating top without a filling schedule";
@@ -650,6 +654,17 @@ void Run::finish(Ending ending, std::int32_t status, std::string message) {
   s.solves = static_cast<std::int32_t>(integrator_.newton_iterations());
   s.jacobians = static_cast<std::int32_t>(integrator_.jacobian_evaluations());
   s.cells = model_.active();
+  FinalCells& cells = solution_.final_cells;
+  cells.void_ratio.resize(static_cast<std::size_t>(model_.active()));
+  model_.void_ratios(state_, cells.void_ratio);
+  const auto thickness = model_.current_thickness();
+  cells.solids.assign(thickness.begin(), thickness.begin() + model_.active());
+  cells.soil.assign(cells.solids.size(), 0);
+  cells.largest_stress.assign(cells.solids.size(), 0.0);
+  for (std::int32_t i = 0; i < model_.active() && model_.layered(); ++i) {
+    cells.soil[static_cast<std::size_t>(i)] = plan_.soil_of[static_cast<std::size_t>(i)];
+    cells.largest_stress[static_cast<std::size_t>(i)] = model_.largest_stress(i);
+  }
 }
 
 Solution Run::go() {
@@ -870,7 +885,15 @@ std::optional<std::string> refusal(const Case& c) {
 Solution solve(const Case& c, const Options& options) {
   if (c.has_materials()) {
     std::string reason;
-    if (const auto one = as_one_material(c, reason)) return solve(*one, options);
+    if (const auto one = as_one_material(c, reason)) {
+      // Its cells are of the deposit's one material.
+      Solution solution = solve(*one, options);
+      const auto soil = std::distance(c.materials.begin(),
+                                      c.materials.find(c.deposit.front().material));
+      solution.final_cells.soil.assign(solution.final_cells.solids.size(),
+                                       static_cast<std::int32_t>(soil));
+      return solution;
+    }
     if (auto refusal_reason = refusal(c)) return refused(*refusal_reason);
   } else if (auto reason = value_refusal(c)) {
     return refused(*reason);
