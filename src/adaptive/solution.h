@@ -146,6 +146,9 @@ struct Solution {
   std::vector<Profile> outputs;
   std::optional<Profile> steady_state;
   std::string no_steady_state_reason;  // why there is none, when there is none
+  // What the run did that its case may not have meant (a deposit's crust
+  // stopped at the base of its top layer), for its console.
+  std::vector<std::string> warnings;
   std::vector<HistoryRow> history;
 
   bool succeeded() const { return summary.status == 0; }

@@ -141,6 +141,10 @@ Result run_adaptive(const Case& c, const RunOptions& options, const std::string&
   result.rewritten.bottom_code = codes.bottom_code;
   result.rewritten.desiccation_code = codes.desiccation_code;
   write_adaptive_files(files, console, c, solution, result);
+  for (const std::string& warning : solution.warnings) {
+    const std::string line = "WARNING: " + warning;
+    output::write_free(console, {std::string_view(line)});
+  }
   if (options.directory && (c.has_materials() || !deposit_material.empty())) {
     const std::vector<DepositCell> cells = deposit_cells_of(c, solution, deposit_material);
     if (!cells.empty()) write_deposit_cells(*options.directory, cells, c.units, console);

@@ -205,7 +205,12 @@ TEST(DepositLoads, WhatADepositOfSeveralSoilsRefusesSaysWhy) {
       {"a continued profile",
        [](Case& c) { c.profile = {{0.0, 2.0}, {7.0, 2.5}}; },
        "not from a profile"},
-      {"desiccation", [](Case& c) { c.paths.desiccation = Desiccation::Yes; }, "without desiccation"},
+      {"desiccation under a top layer of the e-log laws",
+       [](Case& c) {
+         c.paths.desiccation = Desiccation::Yes;
+         c.paths.crust = Crust{4.0, -0.3, 1.0, 1.0, 0.1, 0.4, 0.0, 0.0};
+       },
+       "its top layer is of the power laws"},
   };
   Case loaded = deposit(100);
   loaded.loads = {{Load::Kind::Step, 10.0, 10.0, 60.0}};
