@@ -16,13 +16,13 @@ namespace fs = std::filesystem;
 // With the figures a run draws, and the crust figure that only `slurox plot`
 // draws: left in place, they would show results the new files no longer hold
 // (and so would the schedule of an earlier staged run).
-constexpr std::array<std::string_view, 23> kRunFiles{
+constexpr std::array<std::string_view, 24> kRunFiles{
     "input",          "vd.out",       "heights.out",         "voids.out",
     "ts.out",         "tc.out",       "console.log",         "profiles.csv",
     "steady_state.csv", "history.csv", "timeseries.csv", "schedule.csv", "summary.json",
     "profiles.svg",   "profiles.png", "height.svg",          "height.png",
     "excess-pressure.svg", "excess-pressure.png", "crust.svg", "crust.png",
-    kCaseFileName,    kReportFileName};
+    kCaseFileName,    kReportFileName, "column.csv"};
 
 constexpr platform::FolderWriter kProgramRun{
     "the run", "an earlier run",

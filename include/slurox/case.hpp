@@ -224,6 +224,17 @@ struct ProfilePoint {
   bool operator==(const ProfilePoint&) const = default;
 };
 
+// A cell of a deposit continued from the folder of an earlier run of one
+// (its column.csv), from the base up: the material it is of, its solids
+// height, its void ratio and the largest effective stress it has carried.
+struct DepositCell {
+  std::string material;
+  double solids = 0.0;
+  double void_ratio = 0.0;
+  double largest_stress = 0.0;
+  bool operator==(const DepositCell&) const = default;
+};
+
 // A point of a basin's plan area against elevation.
 struct AreaPoint {
   double elevation = 0.0;
@@ -298,6 +309,9 @@ struct Case {
   std::optional<double> water_unit_weight;
   std::map<std::string, MaterialLaws> materials;
   std::vector<DepositLayer> deposit;
+  // A deposit continued from an earlier run's folder: its cells (the profile
+  // then holds the earlier run's listed column); empty otherwise.
+  std::vector<DepositCell> deposit_cells;
   Units units;
   // The basin of a pond, whose stages may place soil by the dry tonne.
   std::optional<Pond> pond;

@@ -167,8 +167,9 @@ bool ColumnModel::load_sides(std::span<const double> y) {
   return true;
 }
 
-void ColumnModel::set_crust(const CrustLaws& laws) {
+void ColumnModel::set_crust(const CrustLaws& laws, std::int32_t lowest_cracking) {
   crust_ = laws;
+  crust_floor_ = std::max<std::int32_t>(0, lowest_cracking);
   crust_void_ratio_.assign(thickness_.size(), 0.0);
   crust_sides_.assign(thickness_.size(), CrustSide{});
 }
@@ -177,17 +178,18 @@ void ColumnModel::set_crust(const CrustLaws& laws) {
 // cells above the centre (the cracks hold no water).
 double ColumnModel::total_stress_at_centre(std::span<const double> y, std::int32_t cell) const {
   const double GW = laws_.unit_weight_of_water();
-  const double GS = laws_.specific_gravity();
   double stress = top_load();
   for (std::int32_t j = active_ - 1; j > cell; --j) {
-    stress += GW * (GS + void_ratio_of(y, j)) * current_[static_cast<std::size_t>(j)];
+    stress += GW * (cell_specific_gravity(j) + void_ratio_of(y, j)) *
+              current_[static_cast<std::size_t>(j)];
   }
-  return stress + 0.5 * GW * (GS + void_ratio_of(y, cell)) * current_[static_cast<std::size_t>(cell)];
+  return stress + 0.5 * GW * (cell_specific_gravity(cell) + void_ratio_of(y, cell)) *
+                      current_[static_cast<std::size_t>(cell)];
 }
 
 double ColumnModel::crack_margin(std::span<const double> y) const {
   const std::int32_t next = std::min(crust_from_, active_) - 1;
-  if (!crust_ || next < 0) return 1.0;
+  if (!crust_ || next < crust_floor_) return 1.0;
   return void_ratio_of(y, next) - crust_->cracking_void_ratio(total_stress_at_centre(y, next));
 }
 
@@ -197,7 +199,7 @@ std::int32_t ColumnModel::crack(std::span<const double> y, bool at_root) {
   // At the root the integrator found, the next cell cracks whatever the
   // rounding of its margin; the cells below it crack as far as they have
   // come to their crust void ratios too.
-  for (std::int32_t next = std::min(crust_from_, active_) - 1; next >= 0; --next) {
+  for (std::int32_t next = std::min(crust_from_, active_) - 1; next >= crust_floor_; --next) {
     const double e = void_ratio_of(y, next);
     if (!(at_root && cracked_now == 0) && !(crack_margin(y) <= 0.0)) break;
     crust_void_ratio_[static_cast<std::size_t>(next)] = e;
@@ -257,7 +259,7 @@ CrustSide ColumnModel::crust_side(std::size_t cell) const {
 }
 
 FaceFlux ColumnModel::crust_face(std::size_t lower) const {
-  return crust_face_flux(crust_side(lower), crust_side(lower + 1), laws_.buoyancy(),
+  return crust_face_flux(crust_side(lower), crust_side(lower + 1), crust_->soil().buoyancy(),
                          inverse_between_[lower + 1]);
 }
 
@@ -272,10 +274,12 @@ FaceFlux ColumnModel::top_crust_face() const {
     flux.d_lower = boundaries_.evaporation_rate * side.share_slope;
     return flux;
   }
+  // A deposit's surface is of its top material, the soil of the crust's laws.
+  const SoilLaws& soil = layered() ? crust_->soil() : laws_;
   CrustSide surface;
-  surface.state = top_state_;
-  surface.conductivity_slope = crust_->conductivity_slope(top_state_, laws_.void_ratio(top_load()));
-  return crust_face_flux(side, surface, laws_.buoyancy(), inverse_half_[top]);
+  surface.state = layered() ? soil.side(soil.void_ratio(top_load())) : top_state_;
+  surface.conductivity_slope = crust_->conductivity_slope(surface.state, soil.void_ratio(top_load()));
+  return crust_face_flux(side, surface, soil.buoyancy(), inverse_half_[top]);
 }
 
 double ColumnModel::share_below(std::size_t cell) const {
@@ -402,7 +406,11 @@ ColumnModel::BoundaryFluxes ColumnModel::boundary_fluxes(std::span<const double>
   if (layered()) {
     if (active_ == 0 || !load_layered_sides(y)) return fluxes;
     fluxes.base = layered_base_face(height(y)).q;
-    fluxes.top = layered_top_face().q;
+    if (cracked_cells() == 0) {
+      fluxes.top = layered_top_face().q;
+    } else {
+      fluxes.top = boundaries_.top == TopKind::Evaporating ? evaporation(y) : top_crust_face().q;
+    }
     return fluxes;
   }
   if (active_ == 0 || !load_sides(y)) return fluxes;

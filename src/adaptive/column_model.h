@@ -111,7 +111,11 @@ class ColumnModel {
   // stress, from the surface down. crack_margin is the root the integrator
   // watches, e - ec(s) of the next cell to crack (1 when none can), and
   // crack cracks every cell that has come there, returning how many did.
-  void set_crust(const CrustLaws& laws);
+  // No cell below lowest_cracking cracks: a deposit's crust stays in the
+  // cells of its top layer but the lowest, whose soil its laws are of, and
+  // its front stops there (crust_stopped).
+  void set_crust(const CrustLaws& laws, std::int32_t lowest_cracking = 0);
+  bool crust_stopped() const { return crust_ && crust_floor_ > 0 && crust_from_ <= crust_floor_; }
   bool has_crust() const { return crust_.has_value(); }
   double crack_margin(std::span<const double> y) const;
   std::int32_t crack(std::span<const double> y, bool at_root = false);
@@ -218,6 +222,7 @@ class ColumnModel {
   void add_growth_jacobian(const Tridiagonal& jacobian) const;
   void scale_growth_columns(const Tridiagonal& jacobian) const;
   bool load_layered_sides(std::span<const double> y);
+  void load_layered_crust_sides();
   FaceFlux layered_internal_face(std::size_t below) const;
   FaceFlux layered_base_face(double height) const;
   FaceFlux layered_top_face() const;
@@ -257,6 +262,7 @@ class ColumnModel {
   std::vector<double> crust_void_ratio_;  // ec of each cracked cell
   std::vector<CrustSide> crust_sides_;    // of the cracked cells, as load_sides found them
   std::int32_t crust_from_ = std::numeric_limits<std::int32_t>::max();  // the lowest cracked cell
+  std::int32_t crust_floor_ = 0;  // the lowest cell that may crack
   // A column of several soils (empty for one).
   std::vector<CellSoil> soils_;
   std::vector<std::int32_t> soil_of_;

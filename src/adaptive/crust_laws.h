@@ -91,6 +91,9 @@ class CrustLaws {
   }
 
   double wall_loss() const { return ETA_; }
+  // The soil whose laws the crust's are: the one soil of a column, or a
+  // deposit's top material.
+  const SoilLaws& soil() const { return soil_; }
 
  private:
   SoilLaws soil_;

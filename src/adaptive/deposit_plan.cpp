@@ -11,9 +11,32 @@
 
 namespace slurox::adaptive {
 
+namespace {
+
+// The starting cells of a continued deposit: the earlier run's, each with
+// the solids, void ratio and largest stress it ended with, so that the
+// column goes on from the state it stopped in.
+void continued_cells(const Case& c, const std::map<std::string, std::int32_t>& index,
+                     ColumnPlan& plan) {
+  for (const DepositCell& cell : c.deposit_cells) {
+    plan.thickness.push_back(cell.solids);
+    plan.starting_void_ratio.push_back(cell.void_ratio);
+    plan.soil_of.push_back(index.at(cell.material));
+    plan.largest.push_back(cell.largest_stress);
+    plan.minimum.push_back(c.materials.at(cell.material).ME.value_or(0.0));
+    plan.starting_height += (1.0 + cell.void_ratio) * cell.solids;
+  }
+  plan.base_elevation = c.profile.front().elevation;
+}
+
+}  // namespace
+
 std::optional<ColumnPlan> plan_deposit(const Case& c, std::int32_t elements, std::string& reason) {
-  const std::vector<material::LayerStart> starts = material::deposit_start(c);
+  const bool continued = !c.deposit_cells.empty();
+  const std::vector<material::LayerStart> starts =
+      continued ? std::vector<material::LayerStart>{} : material::deposit_start(c);
   double total = 0.0;
+  for (const DepositCell& cell : c.deposit_cells) total += cell.solids;
   for (const material::LayerStart& s : starts) {
     if (!(s.solids > 0.0) || !std::isfinite(s.solids)) {
       reason = "a layer of the deposit has no finite solids at the start";
@@ -43,7 +66,11 @@ std::optional<ColumnPlan> plan_deposit(const Case& c, std::int32_t elements, std
   }
   const double GW = *c.water_unit_weight;
   double height = 0.0;
-  for (std::size_t k = 0; k < c.deposit.size(); ++k) {
+  if (continued) {
+    continued_cells(c, index, plan);
+    height = plan.starting_height;
+  }
+  for (std::size_t k = 0; k < c.deposit.size() && !continued; ++k) {
     const DepositLayer& layer = c.deposit[k];
     const MaterialLaws& m = c.materials.at(layer.material);
     const material::LayerStart& start = starts[k];

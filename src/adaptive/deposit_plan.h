@@ -8,7 +8,9 @@
 // material/layer_at_rest.h), so that the layer keeps its height exactly. The
 // largest stress a cell has carried is the preconsolidation or the ocr times
 // its stress where the material gives one, else the stress of its void ratio
-// on the virgin line.
+// on the virgin line. A deposit continued from an earlier run's cells
+// (Case::deposit_cells) starts from those cells as they are, each with the
+// largest stress it carried, and its stages' cells go on top of them.
 
 #include <optional>
 #include <string>

@@ -98,7 +98,30 @@ bool ColumnModel::load_layered_sides(std::span<const double> y) {
       return false;
     }
   }
+  load_layered_crust_sides();
   return true;
+}
+
+// The cells in and just below a deposit's crust, all of its top material,
+// as the crust's laws see them (load_sides for one soil).
+void ColumnModel::load_layered_crust_sides() {
+  if (!crust_ || cracked_cells() == 0) return;
+  const SoilLaws& soil = crust_->soil();
+  for (std::int32_t i = std::max(crust_floor_, crust_from_ - 1); i < active_; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    const double e = void_ratio_[c];
+    if (!cracked(c)) {
+      sides_[c] = soil.side(e);
+      continue;
+    }
+    const double ec = crust_void_ratio_[c];
+    CrustSide& side = crust_sides_[c];
+    side.state = crust_->side(e, ec);
+    side.share = crust_->area_share(e, ec);
+    side.share_slope = crust_->area_share_slope(e, ec);
+    side.conductivity_slope = crust_->conductivity_slope(side.state, e);
+    sides_[c] = side.state;
+  }
 }
 
 FaceFlux ColumnModel::layered_internal_face(std::size_t below) const {
@@ -166,15 +189,21 @@ bool ColumnModel::layered_rates(std::span<const double> y, std::span<double> rat
   double below = q_base;
   for (std::int32_t i = 0; i + 1 < active_; ++i) {
     const auto c = static_cast<std::size_t>(i);
-    const double above = layered_internal_face(c).q;
+    const double above = i + 1 >= crust_from_ ? crust_face(c).q : layered_internal_face(c).q;
     rates[c + 1] = (below - above) / thickness_[c];
     below = above;
   }
-  const double q_top = layered_top_face().q;
+  const bool crust_top = cracked_cells() > 0;
+  const double q_top = crust_top ? top_crust_face().q : layered_top_face().q;
   const auto top = static_cast<std::size_t>(active_ - 1);
   rates[top + 1] = (below - q_top) / thickness_[top];
   rates[kBaseOutflow] = -q_base;
-  rates[static_cast<std::size_t>(top_outflow_index())] = q_top;
+  // The water the crack walls lose leaves through the top too.
+  const double walls =
+      crust_top ? crust_->wall_loss() * boundaries_.evaporation_rate * (1.0 - crust_sides_[top].share)
+                : 0.0;
+  rates[static_cast<std::size_t>(top_outflow_index())] = q_top + walls;
+  if (crust_top) add_wall_loss(rates);
   if (growing()) add_growth_rates(rates);
   for (double rate : rates) {
     if (!std::isfinite(rate)) return false;
@@ -208,7 +237,7 @@ bool ColumnModel::layered_jacobian(std::span<const double> y, const Tridiagonal&
   }
   for (std::int32_t i = 0; i + 1 < active_; ++i) {
     const auto a = static_cast<std::size_t>(i);
-    const FaceFlux face = layered_internal_face(a);
+    const FaceFlux face = i + 1 >= crust_from_ ? crust_face(a) : layered_internal_face(a);
     const std::size_t ra = a + 1, rb = a + 2;
     diag[ra] -= face.d_lower / thickness_[a];
     sup[ra] -= face.d_upper / thickness_[a];
@@ -216,9 +245,15 @@ bool ColumnModel::layered_jacobian(std::span<const double> y, const Tridiagonal&
     diag[rb] += face.d_upper / thickness_[a + 1];
   }
   const auto top = static_cast<std::size_t>(active_ - 1);
-  const FaceFlux top_flux = layered_top_face();
+  const bool crust_top = cracked_cells() > 0;
+  const FaceFlux top_flux = crust_top ? top_crust_face() : layered_top_face();
   diag[top + 1] -= top_flux.d_lower / thickness_[top];
   sub[static_cast<std::size_t>(top_outflow_index())] = top_flux.d_lower;
+  if (crust_top) {
+    sub[static_cast<std::size_t>(top_outflow_index())] -=
+        crust_->wall_loss() * boundaries_.evaporation_rate * crust_sides_[top].share_slope;
+    add_wall_loss_jacobian(jacobian);
+  }
   if (growing()) {
     add_growth_jacobian(jacobian);
     scale_growth_columns(jacobian);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "adaptive/progress.h"
 #include "adaptive/steady_state.h"
 #include "adaptive/surcharge_schedule.h"
+#include "material/power_laws.h"
 
 namespace slurox::adaptive {
 namespace {
@@ -76,19 +78,24 @@ std::optional<std::string> loads_refusal(const Case& c) {
   return std::nullopt;
 }
 
+// Why the scheme cannot follow the case's drying crust, if it cannot.
+std::optional<std::string> crust_refusal(const Case& c) {
+  if (!c.has_desiccation()) return std::nullopt;
+  if (!c.paths.crust) return "desiccation needs the constants of the drying crust ([crust])";
+  const Crust& k = *c.paths.crust;
+  if (!(k.A2 > 0.0) || !(k.B2 < 0.0) || !(k.a > 0.0) || !(k.b >= 0.0) || !finite(k.c) ||
+      !(k.d > 0.0) || !(k.ETA >= 0.0) || !finite(k.A2) || !finite(k.B2) || !finite(k.a) ||
+      !finite(k.b) || !finite(k.d) || !finite(k.ETA)) {
+    return "the drying crust needs A2 > 0, B2 < 0, a > 0, b >= 0, a finite c, d > 0 and "
+           "ETA >= 0";
+  }
+  if (!c.filling.empty()) return "desiccation: the drying crust takes no filling schedule";
+  return std::nullopt;
+}
+
 // Why the scheme cannot run the case's values, if it cannot.
 std::optional<std::string> value_refusal(const Case& c) {
-  if (c.has_desiccation()) {
-    if (!c.paths.crust) return "desiccation needs the constants of the drying crust ([crust])";
-    const Crust& k = *c.paths.crust;
-    if (!(k.A2 > 0.0) || !(k.B2 < 0.0) || !(k.a > 0.0) || !(k.b >= 0.0) || !finite(k.c) ||
-        !(k.d > 0.0) || !(k.ETA >= 0.0) || !finite(k.A2) || !finite(k.B2) || !finite(k.a) ||
-        !finite(k.b) || !finite(k.d) || !finite(k.ETA)) {
-      return "the drying crust needs A2 > 0, B2 < 0, a > 0, b >= 0, a finite c, d > 0 and "
-             "ETA >= 0";
-    }
-    if (!c.filling.empty()) return "desiccation: the drying crust takes no filling schedule";
-  }
+  if (auto reason = crust_refusal(c)) return reason;
   const Numerics& n = c.numerics;
   if (n.elements < kMinimumElements || n.elements > kMaximumElements) {
     return "numerics.elements must be from 10 to 20000, not " + std::to_string(n.elements);
@@ -152,13 +159,32 @@ SurchargeSchedule surcharge_schedule(const Case& c) {
 // such a column does not carry as yet (column_model.h, set_soils).
 std::optional<std::string> layered_refusal(const Case& c) {
   const std::string what = "a deposit of several soils runs ";
-  if (c.has_desiccation()) return what + "without desiccation";
+  if (auto reason = crust_refusal(c)) return reason;
+  if (c.has_desiccation()) {
+    // The drying crust's laws are of a soil of the power laws: the top
+    // layer's, in which the crust stays (top_material).
+    const std::string top = c.deposit_cells.empty()
+                                ? (c.deposit.empty() ? "" : c.deposit.back().material)
+                                : c.deposit_cells.back().material;
+    const auto found = c.materials.find(top);
+    if (found == c.materials.end() ||
+        found->second.compressibility.law != CompressibilityLaw::Kind::Power ||
+        found->second.permeability.law != PermeabilityLaw::Kind::Power) {
+      return what + "with desiccation when its top layer is of the power laws (law = \"power\" "
+                    "for both): the drying crust's laws are of such a soil, and the top "
+                    "material " + top + " has another law";
+    }
+  }
   const Numerics& n = c.numerics;
   if (n.elements < kMinimumElements || n.elements > kMaximumElements) {
     return "numerics.elements must be from 10 to 20000, not " + std::to_string(n.elements);
   }
-  // A profile gives void ratios and no soil of each point: the layers give both.
-  if (c.continued()) return what + "from its layers, not continued from a profile";
+  // A profile gives void ratios and no soil of each point: the cells of an
+  // earlier run of a deposit give both.
+  if (c.continued() && c.deposit_cells.empty()) {
+    return what + "from its layers or continued from the cells of an earlier run of a deposit, "
+                  "not from a profile";
+  }
   const Boundaries& b = c.boundaries;
   if (b.top == TopBoundary::Evaporation && !c.filling.empty()) {
     return what + "under an evaporating top without a filling schedule";
@@ -178,6 +204,32 @@ std::optional<std::string> layered_refusal(const Case& c) {
   }
   if (t.max_steps < 1) return "times.max_steps must be positive";
   return loads_refusal(c);
+}
+
+// The laws of a deposit's top material as one soil's, for its drying crust:
+// the crust stays in the cells of the top layer but its lowest (column_model.h,
+// set_crust), which is the lowest cell it may crack from.
+Material top_material(const Case& c, const ColumnPlan& plan) {
+  const auto soil = plan.soil_of.back();
+  auto found = c.materials.begin();
+  std::advance(found, soil);
+  const MaterialLaws& m = found->second;
+  const material::PowerCompressibility law =
+      m.compressibility.e0 ? material::PowerCompressibility::from_zero_stress_void_ratio(
+                                 m.compressibility.A, m.compressibility.B, *m.compressibility.e0)
+                           : material::PowerCompressibility(m.compressibility.A,
+                                                            m.compressibility.B,
+                                                            m.compressibility.Z);
+  return Material{law.A(), law.B(), law.Z(), m.permeability.C, m.permeability.D, m.GS,
+                  *c.water_unit_weight};
+}
+
+std::int32_t lowest_cracking_cell(const ColumnPlan& plan) {
+  auto first = static_cast<std::int32_t>(plan.soil_of.size()) - 1;
+  while (first > 0 && plan.soil_of[static_cast<std::size_t>(first - 1)] == plan.soil_of.back()) {
+    --first;
+  }
+  return first + 1;
 }
 
 // The one soil's laws of a column of several soils give only the unit weight
@@ -325,9 +377,14 @@ class Run {
         integrator_(model_, c.numerics.rtol, c.numerics.atol,
                     plan_.soils.empty() ? c.layer.ME : 1.0),
         loads_(surcharge_schedule(c)) {
-    if (c.has_desiccation()) model_.set_crust(CrustLaws(c.material, *c.paths.crust));
     if (!plan_.soils.empty()) {
       model_.set_soils(plan_.soils, plan_.soil_of, plan_.largest, plan_.minimum);
+      if (c.has_desiccation()) {
+        model_.set_crust(CrustLaws(top_material(c, plan_), *c.paths.crust),
+                         lowest_cracking_cell(plan_));
+      }
+    } else if (c.has_desiccation()) {
+      model_.set_crust(CrustLaws(c.material, *c.paths.crust));
     }
   }
 
@@ -396,6 +453,7 @@ class Run {
   double evaporated_at_crack_ = 0.0;
   double top_outflow_at_crack_ = 0.0;
   double height_at_crack_ = 0.0;
+  bool crust_stopped_told_ = false;
   bool integrating_ = false;
   Solution solution_;
 };
@@ -516,6 +574,13 @@ double Run::evaporated(double t, double top) const {
 }
 
 void Run::note_cracks(double top) {
+  if (model_.crust_stopped() && !crust_stopped_told_) {
+    crust_stopped_told_ = true;
+    solution_.warnings.push_back(
+        "the drying crust reached the base of the top layer at t = " + text_of(time_) +
+        " and deepens no further: it stays in the top material, whose laws its own are of "
+        "(the layer's lowest cell does not crack)");
+  }
   if (cracked_at_ || model_.cracked_cells() == 0) return;
   evaporated_at_crack_ = evaporated(time_, top);
   top_outflow_at_crack_ = top;
@@ -650,6 +715,17 @@ void Run::finish(Ending ending, std::int32_t status, std::string message) {
   s.solves = static_cast<std::int32_t>(integrator_.newton_iterations());
   s.jacobians = static_cast<std::int32_t>(integrator_.jacobian_evaluations());
   s.cells = model_.active();
+  FinalCells& cells = solution_.final_cells;
+  cells.void_ratio.resize(static_cast<std::size_t>(model_.active()));
+  model_.void_ratios(state_, cells.void_ratio);
+  const auto thickness = model_.current_thickness();
+  cells.solids.assign(thickness.begin(), thickness.begin() + model_.active());
+  cells.soil.assign(cells.solids.size(), 0);
+  cells.largest_stress.assign(cells.solids.size(), 0.0);
+  for (std::int32_t i = 0; i < model_.active() && model_.layered(); ++i) {
+    cells.soil[static_cast<std::size_t>(i)] = plan_.soil_of[static_cast<std::size_t>(i)];
+    cells.largest_stress[static_cast<std::size_t>(i)] = model_.largest_stress(i);
+  }
 }
 
 Solution Run::go() {
@@ -870,7 +946,15 @@ std::optional<std::string> refusal(const Case& c) {
 Solution solve(const Case& c, const Options& options) {
   if (c.has_materials()) {
     std::string reason;
-    if (const auto one = as_one_material(c, reason)) return solve(*one, options);
+    if (const auto one = as_one_material(c, reason)) {
+      // Its cells are of the deposit's one material.
+      Solution solution = solve(*one, options);
+      const auto soil = std::distance(c.materials.begin(),
+                                      c.materials.find(c.deposit.front().material));
+      solution.final_cells.soil.assign(solution.final_cells.solids.size(),
+                                       static_cast<std::int32_t>(soil));
+      return solution;
+    }
     if (auto refusal_reason = refusal(c)) return refused(*refusal_reason);
   } else if (auto reason = value_refusal(c)) {
     return refused(*reason);

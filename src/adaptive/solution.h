@@ -128,12 +128,27 @@ struct Summary {
   std::int32_t cells = 0;        // cells of the column at the end
 };
 
+// The cells a run ends with, from the base up, to continue it from: the
+// solids, the void ratio, the soil (its place among the case's materials in
+// the order of their names; 0 for a column of one soil) and the largest
+// effective stress each has carried (0 where the soil keeps none).
+struct FinalCells {
+  std::vector<double> solids;
+  std::vector<double> void_ratio;
+  std::vector<std::int32_t> soil;
+  std::vector<double> largest_stress;
+};
+
 struct Solution {
   Summary summary;
+  FinalCells final_cells;
   std::string message;  // why the run stopped or was refused
   std::vector<Profile> outputs;
   std::optional<Profile> steady_state;
   std::string no_steady_state_reason;  // why there is none, when there is none
+  // What the run did that its case may not have meant (a deposit's crust
+  // stopped at the base of its top layer), for its console.
+  std::vector<std::string> warnings;
   std::vector<HistoryRow> history;
 
   bool succeeded() const { return summary.status == 0; }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -162,10 +163,16 @@ void write_units(CaseEntries& out, const Units& u) {
   out.word("time", u.time);
 }
 
-void write_profile(CaseEntries& out, const std::vector<ProfilePoint>& profile) {
-  if (profile.empty()) return;
+// A continued deposit names the folder it goes on from: its cells, which a
+// profile of pairs would not give, are there (deposit_column.h).
+void write_continuation(CaseEntries& out, const Case& c) {
+  if (c.profile.empty()) return;
   out.section("continuation");
-  out.profile("profile", profile);
+  if (!c.deposit_cells.empty()) {
+    out.word("continue_from", std::filesystem::absolute(c.continued_from).string());
+    return;
+  }
+  out.profile("profile", c.profile);
 }
 
 // The plan area goes down as pairs of numbers, as a profile does.
@@ -196,7 +203,7 @@ void write_case_entries(const Case& c, CaseEntries& out) {
   write_crust(out, c);
   write_numerics(out, c.numerics);
   write_units(out, c.units);
-  write_profile(out, c.profile);
+  write_continuation(out, c);
   write_pond(out, c.pond);
 }
 

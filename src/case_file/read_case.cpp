@@ -47,6 +47,7 @@
 #include "case_file/case_keys.h"
 #include "case_file/case_table.h"
 #include "case_file/continuation.h"
+#include "case_file/deposit_column.h"
 #include "case_file/read_materials.h"
 #include "model/key_rules.h"
 #include "model/key_table.h"
@@ -436,6 +437,18 @@ std::optional<double> read_continuation(Section s, const std::filesystem::path& 
   return earlier_stop;
 }
 
+// A deposit continued from a folder: its cells, of the earlier run's
+// column.csv (deposit_column.h).
+void read_deposit_cells(Section s, Case& c) {
+  const std::filesystem::path file = c.continued_from / std::string(kDepositColumnFile);
+  try {
+    c.deposit_cells = read_deposit_column(file);
+  } catch (const std::runtime_error& error) {
+    s.problem("continue_from", c.continued_from.string(),
+              " = \"" + c.continued_from.string() + "\": " + error.what());
+  }
+}
+
 }  // namespace
 
 namespace case_file {
@@ -449,7 +462,8 @@ Case read_case_table(const toml::table& root, std::string_view name,
   const bool several = has_materials_sections(root);
   if (several) {
     read_materials(root, problems, c);
-    read_deposit(root, problems, c);
+    // A continued deposit is the column of an earlier run: no layers.
+    if (!root.contains("continuation") || root.contains("deposit")) read_deposit(root, problems, c);
     for (std::string_view one : {"material", "layer"}) {
       if (const toml::node* node = root.get(one)) {
         problems.at(node->source(), std::string(one), "", "",
@@ -471,6 +485,7 @@ Case read_case_table(const toml::table& root, std::string_view name,
   Section continuation = section(root, "continuation", Need::Optional, problems);
   std::optional<double> earlier_stop;
   if (continuation.present()) earlier_stop = read_continuation(continuation, base_folder, c);
+  if (several && earlier_stop && !c.continued_from.empty()) read_deposit_cells(continuation, c);
   if (!several) {
     read_layer(section(root, "layer", Need::Required, problems), continuation.present(), staged,
                c.layer);

@@ -111,6 +111,14 @@ class CrackRecords {
     base_ = c.continued() ? c.profile.front().elevation : 0.0;
     start_ = c.times.start;
     starting_thickness_ = (c.continued() ? c.profile.back().elevation : c.layer.H0) - base_;
+    if (c.has_materials()) {
+      // A deposit starts as its layers, or as the cells it is continued from.
+      starting_thickness_ = 0.0;
+      for (const DepositLayer& layer : c.deposit) starting_thickness_ += layer.height;
+      for (const DepositCell& cell : c.deposit_cells) {
+        starting_thickness_ += (1.0 + cell.void_ratio) * cell.solids;
+      }
+    }
   }
 
   // Every record up to and with the output p.

@@ -36,7 +36,11 @@ double balance_error(const Case& c, double placed, double top, double top_outflo
                      double bottom_outflow) {
   const double base = c.continued() ? c.profile.front().elevation : 0.0;
   double start_top = c.continued() ? c.profile.back().elevation : c.layer.H0;
-  if (c.has_materials()) {
+  if (!c.deposit_cells.empty()) {
+    // A continued deposit starts as its cells.
+    start_top = base;
+    for (const DepositCell& cell : c.deposit_cells) start_top += (1.0 + cell.void_ratio) * cell.solids;
+  } else if (c.has_materials()) {
     // A deposit starts as the heights of its layers.
     start_top = 0.0;
     for (const DepositLayer& layer : c.deposit) start_top += layer.height;

@@ -1,11 +1,15 @@
 #include "dispatch/adaptive_run.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "adaptive/scheme.h"
+#include "case_file/deposit_column.h"
 #include "dispatch/adaptive_files.h"
 #include "dispatch/adaptive_result.h"
 #include "dispatch/case_echo.h"
@@ -49,9 +53,43 @@ Result stopped(const RunStop& stop) {
   return r;
 }
 
+// The cells of a deposit's run by the names of their materials; none for a
+// run stopped by a numerical failure, which leaves out its final column.
+std::vector<DepositCell> deposit_cells_of(const Case& c, const adaptive::Solution& s,
+                                          const std::string& deposit_material) {
+  if (s.summary.ending == adaptive::Ending::Stopped ||
+      s.summary.ending == adaptive::Ending::Refused) {
+    return {};
+  }
+  std::vector<std::string> names;
+  for (const auto& [name, m] : c.materials) names.push_back(name);
+  const adaptive::FinalCells& f = s.final_cells;
+  std::vector<DepositCell> cells(f.solids.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    cells[i].material =
+        names.empty() ? deposit_material : names[static_cast<std::size_t>(f.soil[i])];
+    cells[i].solids = f.solids[i];
+    cells[i].void_ratio = f.void_ratio[i];
+    cells[i].largest_stress = f.largest_stress[i];
+  }
+  return cells;
+}
+
+void write_deposit_cells(const std::filesystem::path& folder, const std::vector<DepositCell>& cells,
+                         const Units& units, std::ostream& console) {
+  const std::filesystem::path path = folder / std::string(kDepositColumnFile);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  write_deposit_column(file, cells, units);
+  file.close();
+  if (!file.good()) {
+    const std::string line = "CANNOT WRITE " + path.string();
+    output::write_free(console, {std::string_view(line)});
+  }
+}
+
 }  // namespace
 
-Result run_adaptive(const Case& c, const RunOptions& options) {
+Result run_adaptive(const Case& c, const RunOptions& options, const std::string& deposit_material) {
   const run_control::HeldRunFolder folder(options);
   if (!folder.problem().empty()) return folder.refused();
   std::ostream no_console(nullptr);
@@ -104,6 +142,14 @@ Result run_adaptive(const Case& c, const RunOptions& options) {
   result.rewritten.bottom_code = codes.bottom_code;
   result.rewritten.desiccation_code = codes.desiccation_code;
   write_adaptive_files(files, console, c, solution, result);
+  for (const std::string& warning : solution.warnings) {
+    const std::string line = "WARNING: " + warning;
+    output::write_free(console, {std::string_view(line)});
+  }
+  if (options.directory && (c.has_materials() || !deposit_material.empty())) {
+    const std::vector<DepositCell> cells = deposit_cells_of(c, solution, deposit_material);
+    if (!cells.empty()) write_deposit_cells(*options.directory, cells, c.units, console);
+  }
   run_control::flush_files(files);
   console.flush();
   return result;

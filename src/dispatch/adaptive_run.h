@@ -4,6 +4,8 @@
 // Solution as a Result, the caller's observer told of every step and output,
 // and the legacy-format files when a folder is given (adaptive_files.h).
 
+#include <string>
+
 #include "slurox/case.hpp"
 #include "slurox/result.hpp"
 #include "slurox/run_options.hpp"
@@ -12,6 +14,9 @@ namespace slurox::case_file {
 
 // Runs a case that check_case has passed and whose scheme is the adaptive one;
 // its paths hold the answers the run is given, the caller's or the case's.
-Result run_adaptive(const Case& c, const RunOptions& options);
+// A deposit's run writes its cells into the folder (deposit_column.h); a
+// deposit run as the case of its one soil names that soil's material.
+Result run_adaptive(const Case& c, const RunOptions& options,
+                    const std::string& deposit_material = {});
 
 }  // namespace slurox::case_file

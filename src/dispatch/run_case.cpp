@@ -30,7 +30,8 @@ Result run(const Case& c, const RunOptions& options) {
     std::string reason;
     const std::optional<Case> one =
         answered.has_materials() ? adaptive::as_one_material(answered, reason) : std::nullopt;
-    Result result = case_file::run_adaptive(one ? *one : answered, options);
+    Result result = case_file::run_adaptive(one ? *one : answered, options,
+                                            one ? answered.deposit.front().material : "");
     result.summary.scheme = Scheme::Adaptive;
     return result;
   }

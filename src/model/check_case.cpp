@@ -452,14 +452,16 @@ class Check {
       add("filling", "", "[[filling]]",
           ": a filling schedule needs a surcharged top; an evaporating top (top = "
           "\"evaporation\") is refused with it");
-    } else if (c_.boundaries.surcharge != 0.0 && std::isfinite(c_.boundaries.surcharge)) {
-      // The run's dialogue, which echoes the case, takes a staged run's top
-      // free of load; a schedule of loads acts on the surface the fill has
-      // reached.
+    } else if (c_.boundaries.surcharge != 0.0 && std::isfinite(c_.boundaries.surcharge) &&
+               c_.numerics.scheme == Scheme::Legacy) {
+      // The legacy run's dialogue takes a staged run's top free of load. The
+      // adaptive scheme holds the surcharge on the surface the fill has
+      // reached, as it holds a load of the schedule.
       add("boundaries.surcharge", number_text(c_.boundaries.surcharge),
           key_label("boundaries", "surcharge") + " = " + number_text(c_.boundaries.surcharge),
-          ": a surcharge is refused with a filling schedule: the fill is placed on a top free "
-          "of load");
+          ": the legacy scheme places a filling schedule on a top free of load: a surcharge "
+          "with a filling schedule runs on the adaptive scheme ([numerics] scheme = "
+          "\"adaptive\"), where it acts on the surface the fill has reached");
     }
     for (std::size_t i = 0; i < c_.filling.size(); ++i) {
       const FillingStage& stage = c_.filling[i];

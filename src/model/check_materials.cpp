@@ -25,6 +25,8 @@ namespace mk = material_keys;
 // Far beyond the layers of a site's profile; each is found at rest by a
 // quadrature of its own.
 constexpr std::size_t kMostLayers = 100;
+// The cells of the adaptive scheme's largest column.
+constexpr std::size_t kMostCells = 20000;
 
 bool is_bare_name(const std::string& name) {
   return !name.empty() &&
@@ -53,7 +55,9 @@ class MaterialCheck {
                   std::to_string(kMostLayers) + " are allowed");
       return;
     }
-    if (c_.deposit.empty()) {
+    if (c_.continued()) {
+      continued_deposit();
+    } else if (c_.deposit.empty()) {
       problem("deposit", "", "",
               "[materials] needs the layers of the deposit: give them as [[deposit]] from the "
               "base up");
@@ -61,6 +65,11 @@ class MaterialCheck {
     bool laws_ok = true;
     for (const auto& [name, m] : c_.materials) laws_ok = material(name, m) && laws_ok;
     if (!laws_ok || !water_ok_) return;
+    if (c_.continued()) {
+      continued_cells();
+      stages();
+      return;
+    }
     layers();
     stages();
     if (problems_.size() == before_) virgin_lines();
@@ -320,6 +329,62 @@ class MaterialCheck {
       }
     }
     starts_ = starts;
+  }
+
+  // A deposit goes on from the cells an earlier run of a deposit ended with
+  // (the column.csv of its folder): a profile of pairs gives no material of
+  // its points, and the layers of a new deposit would be a second column.
+  void continued_deposit() {
+    if (c_.continued_from.empty()) {
+      problem("continuation.profile", "", "[continuation] profile",
+              ": a deposit is continued from the folder of an earlier run of a deposit "
+              "(continue_from), whose column.csv gives each cell's material, solids and largest "
+              "stress: a profile of pairs gives no material of its points");
+    }
+    if (!c_.deposit.empty()) {
+      problem("deposit", "", "[[deposit]]",
+              ": a continued deposit is the column of the earlier run (its column.csv): give no "
+              "[[deposit]] layers beside [continuation]");
+    }
+    if (c_.deposit_cells.size() > kMostCells) {
+      problem("continuation.continue_from", c_.continued_from.string(),
+              "[continuation] continue_from",
+              ": the column holds " + std::to_string(c_.deposit_cells.size()) +
+                  " cells: at most " + std::to_string(kMostCells) + " are run");
+    }
+  }
+
+  void continued_cells() {
+    for (std::size_t i = 0; i < c_.deposit_cells.size(); ++i) {
+      const DepositCell& cell = c_.deposit_cells[i];
+      const std::string where = (c_.continued_from / "column.csv").string() + ", cell " +
+                                std::to_string(i + 1) + " from the base";
+      const std::string key = "continuation.continue_from";
+      const std::string label = "[continuation] continue_from";
+      const auto found = c_.materials.find(cell.material);
+      if (found == c_.materials.end()) {
+        problem(key, cell.material, label,
+                ": " + where + " is of the material " + cell.material +
+                    ", which the case does not define: give it as [materials." + cell.material +
+                    "]");
+        return;
+      }
+      if (!(cell.solids > 0.0) || !(cell.void_ratio > 0.0) || !(cell.largest_stress >= 0.0) ||
+          !std::isfinite(cell.solids + cell.void_ratio + cell.largest_stress)) {
+        problem(key, "", label,
+                ": " + where + " has solids " + number_text(cell.solids) + ", void ratio " +
+                    number_text(cell.void_ratio) + " and largest stress " +
+                    number_text(cell.largest_stress) +
+                    ": expected solids and a void ratio above 0, a largest stress of 0 or more");
+        return;
+      }
+      if (found->second.ME && !(cell.void_ratio > *found->second.ME)) {
+        problem(key, "", label,
+                ": " + where + " has the void ratio " + number_text(cell.void_ratio) +
+                    ", not above its material's ME = " + number_text(*found->second.ME));
+        return;
+      }
+    }
   }
 
   void stages() {

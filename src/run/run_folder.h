@@ -16,9 +16,10 @@
 
 namespace slurox::run_control {
 
-// The system's files, which a run of the library writes into its folder.
-inline constexpr std::array<std::string_view, 6> kSystemFiles{
-    "input", "vd.out", "heights.out", "voids.out", "ts.out", "tc.out"};
+// The system's files, which a run of the library writes into its folder
+// (column.csv: a deposit's cells, case_file/deposit_column.h).
+inline constexpr std::array<std::string_view, 7> kSystemFiles{
+    "input", "vd.out", "heights.out", "voids.out", "ts.out", "tc.out", "column.csv"};
 
 // The Result of a run refused for its folder: status 2 with the problem.
 Result folder_refusal(std::string problem);

@@ -7,14 +7,17 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <tuple>
 #include <vector>
 
+#include "adaptive/cell_soil.h"
 #include "adaptive/column_model.h"
 #include "adaptive/jacobian_check.h"
 #include "adaptive/crust_laws.h"
 #include "adaptive/scheme.h"
 #include "cases.h"
+#include "common/soils.h"
 
 namespace slurox::adaptive {
 namespace {
@@ -90,6 +93,126 @@ INSTANTIATE_TEST_SUITE_P(EachBoundary, CrustJacobian,
                                             ::testing::Values(TopKind::Evaporating,
                                                               TopKind::Drained),
                                             ::testing::Values(0.0, 0.5)));
+
+// The drying layer's soil as a deposit's top material, over a clay.
+MaterialLaws drying_soil(const Case& c) {
+  MaterialLaws m;
+  m.GS = c.material.GS;
+  m.compressibility.A = c.material.A1;
+  m.compressibility.B = c.material.B1;
+  m.compressibility.Z = c.material.Z1;
+  m.permeability.C = c.material.C;
+  m.permeability.D = c.material.D;
+  m.ME = c.layer.ME;
+  return m;
+}
+
+// A deposit's crust: the faces in it, at its surface and from its tip into
+// the top layer's cell below by the crust's laws, that cell and the clay
+// below by their own; the crust cracks down to the top layer's lowest cell
+// but one and stops there.
+TEST_P(CrustJacobian, OfADepositMatchesDifferencesOfTheRates) {
+  const auto [base, top, wall_loss] = GetParam();
+  Case c = drying_layer(wall_loss);
+  c.paths.crust->d = 1.0 / 3.0;
+  const SoilLaws water(Material{1.0, -1.0, 1.0, 1.0, 0.0, 2.0, c.material.GW});
+  ColumnBoundaries b;
+  b.top = top;
+  b.evaporation_rate = top == TopKind::Evaporating ? 0.005 : 0.0;
+  b.base = base;
+  const std::vector<double> dz = {0.03, 0.02, 0.03, 0.025, 0.02, 0.03};
+  std::vector<double> y = {0.0, 1.4, 1.5, 4.4, 2.9, 2.6, 2.3, 0.0};
+  ColumnModel model(water, b, dz);
+  model.set_soils({CellSoil(test::foundation_clay()), CellSoil(drying_soil(c))},
+                  {0, 0, 1, 1, 1, 1}, std::vector<double>(6, 0.0), std::vector<double>(6, 0.0));
+  model.set_active(6);
+  model.set_crust(CrustLaws(c.material, *c.paths.crust), 3);
+  EXPECT_EQ(model.crack(y), 3);
+  EXPECT_EQ(model.crust_from(), 3);
+  EXPECT_TRUE(model.crust_stopped());
+  for (std::size_t r = 4; r <= 6; ++r) y[r] *= 0.9;
+  EXPECT_GT(model.crack_volume(y), 0.0);
+
+  TridiagonalStorage storage(y.size());
+  const Tridiagonal J = storage.view();
+  ASSERT_TRUE(model.jacobian(y, J));
+  ASSERT_EQ(model.rank_one_coefficient(), 0.0);
+  test::expect_jacobian_of_the_rates(model, y, J, dz, 1e-9);
+  std::vector<double> rates(y.size());
+  ASSERT_TRUE(model.rates(y, rates));
+  double sum = rates.front() + rates.back();
+  for (std::size_t i = 0; i < dz.size(); ++i) sum += rates[i + 1] * dz[i];
+  EXPECT_NEAR(sum, 0.0, 1e-15);
+}
+
+// The drying layer on a clay foundation: the crust forms in the top
+// material and deepens; the clay never cracks; every step's water balance
+// closes with the water evaporated. A thin top layer's crust stops at its
+// lowest cell, with a warning.
+Case drying_deposit(double top_height) {
+  Case c = drying_layer(0.2);
+  c.water_unit_weight = c.material.GW;
+  c.materials["clay"] = test::foundation_clay();
+  c.materials["slurry"] = drying_soil(c);
+  c.deposit = {{"clay", 0.5, DepositLayer::Initial::Equilibrium, std::nullopt},
+               {"slurry", top_height, DepositLayer::Initial::Placed, std::nullopt}};
+  c.material = Material{};
+  c.layer = Layer{};
+  return c;
+}
+
+TEST(AdaptiveCrust, ADepositsCrustFormsInItsTopMaterialAndItsBalanceCloses) {
+  const Case c = drying_deposit(1.0);
+  const Solution s = solve(c);
+  ASSERT_EQ(s.summary.ending, Ending::LastOutputTime) << s.message;
+  ASSERT_TRUE(s.summary.crack_time.has_value());
+  EXPECT_TRUE(s.warnings.empty());
+  const double start = 1.5;  // the layers' heights
+  const double settlement = start - (s.summary.final_height - s.summary.crack_volume);
+  ASSERT_GT(settlement, 0.1);
+  for (const HistoryRow& h : s.history) {
+    const double soil_settlement = start - (h.height - h.crack_volume);
+    EXPECT_NEAR(h.top_outflow + h.bottom_outflow, soil_settlement, 1e-12 * settlement)
+        << "t = " << h.time;
+    EXPECT_NEAR(h.evaporated, h.top_outflow, 1e-12);
+  }
+  const Profile& end = s.outputs.back();
+  EXPECT_GT(end.crack_depth, 0.1);
+  const std::vector<double>& share = end.faces.area_share;
+  const std::vector<double>& gs = end.faces.specific_gravity;
+  EXPECT_LT(share.back(), 1.0);
+  for (std::size_t f = 0; f < share.size(); ++f) {
+    if (gs[f] == 2.70) {
+      EXPECT_EQ(share[f], 1.0) << f;  // the clay's faces
+    }
+  }
+}
+
+TEST(AdaptiveCrust, ADepositsCrustStopsAtItsTopLayersBase) {
+  Case c = drying_deposit(0.1);
+  c.boundaries.evaporation_rate = 0.002;
+  c.times.output = {10.0, 20.0, 30.0};  // its surface dries to ME by day 36
+  const Solution s = solve(c);
+  ASSERT_EQ(s.summary.ending, Ending::LastOutputTime) << s.message;
+  ASSERT_EQ(s.warnings.size(), 1u);
+  EXPECT_NE(s.warnings.front().find("base of the top layer"), std::string::npos);
+  // The faces of the clay hold the whole area, and the crust is every cell
+  // above the top layer's lowest: from the top of that cell (the crack's
+  // tip) to the surface. (A face has the specific gravity of the cell above
+  // it, the top face that of the top cell.)
+  const Profile& end = s.outputs.back();
+  const Faces& faces = end.faces;
+  std::size_t tip = 0;
+  for (std::size_t f = 0; f < faces.area_share.size(); ++f) {
+    if (faces.specific_gravity[f] == 2.70) {
+      EXPECT_EQ(faces.area_share[f], 1.0) << f;
+    } else if (tip == 0) {
+      tip = f + 1;
+    }
+  }
+  ASSERT_GT(tip, 0u);
+  EXPECT_NEAR(end.crack_depth, faces.elevation.back() - faces.elevation[tip], 1e-12);
+}
 
 // The layer dries at the rate until its surface cracks: a rate-controlled top
 // on an impervious base draws out exactly VT t, which the settlement is. Then
@@ -220,6 +343,49 @@ TEST(AdaptiveCrust, ALayerThatNeverReachesItsCrustIsTheLayerWithoutOne) {
     EXPECT_EQ(crust.outputs[k].crack_depth, 0.0);
   }
   EXPECT_EQ(crust.summary.steps, plain.summary.steps);
+}
+
+// The drying layer given as a deposit of its one material, in one layer
+// placed at its E0, forms the same crust as the case of one material: the
+// crack's time, the crust's depth, its cracks and the soil's share of the
+// area at every face, and the water the top passes.
+TEST(AdaptiveCrust, ADepositOfOneMaterialDriesAsTheCaseOfThatMaterial) {
+  const Case one = drying_layer(0.2);
+  Case deposit = one;
+  MaterialLaws m;
+  m.GS = one.material.GS;
+  m.compressibility.A = one.material.A1;
+  m.compressibility.B = one.material.B1;
+  m.compressibility.Z = one.material.Z1;
+  m.permeability.C = one.material.C;
+  m.permeability.D = one.material.D;
+  m.ME = one.layer.ME;
+  deposit.material = Material{};
+  deposit.layer = Layer{};
+  deposit.water_unit_weight = one.material.GW;
+  deposit.materials["slurry"] = m;
+  deposit.deposit = {{"slurry", one.layer.H0, DepositLayer::Initial::Placed, std::nullopt}};
+  const Solution a = solve(one);
+  const Solution b = solve(deposit);
+  ASSERT_EQ(a.summary.ending, Ending::LastOutputTime) << a.message;
+  ASSERT_EQ(b.summary.ending, a.summary.ending) << b.message;
+  ASSERT_TRUE(a.summary.crack_time && b.summary.crack_time);
+  EXPECT_NEAR(*b.summary.crack_time, *a.summary.crack_time, 1e-12);
+  ASSERT_EQ(b.outputs.size(), a.outputs.size());
+  for (std::size_t k = 0; k < a.outputs.size(); ++k) {
+    const Profile& p = a.outputs[k];
+    const Profile& q = b.outputs[k];
+    SCOPED_TRACE("t = " + std::to_string(p.time));
+    EXPECT_NEAR(q.height, p.height, 1e-12);
+    EXPECT_NEAR(q.crack_depth, p.crack_depth, 1e-12);
+    EXPECT_NEAR(q.crack_volume, p.crack_volume, 1e-12);
+    EXPECT_NEAR(q.top_outflow, p.top_outflow, 1e-12);
+    ASSERT_EQ(q.faces.area_share.size(), p.faces.area_share.size());
+    for (std::size_t f = 0; f < p.faces.area_share.size(); ++f) {
+      EXPECT_NEAR(q.faces.area_share[f], p.faces.area_share[f], 1e-12) << f;
+    }
+  }
+  EXPECT_GT(a.outputs.back().crack_depth, 0.1);
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ Case deposit(std::int32_t elements) {
 
 // The deposit stays at rest until a cap of 100 more at day 300; the column
 // it has then is its start, so the run goes on as the deposit started at day
-// 300 with the cap laid at that start. (A deposit is not continued from a
-// profile: the column of the cap's time is comparable here because it is the
-// deposit's start at rest.) The two integrate the same equations from the
+// 300 with the cap laid at that start (the column of the cap's time is the
+// deposit's start at rest; deposit_continuation_test.cpp continues one that
+// is not). The two integrate the same equations from the
 // same state along different steps: they agree to the tolerances.
 TEST(DepositLoads, CapAtATimeRunsAsTheDepositLoadedAtThatTime) {
   const double cap_time = 300.0, cap = 140.0;
@@ -204,8 +204,13 @@ TEST(DepositLoads, WhatADepositOfSeveralSoilsRefusesSaysWhy) {
        "in order"},
       {"a continued profile",
        [](Case& c) { c.profile = {{0.0, 2.0}, {7.0, 2.5}}; },
-       "not continued from a profile"},
-      {"desiccation", [](Case& c) { c.paths.desiccation = Desiccation::Yes; }, "without desiccation"},
+       "not from a profile"},
+      {"desiccation under a top layer of the e-log laws",
+       [](Case& c) {
+         c.paths.desiccation = Desiccation::Yes;
+         c.paths.crust = Crust{4.0, -0.3, 1.0, 1.0, 0.1, 0.4, 0.0, 0.0};
+       },
+       "its top layer is of the power laws"},
   };
   Case loaded = deposit(100);
   loaded.loads = {{Load::Kind::Step, 10.0, 10.0, 60.0}};

@@ -138,9 +138,13 @@ TEST(CaseCheck, EachBadCaseIsNamedWithItsKeyAndReason) {
       {"a schedule on an evaporating top", {kEvaporatingTop}, kRateStage,
        {"case.toml:18:1: [[filling]]: a filling schedule needs a surcharged top; an evaporating "
         "top (top = \"evaporation\") is refused with it"}},
-      {"a schedule under a surcharge", {{13, "top = \"surcharge\"\nsurcharge = 5"}}, kRateStage,
-       {"case.toml:14:13: [boundaries] surcharge = 5: a surcharge is refused with a filling "
-        "schedule: the fill is placed on a top free of load"}},
+      {"a schedule under a surcharge on the legacy scheme",
+       {{13, "top = \"surcharge\"\nsurcharge = 5"}},
+       kRateStage + "[numerics]\nscheme = \"legacy\"\n",
+       {"case.toml:14:13: [boundaries] surcharge = 5: the legacy scheme places a filling "
+        "schedule on a top free of load: a surcharge with a filling schedule runs on the "
+        "adaptive scheme ([numerics] scheme = \"adaptive\"), where it acts on the surface the "
+        "fill has reached"}},
       {"a new layer's schedule that begins with a layer", {}, "[[filling]]\nat = 0.0\nheight = 1.0\n",
        {"case.toml:18:1: [filling 1]: the schedule of a new layer cannot begin with a layer "
         "placed at once: give its height as [layer] H0, or begin with a rate or a pause"}},

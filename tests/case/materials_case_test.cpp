@@ -303,7 +303,7 @@ TEST(MaterialsCase, RefusalsArePlacedAtTheirKeys) {
       {"a deposit of two layers continued from a profile",
        deposit_text({}, {"[[deposit]]", "material = \"tailings\"", "height = 2.0",
                          "[continuation]", "profile = [[0.0, 5.0], [2.0, 6.0]]"}),
-       "numerics.scheme", 18, "not continued from a profile"},
+       "continuation.profile", 24, "a profile of pairs gives no material of its points"},
       {"a deposit of two layers on the legacy scheme",
        deposit_text({{18, "scheme = \"legacy\""}},
                     {"[[deposit]]", "material = \"tailings\"", "height = 2.0"}),
