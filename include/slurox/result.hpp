@@ -137,6 +137,17 @@ struct PeriodRow {
   std::optional<double> storage_left;  // the basin's volume from the surface to its crest
   double expelled_top = 0.0;   // water expelled through the surface in the period
   double expelled_base = 0.0;  // water expelled through the base in the period
+  // The supernatant pond at the end of the period: the free water standing on
+  // the deposit, as a volume and as its depth over the surface.
+  double supernatant_volume = 0.0;
+  double supernatant_depth = 0.0;
+  // The volumes of the period besides the expelled water: the bleed water of
+  // the slurry placed above its zero-stress void ratio, the rain on the basin,
+  // the water evaporated (from the pond or the dry surface) and decanted.
+  double bleed = 0.0;
+  double rain = 0.0;
+  double evaporation = 0.0;
+  double decant = 0.0;
 };
 
 // The column at the end of the run, every node from the bottom up (the nodes

@@ -160,6 +160,7 @@ void write_units(CaseEntries& out, const Units& u) {
   out.word("length", u.length);
   out.word("stress", u.stress);
   out.word("time", u.time);
+  if (!u.mass.empty()) out.word("mass", u.mass);
 }
 
 void write_profile(CaseEntries& out, const std::vector<ProfilePoint>& profile) {
