@@ -195,6 +195,10 @@ TEST(CsvExport, PeriodsTableHoldsEveryColumn) {
             "time,surface,dry_mass,dry_density,storage_left,expelled_top,expelled_base\n"
             "30,1.5,45,0.75,1250.5,2.5,-0.125\n"
             "0.30000000000000004,2,60,0.8,,0,0\n");
+  // A declared mass unit names the masses and the densities.
+  std::ostringstream tonnes;
+  write_periods_csv(tonnes, r, Units{"m", "kPa", "day", "t"});
+  EXPECT_EQ(tonnes.str().substr(0, tonnes.str().find('\n')), "# units: day,m,t,t/m3,m3,m3,m3");
 }
 
 TEST(ConsoleTail, KeepsTheLastLinesAndPassesEverythingOn) {
