@@ -60,7 +60,7 @@ void write_pond_section(Page& page) {
   ChartSeries surface{"surface", {}, {}, palette_colour(0)};
   ChartSeries supernatant{"supernatant", {}, {}, palette_colour(8), true, true};
   ChartSeries mass{"dry mass stored", {}, {}, palette_colour(3)};
-  ChartSeries density{"average dry density", {}, {}, palette_colour(2), true, false, true};
+  ChartSeries density{"dry density", {}, {}, palette_colour(2), true, false, true};
   for (const PeriodRow& p : periods) {
     surface.x.push_back(p.time);
     surface.y.push_back(p.surface);

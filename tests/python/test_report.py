@@ -125,7 +125,7 @@ def test_the_report_of_a_sweep_loads_in_a_browser(tmp_path):
         '"material.B1" = { distribution = "uniform", low = -0.22, high = -0.18 }\n')
     folder = tmp_path / "sweep"
     done = subprocess.run([program(), "sweep", str(tmp_path / "small.toml"), "-o", str(folder),
-                           "--quiet"], capture_output=True, text=True, check=False)
+                           "--quiet", "--jobs", "2"], capture_output=True, text=True, check=False)
     assert done.returncode == 0, done.stderr
     done = subprocess.run([program(), "report", str(folder)], capture_output=True, text=True,
                           check=False)
