@@ -20,6 +20,7 @@ FigureData figure_data(const Result& result, std::vector<PlacedHeight> schedule)
   if (!data.output_heights.empty()) data.settlement.push_back(data.output_heights.front());
   for (const HistoryRow& row : result.history) data.settlement.push_back({row.time, row.height});
   data.schedule = std::move(schedule);
+  data.periods = result.periods;
   return data;
 }
 

@@ -45,6 +45,10 @@ struct FigureData {
   // The time axis of the height and crust figures: logarithmic, or linear
   // (which keeps the start and the times before 0).
   bool log_time = true;
+  // A pond's periods (Result::periods), empty for any other run, and the
+  // start of the first of them (the case's start).
+  std::vector<PeriodRow> periods;
+  double periods_start = 0.0;
 };
 
 // From the Result of a run and the schedule of its case. The Result holds no

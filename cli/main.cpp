@@ -182,10 +182,13 @@ int main(int argc, char** argv) {
   CLI::App* report_app = app.add_subcommand(
       "report",
       "Make the report of a run folder: one self-contained HTML page (the case and its laws, the "
-      "summary, the water balance, settlement and profile figures as inline SVG, the accuracy, "
-      "the case file), DIR/report.html (exit status 2 when the folder holds no run of this "
-      "version, 1 when the page cannot be written)");
-  report_app->add_option("dir", report_dir, "The run folder (holding case.toml and the tables)")
+      "summary, the water balance, settlement and profile figures as inline SVG, a pond's "
+      "periods, the accuracy, the case file), DIR/report.html; of a sweep's folder, its cases, "
+      "bands and sensitivities (exit status 2 when the folder holds no run of this version, 1 "
+      "when the page cannot be written)");
+  report_app->add_option("dir", report_dir,
+                         "The run folder (holding case.toml and the tables) or a sweep's folder "
+                         "(holding sweep.csv)")
       ->required();
   report_app->add_option("-o,--output", report_request.output,
                          "The page's file (default: DIR/report.html)");

@@ -18,6 +18,7 @@
 
 #include "cli/bounded_file.h"
 #include "cli/number_text.h"
+#include "report/period_volumes.h"
 
 // Under LeakSanitizer: the font and module loaders below PLplot keep caches
 // for the life of the process, which are no leaks of this program. The
@@ -160,6 +161,7 @@ struct Series {
   bool points = false;  // a circle at every point
   bool filled = false;  // the polygon of the points, filled in its colour
   bool in_legend = true;
+  bool right_axis = false;  // on the frame's right axis
 };
 
 // Leaves out of the legend all but every k-th of the time series (the first
@@ -245,8 +247,9 @@ class Figure {
   // The frame, with a grid and the axis labels. log_x: x holds log10 values.
   void frame(std::pair<double, double> x, std::pair<double, double> y, bool log_x,
              const char* x_label, const char* y_label, const char* title,
-             std::size_t legend_columns) {
-    stream_.vpor(0.11, legend_columns > 1 ? 0.64 : 0.74, 0.11, 0.92);
+             std::size_t legend_columns, bool right_axis = false) {
+    // A right axis takes room for its labels between the frame and the legend.
+    stream_.vpor(0.11, right_axis ? 0.6 : legend_columns > 1 ? 0.64 : 0.74, 0.11, 0.92);
     stream_.wind(x.first, x.second, y.first, y.second);
     // PLplot labels a log axis at every decade, with ticks between them;
     // over more decades than there is room for, the axis is labelled here,
@@ -282,8 +285,18 @@ class Figure {
     stream_.width(1.0);
   }
 
-  // The legend, outside the frame on the right.
-  void legend(const std::vector<Series>& all) {
+  // A second y axis on the right, over the same x: the series drawn after it
+  // take its scale.
+  void right_axis(std::pair<double, double> x, std::pair<double, double> y, const char* label) {
+    stream_.wind(x.first, x.second, y.first, y.second);
+    stream_.col0(kForeground);
+    stream_.box("", 0.0, 0, "cmstv", 0.0, 0);
+    stream_.mtex("r", 6.2, 0.5, 0.5, label);
+  }
+
+  // The legend, outside the frame on the right (further out past the labels
+  // of a right axis).
+  void legend(const std::vector<Series>& all, bool past_right_axis = false) {
     std::vector<const Series*> series;
     for (const Series& s : all) {
       if (s.in_legend) series.push_back(&s);
@@ -311,7 +324,8 @@ class Figure {
     PLFLT width = 0.0;
     PLFLT height = 0.0;
     stream_.legend(&width, &height, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
-                   PL_POSITION_OUTSIDE | PL_POSITION_RIGHT, 0.02, 0.0, 0.05, kBackground,
+                   PL_POSITION_OUTSIDE | PL_POSITION_RIGHT, past_right_axis ? 0.22 : 0.02,
+                   0.0, 0.05, kBackground,
                    kForeground, kSolidLine, rows, columns, n, options.data(), 0.8, text_scale, 2.0, 0.0, text_colours.data(), texts.data(), nullptr, nullptr, nullptr,
                    nullptr, colours.data(), styles.data(), widths.data(), colours.data(),
                    symbol_scales.data(), symbol_numbers.data(), symbols.data());
@@ -571,6 +585,9 @@ struct Frame {
   std::string y_label;
   const char* title;
   std::size_t legend_columns;
+  // A second y axis on the right, for the series marked right_axis.
+  std::optional<std::pair<double, double>> y_right = std::nullopt;
+  std::string y_right_label = {};
 };
 
 // No figure of a run comes near this size (the largest, of the most lines
@@ -591,10 +608,17 @@ void draw_figure(const fs::path& file, ImageFormat format, std::size_t series_co
   {
     Figure figure(output.stream(), format, series_colours);
     figure.frame(frame.x, frame.y, frame.log_x, frame.x_label.c_str(), frame.y_label.c_str(),
-                 frame.title,
-                 frame.legend_columns);
-    for (const Series& s : series) figure.draw(thinned(s));
-    figure.legend(series);
+                 frame.title, frame.legend_columns, frame.y_right.has_value());
+    for (const Series& s : series) {
+      if (!s.right_axis) figure.draw(thinned(s));
+    }
+    if (frame.y_right) {
+      figure.right_axis(frame.x, *frame.y_right, frame.y_right_label.c_str());
+      for (const Series& s : series) {
+        if (s.right_axis) figure.draw(thinned(s));
+      }
+    }
+    figure.legend(series, frame.y_right.has_value());
     figure.finish(file);
   }  // the stream closes its file here
   if (output.overflowed()) {
@@ -724,6 +748,96 @@ void draw_crust(const FigureData& run, const fs::path& file, ImageFormat format)
               {crust, crack});
 }
 
+bool has_pond_periods(const FigureData& run) { return !run.periods.empty(); }
+
+namespace {
+
+// A pond's value at the end of each period.
+Series period_series(const FigureData& run, double (*of)(const PeriodRow&)) {
+  Series s;
+  for (const PeriodRow& p : run.periods) {
+    s.x.push_back(p.time);
+    s.y.push_back(of(p));
+  }
+  return s;
+}
+
+void require_periods(const FigureData& run) {
+  if (run.periods.empty()) throw PlotError("the run has no pond periods to draw");
+}
+
+}  // namespace
+
+void draw_pond_levels(const FigureData& run, const fs::path& file, ImageFormat format) {
+  require_periods(run);
+  Series surface = period_series(run, [](const PeriodRow& p) { return p.surface; });
+  surface.label = "surface";
+  surface.colour = kFirstSeries;
+  Series supernatant =
+      period_series(run, [](const PeriodRow& p) { return p.surface + p.supernatant_depth; });
+  supernatant.label = "supernatant";
+  supernatant.colour = kFirstSeries + 1;
+  supernatant.style = kDashedLine;
+  Series mass = period_series(run, [](const PeriodRow& p) { return p.dry_mass; });
+  mass.label = "dry mass (right)";
+  mass.colour = kFirstSeries + 2;
+  mass.right_axis = true;
+  Range x, y, y_mass;
+  add_points(surface, x, y);
+  add_points(supernatant, x, y);
+  for (double v : mass.y) y_mass.add(v);
+  x.add(run.periods_start);
+  y_mass.add(0.0);
+  Frame frame{x.padded(0.02), y.padded(0.06), false, with_unit("time", run.units, Quantity::Time),
+              with_unit("elevation", run.units, Quantity::Length), "Pond surface and supernatant",
+              1};
+  frame.y_right = y_mass.padded(0.06);
+  frame.y_right_label = with_unit("dry mass stored", run.units, Quantity::Mass);
+  draw_figure(file, format, 3, frame, {surface, supernatant, mass});
+}
+
+void draw_pond_density(const FigureData& run, const fs::path& file, ImageFormat format) {
+  require_periods(run);
+  Series density = period_series(run, [](const PeriodRow& p) { return p.dry_density; });
+  density.label = "average dry density";
+  density.colour = kFirstSeries;
+  density.points = true;
+  Range x, y;
+  add_points(density, x, y);
+  x.add(run.periods_start);
+  draw_figure(file, format, 1,
+              {x.padded(0.02), y.padded(0.06), false, with_unit("time", run.units, Quantity::Time),
+               with_unit("average dry density", run.units, Quantity::Density),
+               "Average dry density of the deposit", 1},
+              {density});
+}
+
+void draw_pond_volumes(const FigureData& run, const fs::path& file, ImageFormat format) {
+  require_periods(run);
+  std::vector<Series> series;
+  Range x, y;
+  y.add(0.0);
+  PLINT colour = kFirstSeries;
+  for (const report::StackedArea& area : report::stacked_period_volumes(run.periods,
+                                                                        run.periods_start)) {
+    Series s;
+    if (!area.empty) {
+      s.x = area.time;
+      s.y = area.volume;
+    }
+    s.filled = true;  // outlined too: the legend shows the outline's colour
+    s.colour = colour++;
+    s.label = area.name + (area.taken_away ? " (out)" : " (in)");
+    add_points(s, x, y);
+    series.push_back(std::move(s));
+  }
+  draw_figure(file, format, series.size(),
+              {x.padded(0.02), y.padded(0.06), false, with_unit("time", run.units, Quantity::Time),
+               with_unit("volume of the period", run.units, Quantity::Volume),
+               "Pond volumes of each period", 1},
+              series);
+}
+
 FigureFiles figure_files(const fs::path& name) {
   std::error_code error;
   const bool folder = fs::is_directory(name, error);
@@ -733,9 +847,11 @@ FigureFiles figure_files(const fs::path& name) {
     prefixed += std::string("-") + figure;
     return prefixed;
   };
-  return {file("profiles.svg"),        file("profiles.png"),       file("height.svg"),
+  return {file("profiles.svg"),        file("profiles.png"),        file("height.svg"),
           file("height.png"),          file("excess-pressure.svg"), file("excess-pressure.png"),
-          file("crust.svg"),           file("crust.png")};
+          file("crust.svg"),           file("crust.png"),           file("pond-levels.svg"),
+          file("pond-levels.png"),     file("pond-density.svg"),    file("pond-density.png"),
+          file("pond-volumes.svg"),    file("pond-volumes.png")};
 }
 
 namespace {
@@ -763,6 +879,11 @@ std::vector<PlannedFigure> planned_figures(const FigureData& run, const FigureFi
     add(draw_excess_pressure, files.excess_pressure_svg, files.excess_pressure_png);
   }
   if (has_crust_points(run)) add(draw_crust, files.crust_svg, files.crust_png);
+  if (has_pond_periods(run)) {
+    add(draw_pond_levels, files.pond_levels_svg, files.pond_levels_png);
+    add(draw_pond_density, files.pond_density_svg, files.pond_density_png);
+    add(draw_pond_volumes, files.pond_volumes_svg, files.pond_volumes_png);
+  }
   return planned;
 }
 

@@ -19,7 +19,14 @@
 //             output time, coloured as the profiles; not for a run that
 //             lists no pore pressures (the desiccation path);
 //   crust     a desiccation run only: the crust thickness of "ts.out" and the
-//             crack depth of "tc.out" against time, on the same log axis.
+//             crack depth of "tc.out" against time, on the same log axis;
+//   pond      a pond only (FigureData::periods), against time on a linear
+//             axis: the surface and the supernatant elevation at the end of
+//             each period with the dry mass stored on an axis of its own on
+//             the right; the average dry density; the volumes of each
+//             period as stacked bars, the water it brings (bleed, expelled
+//             top and base, rain) up from 0, the water it takes (evaporation,
+//             decant) down.
 //
 // Each figure is written as SVG (PLplot's svg device) and, on request, as PNG
 // (its pngcairo device, 1000 x 750 pixels), each file drawn by a stream of
@@ -61,6 +68,12 @@ void draw_height(const FigureData& run, const std::filesystem::path& file, Image
 void draw_excess_pressure(const FigureData& run, const std::filesystem::path& file,
                           ImageFormat format);
 void draw_crust(const FigureData& run, const std::filesystem::path& file, ImageFormat format);
+void draw_pond_levels(const FigureData& run, const std::filesystem::path& file,
+                      ImageFormat format);
+void draw_pond_density(const FigureData& run, const std::filesystem::path& file,
+                       ImageFormat format);
+void draw_pond_volumes(const FigureData& run, const std::filesystem::path& file,
+                       ImageFormat format);
 
 // The figures of an ensemble (slurox/ensemble.hpp): the fan chart of one
 // series, its percentile bands nested (the outermost palest) about the
@@ -82,14 +95,17 @@ bool has_profile_points(const FigureData& run);
 bool has_height_points(const FigureData& run);
 bool has_excess_points(const FigureData& run);
 bool has_crust_points(const FigureData& run);
+bool has_pond_periods(const FigureData& run);
 
 // The files of the figures of one run: NAME-profiles.svg, NAME-profiles.png,
 // NAME-height.svg, NAME-height.png, NAME-excess-pressure.svg,
-// NAME-excess-pressure.png, NAME-crust.svg, NAME-crust.png for a prefix NAME;
-// profiles.svg and so on inside it when `name` is a directory.
+// NAME-excess-pressure.png, NAME-crust.svg, NAME-crust.png, NAME-pond-levels.svg,
+// NAME-pond-density.svg, NAME-pond-volumes.svg (and their PNG) for a prefix
+// NAME; profiles.svg and so on inside it when `name` is a directory.
 struct FigureFiles {
   std::filesystem::path profiles_svg, profiles_png, height_svg, height_png, excess_pressure_svg,
-      excess_pressure_png, crust_svg, crust_png;
+      excess_pressure_png, crust_svg, crust_png, pond_levels_svg, pond_levels_png,
+      pond_density_svg, pond_density_png, pond_volumes_svg, pond_volumes_png;
 };
 FigureFiles figure_files(const std::filesystem::path& name);
 

@@ -1,6 +1,7 @@
 #include "cli/plot_command.h"
 
 #include <optional>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "slurox/case.hpp"
 #include "slurox/report.hpp"
 #include "platform/folder_files.h"
+#include "report/periods_table.h"
 
 namespace slurox::cli {
 namespace {
@@ -92,6 +94,16 @@ int plot_command(const PlotRequest& request, std::ostream& out, std::ostream& er
     FigureData figures = figure_data(run);
     const std::optional<Case> run_case = folder_case(request.directory);
     if (run_case) figures.units = run_case->units;
+    // A pond's periods, from the table the program wrote with every digit.
+    if (run_case && run_case->pond && fs::is_regular_file(request.directory / "periods.csv")) {
+      try {
+        figures.periods = report::read_periods(request.directory / "periods.csv");
+      } catch (const std::runtime_error& e) {
+        err << "slurox: cannot read the results: " << e.what() << "\n";
+        return kBadUsage;
+      }
+      figures.periods_start = run_case->times.start;
+    }
     figures.log_time = request.time_axis.empty() ? !run_case || log_time_axis_suits(*run_case)
                                                  : request.time_axis == "log";
     const FigureFiles files = figure_files(name);

@@ -28,6 +28,27 @@ std::string text_of(const fs::path& file) {
   return text.str();
 }
 
+// A sweep's page, from its tables alone.
+int write_sweep_page(const fs::path& folder, const fs::path& page, const std::string& title,
+                     std::ostream& out, std::ostream& err) {
+  std::string html;
+  try {
+    html = sweep_report_html(folder, title);
+  } catch (const std::runtime_error& e) {
+    err << "slurox: cannot read the sweep's tables: " << e.what() << "\n";
+    return kBadUsage;
+  }
+  std::ofstream file(page, std::ios::binary | std::ios::trunc);
+  file << html;
+  file.close();
+  if (!file.good()) {
+    err << "slurox: cannot write " << page.string() << "\n";
+    return kWriteFailure;
+  }
+  out << page.string() << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int report_command(const ReportRequest& request, std::ostream& out, std::ostream& err) {
@@ -38,7 +59,8 @@ int report_command(const ReportRequest& request, std::ostream& out, std::ostream
     return kBadUsage;
   }
   const fs::path case_file = folder / std::string(kCaseFileName);
-  if (!fs::is_regular_file(case_file, error)) {
+  const bool sweep = is_sweep_folder(folder);
+  if (!sweep && !fs::is_regular_file(case_file, error)) {
     err << "slurox: " << folder.string() << " holds no " << kCaseFileName
         << ": not the folder of a run of this version of the program\n";
     return kBadUsage;
@@ -57,6 +79,8 @@ int report_command(const ReportRequest& request, std::ostream& out, std::ostream
     err << "slurox: " << lock.problem() << "\n";
     return kBadUsage;
   }
+  const std::string title = fs::absolute(folder, error).filename().string();
+  if (sweep) return write_sweep_page(folder, page, title, out, err);
   Case run_case;
   Result result;
   try {
@@ -69,7 +93,6 @@ int report_command(const ReportRequest& request, std::ostream& out, std::ostream
     err << "slurox: cannot read the results: " << e.what() << "\n";
     return kBadUsage;
   }
-  const std::string title = fs::absolute(folder, error).filename().string();
   if (!write_report(page, run_case, result, text_of(case_file), title)) {
     err << "slurox: cannot write " << page.string() << "\n";
     return kWriteFailure;

@@ -96,6 +96,7 @@ int run_command(const Case& run_case, const RunRequest& request, std::ostream& o
     FigureData figures = figure_data(result, schedule);
     figures.units = units;
     figures.log_time = log_time_axis_suits(run_case);
+    figures.periods_start = run_case.times.start;
     draw_figures(figures, figure_files(directory),
                  request.png ? FigureFormats::SvgAndPng : FigureFormats::Svg);
   } catch (const PlotError& error) {

@@ -277,11 +277,14 @@ struct Numerics {
 // The units the numbers of a case are in, declared once ([units] of the case
 // file): each a word of the table of slurox/units.hpp ("m", "kPa", "day").
 // All three empty: consistent units of the user's own, which the outputs say
-// in those words. The mass and volume of a pond's water will join them.
+// in those words. The mass, optional and only with the other three, names the
+// unit of a pond's masses (that of [pond] water_density times a volume);
+// empty, they are in "mass unit". A pond's volumes are the length cubed.
 struct Units {
   std::string length;
   std::string stress;
   std::string time;
+  std::string mass = {};
   bool declared() const { return !length.empty() || !stress.empty() || !time.empty(); }
   bool operator==(const Units&) const = default;
 };

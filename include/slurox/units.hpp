@@ -4,7 +4,9 @@
 // per time, a unit weight in stress per length).
 //
 // The documented systems are m-kPa-day, m-kPa-year, m-kPa-s and ft-psf-day;
-// any length, stress and time of the tables below combine.
+// any length, stress and time of the tables below combine. A pond's masses
+// take the declared mass unit: t with m and kPa (a tonne per cubic metre
+// weighs 9.81 kPa/m), kg with m and Pa, lb with ft and psf (62.4 lb/ft3).
 
 #include <string>
 #include <string_view>
@@ -23,7 +25,7 @@ enum class Quantity {
   Velocity,       // conductivity, rates of filling and evaporation
   UnitWeight,     // GW
   Volume,         // a pond's volumes: length cubed
-  Mass,           // a pond's dry mass: the unit of water_density times a volume
+  Mass,           // a pond's dry mass: [units] mass, that of water_density times a volume
   Density,        // a pond's dry density: mass per volume
   Dimensionless,  // void ratio, solid content, GS, exponents
 };
@@ -33,10 +35,12 @@ enum class Quantity {
 SLUROX_CPP_API std::vector<std::string_view> length_units();
 SLUROX_CPP_API std::vector<std::string_view> stress_units();
 SLUROX_CPP_API std::vector<std::string_view> time_units();
+SLUROX_CPP_API std::vector<std::string_view> mass_units();
 
 // The unit of a quantity in the case's units: "m", "kPa/m", "m/day", "-" for
 // a dimensionless one; in consistent units the words "length unit", "stress
-// unit", "length unit/time unit", so that no output passes for one in metres.
+// unit", "length unit/time unit", so that no output passes for one in metres;
+// a mass "mass unit" unless [units] declares one ("t", a density "t/m3").
 SLUROX_CPP_API std::string unit_of(const Units& units, Quantity quantity);
 
 // "name (unit)", the label of an axis or a column: "time (day)",
@@ -52,5 +56,9 @@ SLUROX_CPP_API std::string units_text(const Units& units);
 // The unit weight of water in the declared length and stress units (9.81 in
 // kPa/m, 62.4 in psf/ft); 0 when the case declares none.
 SLUROX_CPP_API double water_unit_weight(const Units& units);
+
+// The density of water in the declared mass and length units (1 in t/m3,
+// 1000 in kg/m3, 62.4 in lb/ft3); 0 when the case declares no mass unit.
+SLUROX_CPP_API double water_density_of(const Units& units);
 
 }  // namespace slurox::inline v1

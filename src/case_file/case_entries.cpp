@@ -161,6 +161,7 @@ void write_units(CaseEntries& out, const Units& u) {
   out.word("length", u.length);
   out.word("stress", u.stress);
   out.word("time", u.time);
+  if (!u.mass.empty()) out.word("mass", u.mass);
 }
 
 // A continued deposit names the folder it goes on from: its cells, which a

@@ -13,7 +13,7 @@
 //   [[filling]]    { begin, end, rate } | { begin, end } | { at, height }
 //   [[loads]]      { at, surcharge } | { begin, end, surcharge }
 //   [numerics]     scheme elements rtol atol error_estimate
-//   [units]        length stress time          (all three, or none for consistent units)
+//   [units]        length stress time mass     (the first three together or none; mass optional)
 //   [continuation] profile = [[elevation, void ratio], ...] | continue_from = "DIR"
 // or, for a deposit of several materials, in place of [material] and [layer]:
 //   [water]        unit_weight
@@ -254,6 +254,7 @@ void read_units(Section s, Units& u) {
   if (const auto length = s.text("length", "the unit of lengths, such as \"m\"")) u.length = *length;
   if (const auto stress = s.text("stress", "the unit of stresses, such as \"kPa\"")) u.stress = *stress;
   if (const auto time = s.text("time", "the unit of times, such as \"day\"")) u.time = *time;
+  if (const auto mass = s.text("mass", "the unit of a pond's masses, such as \"t\"")) u.mass = *mass;
   s.report_unknown(key_names("units"));
 }
 

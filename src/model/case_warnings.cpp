@@ -42,6 +42,20 @@ void unit_weight_of_water(const Case& c, std::vector<std::string>& warnings) {
   }
 }
 
+// As GW, a pond's water_density against the declared length and mass: 1 in
+// t/m3, 62.4 in lb/ft3; a brine's few percent more is no mistake.
+void density_of_water(const Case& c, std::vector<std::string>& warnings) {
+  const double water = water_density_of(c.units);
+  if (!c.pond || water <= 0.0) return;
+  const double given = c.pond->water_density;
+  if (std::isfinite(given) && std::abs(given - water) > kPlausibleFraction * water) {
+    warnings.push_back("[pond] water_density = " + number_text(given) +
+                       " is not the density of water in " + unit_of(c.units, Quantity::Density) +
+                       ", about " + three_digits(water) +
+                       ": check water_density against the declared [units]");
+  }
+}
+
 // The loosest point of the profile above E0 (beyond its rounding): named
 // once, with the number of the others.
 void looser_than_the_law(const Case& c, std::vector<std::string>& warnings) {
@@ -72,6 +86,7 @@ void looser_than_the_law(const Case& c, std::vector<std::string>& warnings) {
 std::vector<std::string> case_warnings(const Case& c) {
   std::vector<std::string> warnings;
   unit_weight_of_water(c, warnings);
+  density_of_water(c, warnings);
   looser_than_the_law(c, warnings);
   return warnings;
 }

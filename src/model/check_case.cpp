@@ -789,7 +789,14 @@ class Check {
   // word ("kpa") is told rather than printed on every axis.
   void units() {
     const Units& u = c_.units;
-    if (!u.declared()) return;
+    if (!u.declared()) {
+      // A mass alone would give tonnes of a pond whose lengths are nobody's.
+      if (!u.mass.empty()) {
+        add(key_of("units", "mass"), u.mass, key_label("units", "mass") + " = \"" + u.mass + "\"",
+            ": a mass unit is declared with length, stress and time");
+      }
+      return;
+    }
     const auto unit = [this](const char* name, const std::string& word,
                              const std::vector<std::string_view>& known) {
       std::string list;
@@ -811,6 +818,7 @@ class Check {
     unit("length", u.length, length_units());
     unit("stress", u.stress, stress_units());
     unit("time", u.time, time_units());
+    if (!u.mass.empty()) unit("mass", u.mass, mass_units());
   }
 
   const Case& c_;

@@ -122,6 +122,7 @@ std::vector<CaseKey> make_case_keys() {
     other("units", "length", "a text", "the unit of lengths, such as \"m\""),
     other("units", "stress", "a text", "the unit of stresses, such as \"kPa\""),
     other("units", "time", "a text", "the unit of times, such as \"day\""),
+    other("units", "mass", "a text", "the unit of a pond's masses, such as \"t\""),
 
     other("continuation", "profile", "an array of [elevation, void ratio] pairs",
           "the column from the bottom up: elevation, void ratio e"),

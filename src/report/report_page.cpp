@@ -98,6 +98,22 @@ std::string Page::anchor(const std::string& text) {
 
 std::string Page::body() const { return out_.str(); }
 
+std::string page_html(const Page& page, const std::string& title, const std::string& units) {
+  std::ostringstream html;
+  html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+       << "<title>" << html_escape(title) << "</title>\n<style>" << kStyle
+       << "</style>\n</head>\n<body>\n<h1>" << html_escape(title) << "</h1>\n"
+       << "<p>Made by slurox " << version_text() << ". Units: " << html_escape(units)
+       << ".</p>\n<nav><p>";
+  const std::vector<std::string>& sections = page.sections();
+  for (std::size_t k = 0; k < sections.size(); ++k) {
+    html << (k ? " · " : "") << "<a href=\"#" << html_escape(Page::anchor(sections[k])) << "\">"
+         << html_escape(sections[k]) << "</a>";
+  }
+  html << "</p></nav>\n" << page.body() << "</body>\n</html>\n";
+  return html.str();
+}
+
 }  // namespace slurox::report
 
 namespace slurox::inline v1 {
@@ -114,24 +130,10 @@ std::string report_html(const Case& c, const Result& r, std::string_view case_te
   write_settlement_section(page);
   write_profile_section(page);
   write_base_pressure_section(page);
+  write_pond_section(page);
   write_accuracy_section(page);
-  // A pond's periods and a sweep's bands and tornado will each add a section
-  // of their own here, from what the result holds of them.
   write_case_file_section(page, case_text.empty() ? case_toml(c) : std::string(case_text));
-
-  std::ostringstream html;
-  html << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-       << "<title>" << html_escape(shown_title) << "</title>\n<style>" << kStyle
-       << "</style>\n</head>\n<body>\n<h1>" << html_escape(shown_title) << "</h1>\n"
-       << "<p>Made by slurox " << version_text() << ". Units: " << html_escape(units_text(c.units))
-       << ".</p>\n<nav><p>";
-  const std::vector<std::string>& sections = page.sections();
-  for (std::size_t k = 0; k < sections.size(); ++k) {
-    html << (k ? " · " : "") << "<a href=\"#" << html_escape(Page::anchor(sections[k])) << "\">"
-         << html_escape(sections[k]) << "</a>";
-  }
-  html << "</p></nav>\n" << page.body() << "</body>\n</html>\n";
-  return html.str();
+  return page_html(page, shown_title, units_text(c.units));
 }
 
 bool write_report(const std::filesystem::path& file, const Case& c, const Result& r,

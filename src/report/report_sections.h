@@ -47,6 +47,10 @@ class Page {
   int figures_ = 0;
 };
 
+// The whole page: its title, the version and the units in words, a list of
+// its sections linked, then the sections.
+std::string page_html(const Page& page, const std::string& title, const std::string& units);
+
 void write_summary_section(Page& page);
 void write_case_section(Page& page);
 void write_water_balance_section(Page& page);
@@ -54,6 +58,8 @@ void write_settlement_section(Page& page);
 void write_profile_section(Page& page);
 void write_base_pressure_section(Page& page);
 void write_accuracy_section(Page& page);
+// A pond's periods: nothing without [pond] or periods.
+void write_pond_section(Page& page);
 void write_case_file_section(Page& page, const std::string& case_text);
 
 }  // namespace slurox::report

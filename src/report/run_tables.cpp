@@ -14,88 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "report/csv_table.h"
+#include "report/periods_table.h"
 #include "slurox/report.hpp"
 
 namespace slurox::inline v1 {
 namespace {
 
+using report::Table;
+
 namespace fs = std::filesystem;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string text_of(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + file.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A CSV table of the program: comment lines, a header naming the columns,
-// rows of numbers (an empty field for a value the run does not give).
-class Table {
- public:
-  Table(const fs::path& file) : file_(file.filename().string()) {
-    std::istringstream in(text_of(file));
-    std::string line;
-    while (std::getline(in, line) && line.rfind('#', 0) == 0) {
-    }
-    header_ = split(line);
-    for (std::size_t line_number = 2; std::getline(in, line); ++line_number) {
-      if (line.empty()) continue;
-      std::vector<std::string> fields = split(line);
-      if (fields.size() != header_.size()) {
-        throw std::runtime_error(file_ + ": a row of " + std::to_string(fields.size()) +
-                                 " fields for the " + std::to_string(header_.size()) + " columns");
-      }
-      rows_.push_back(std::move(fields));
-    }
-  }
-
-  std::size_t rows() const { return rows_.size(); }
-  bool has(const std::string& column) const { return index(column).has_value(); }
-
-  // The number of a field; NaN for an empty one.
-  double number(std::size_t row, const std::string& column) const {
-    const auto at = index(column);
-    if (!at) throw std::runtime_error(file_ + " has no column " + column);
-    const std::string& field = rows_[row][*at];
-    if (field.empty()) return kNaN;
-    std::size_t used = 0;
-    double value = 0.0;
-    try {
-      value = std::stod(field, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used == 0 || used != field.size()) {
-      throw std::runtime_error(file_ + ": \"" + field + "\" in the column " + column +
-                               " is not a number");
-    }
-    return value;
-  }
-
- private:
-  static std::vector<std::string> split(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t comma = 0; comma != std::string::npos; start = comma + 1) {
-      comma = line.find(',', start);
-      fields.push_back(line.substr(start, comma - start));
-    }
-    return fields;
-  }
-  std::optional<std::size_t> index(const std::string& column) const {
-    for (std::size_t k = 0; k < header_.size(); ++k) {
-      if (header_[k] == column) return k;
-    }
-    return std::nullopt;
-  }
-
-  std::string file_;
-  std::vector<std::string> header_;
-  std::vector<std::vector<std::string>> rows_;
-};
 
 // The columns of a profile that a row may leave empty: a column with an
 // empty field anywhere in its profile is one the run does not give.
@@ -159,7 +89,7 @@ std::optional<double> json_number(const nlohmann::json& j, const char* key) {
 void read_summary(const fs::path& file, Result& r) {
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(text_of(file));
+    j = nlohmann::json::parse(report::file_text(file));
   } catch (const nlohmann::json::exception& error) {
     throw std::runtime_error("summary.json: " + std::string(error.what()));
   }
@@ -219,6 +149,7 @@ Result read_run_tables(const fs::path& folder) {
     step.water_balance_error = h.number(row, "water_balance_error");
     r.history.push_back(step);
   }
+  if (fs::exists(folder / "periods.csv")) r.periods = report::read_periods(folder / "periods.csv");
   return r;
 }
 

@@ -179,12 +179,19 @@ std::string svg_chart(const Chart& chart, int width, int height) {
     svg << "<text x=\"" << x << "\" y=\"" << px(bottom + 16) << "\" text-anchor=\"middle\">"
         << tick_text(t, chart.x_scale) << "</text>\n";
   }
-  for (const double t : y_ticks) {
-    const std::string y = px(to_y(t));
+  std::vector<NamedTick> y_named = chart.y_named_ticks;
+  if (y_named.empty()) {
+    for (const double t : y_ticks) y_named.push_back({t, tick_text(t, chart.y_scale)});
+  } else {
+    for (NamedTick& t : y_named) t.at = placed(t.at, chart.y_scale);
+  }
+  for (const NamedTick& t : y_named) {
+    if (!std::isfinite(t.at)) continue;
+    const std::string y = px(to_y(t.at));
     svg << "<line x1=\"" << px(kLeft) << "\" y1=\"" << y << "\" x2=\"" << px(right) << "\" y2=\""
         << y << "\" stroke=\"#e4e4e4\"/>\n";
-    svg << "<text x=\"" << px(kLeft - 6) << "\" y=\"" << px(to_y(t) + 4)
-        << "\" text-anchor=\"end\">" << tick_text(t, chart.y_scale) << "</text>\n";
+    svg << "<text x=\"" << px(kLeft - 6) << "\" y=\"" << px(to_y(t.at) + 4)
+        << "\" text-anchor=\"end\">" << html_escape(t.name) << "</text>\n";
   }
   svg << "<rect x=\"" << px(kLeft) << "\" y=\"" << px(kTop) << "\" width=\"" << px(right - kLeft)
       << "\" height=\"" << px(bottom - kTop) << "\" fill=\"none\" stroke=\"#444444\"/>\n";
@@ -213,7 +220,12 @@ std::string svg_chart(const Chart& chart, int width, int height) {
     }
     if (points.empty()) continue;
     const std::string colour = html_escape(s.colour);
-    if (s.line && points.size() > 1) {
+    if (s.filled && points.size() > 2) {
+      svg << "<polygon fill=\"" << colour << "\" fill-opacity=\"0.8\" stroke=\"" << colour
+          << "\" stroke-width=\"0.8\" points=\"";
+      for (const auto& [x, y] : points) svg << px(x) << ',' << px(y) << ' ';
+      svg << "\"/>\n";
+    } else if (s.line && points.size() > 1) {
       svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"1.6\""
           << (s.dashed ? " stroke-dasharray=\"6 4\"" : "") << " points=\"";
       for (const auto& [x, y] : points) svg << px(x) << ',' << px(y) << ' ';
@@ -235,7 +247,10 @@ std::string svg_chart(const Chart& chart, int width, int height) {
       if (s.label.empty()) continue;
       if (y > bottom) break;
       const std::string colour = html_escape(s.colour);
-      if (s.line) {
+      if (s.filled) {
+        svg << "<rect x=\"" << px(x + 4) << "\" y=\"" << px(y - 5) << "\" width=\"14\" height=\"10\" "
+            << "fill=\"" << colour << "\" fill-opacity=\"0.8\"/>\n";
+      } else if (s.line) {
         svg << "<line x1=\"" << px(x) << "\" y1=\"" << px(y) << "\" x2=\"" << px(x + 22)
             << "\" y2=\"" << px(y) << "\" stroke=\"" << colour << "\" stroke-width=\"1.6\""
             << (s.dashed ? " stroke-dasharray=\"6 4\"" : "") << "/>\n";

@@ -1,7 +1,8 @@
 #pragma once
 // A small writer of line charts as SVG text, for figures that sit inline in
 // a page and need nothing else to show: a frame with ticks and grid lines on
-// linear or logarithmic axes, lines (solid or dashed), markers, a legend.
+// linear or logarithmic axes, lines (solid or dashed), markers, filled
+// areas, a legend.
 // Points that are not finite, or not above 0 on a logarithmic axis, are left
 // out; a chart with nothing to draw says so in its frame.
 
@@ -33,6 +34,16 @@ struct ChartSeries {
   bool line = true;                // a line through the points
   bool dashed = false;
   bool markers = false;  // a dot at every point
+  // The points are the corners of one closed area, filled with the colour
+  // (a band between two percentiles, the bars of a period's volumes).
+  bool filled = false;
+};
+
+// A tick of an axis named by a word rather than its value (the input of a
+// tornado's bar).
+struct NamedTick {
+  double at = 0.0;
+  std::string name;
 };
 
 struct Chart {
@@ -58,6 +69,8 @@ struct Chart {
   // profile, say).
   std::vector<double> x_includes;
   std::vector<double> y_includes;
+  // When given, the ticks of the y axis, in place of its numbers.
+  std::vector<NamedTick> y_named_ticks;
 };
 
 // Width and height in SVG units (pixels at 100 %).

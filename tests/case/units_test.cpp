@@ -41,6 +41,15 @@ TEST(Units, DeclaredUnitsAreReadWrittenAndChanged) {
   EXPECT_EQ(parse_case(case_toml(c), "again").units, c.units);
   EXPECT_EQ(with_changes(c, {{"units.time", std::string("year")}}).units,
             (Units{"ft", "psf", "year"}));
+  // A mass unit comes back too, and names the pond's masses and densities.
+  const Case tonnes = parse_case(
+      kCase + "[units]\nlength = \"m\"\nstress = \"kPa\"\ntime = \"day\"\nmass = \"t\"\n",
+      "case.toml");
+  EXPECT_EQ(tonnes.units, (Units{"m", "kPa", "day", "t"}));
+  EXPECT_EQ(parse_case(case_toml(tonnes), "again").units, tonnes.units);
+  EXPECT_EQ(unit_of(tonnes.units, Quantity::Mass), "t");
+  EXPECT_EQ(unit_of(tonnes.units, Quantity::Density), "t/m3");
+  EXPECT_EQ(unit_of(c.units, Quantity::Mass), "mass unit");
   // None declared: consistent units, and no [units] written back.
   const Case plain = parse_case(kCase, "case.toml");
   EXPECT_FALSE(plain.units.declared());
@@ -62,8 +71,13 @@ TEST(Units, AMistypedOrPartialDeclarationIsRefused) {
       {"length = 1\nstress = \"kPa\"\ntime = \"s\"",
        "case.toml:19:10: [units] length: expected a text (the unit of lengths, such as \"m\"), "
        "found an integer"},
-      {"length = \"m\"\nstress = \"kPa\"\ntime = \"day\"\nmass = \"t\"",
-       "case.toml:22:1: unknown key \"mass\" in [units]: expected length, stress, time"},
+      {"length = \"m\"\nstress = \"kPa\"\ntime = \"day\"\nmass = \"tonne\"",
+       "case.toml:22:8: [units] mass = \"tonne\": expected one of \"t\", \"kg\", \"g\", \"lb\""},
+      {"mass = \"t\"",
+       "case.toml:19:8: [units] mass = \"t\": a mass unit is declared with length, stress and "
+       "time"},
+      {"length = \"m\"\nstress = \"kPa\"\ntime = \"day\"\nvolume = \"m3\"",
+       "case.toml:22:1: unknown key \"volume\" in [units]: expected length, stress, time, mass"},
   };
   for (const Bad& bad : cases) {
     const std::vector<std::string> problems = problems_of(kCase + "[units]\n" + bad.units + "\n");
@@ -180,6 +194,45 @@ TEST(CaseWarnings, AContinuedColumnLooserThanItsLawIsTold) {
     }
   }
   EXPECT_GT(7.9245, E0);
+}
+
+// The density of water in the declared mass and length: 1 t/m3, 1000 kg/m3,
+// 62.4 lb/ft3. A pond's water_density of another system is told, as GW is;
+// without a mass unit, or without a pond, nothing is judged.
+TEST(Units, AnImplausibleDensityOfWaterIsToldNotRefused) {
+  const std::string pond =
+      "[pond]\narea = [[0.0, 100.0], [20.0, 100.0]]\nperiod = 10.0\nwater_density = ";
+  struct Given {
+    Units units;
+    std::string water_density;
+    bool warned;
+  };
+  const Given cases[] = {
+      {{"m", "kPa", "day", "t"}, "1.0", false},
+      {{"m", "kPa", "day", "t"}, "1.03", false},
+      {{"m", "Pa", "day", "kg"}, "1000.0", false},
+      {{"m", "kPa", "day", "kg"}, "1.0", true},
+      {{"ft", "psf", "day", "lb"}, "62.4", false},
+      {{"ft", "psf", "day", "lb"}, "1.0", true},
+      {{"m", "kPa", "day"}, "1000.0", false},
+  };
+  for (const Given& g : cases) {
+    Case c = parse_case(kCase + "[numerics]\nscheme = \"adaptive\"\n" + pond + g.water_density +
+                            "\n",
+                        "case.toml");
+    c.units = g.units;
+    if (g.units.stress == "Pa") c.material.GW = 9810.0;
+    if (g.units.stress == "psf") c.material.GW = 62.4;
+    ASSERT_TRUE(check_case(c).empty()) << check_case(c).front().text;
+    const std::vector<std::string> warnings = case_warnings(c);
+    ASSERT_EQ(warnings.size(), g.warned ? 1u : 0u) << g.units.mass << " " << g.water_density;
+    if (g.warned) {
+      EXPECT_EQ(warnings.front().rfind("[pond] water_density = ", 0), 0u) << warnings.front();
+      EXPECT_NE(warnings.front().find(unit_of(g.units, Quantity::Density)), std::string::npos);
+    }
+  }
+  EXPECT_NEAR(water_density_of({"ft", "psf", "day", "lb"}), 62.4, 0.05);
+  EXPECT_EQ(water_density_of({"m", "kPa", "day"}), 0.0);
 }
 
 }  // namespace

@@ -197,6 +197,11 @@ TEST(CsvExport, PeriodsTableHoldsEveryColumn) {
             "supernatant_volume,supernatant_depth,bleed,rain,evaporation,decant\n"
             "30,1.5,45,0.75,1250.5,2.5,-0.125,80,0.25,3,7.5,4,1.5\n"
             "0.30000000000000004,2,60,0.8,,0,0,0,0,0,0,0,0\n");
+  // A declared mass unit names the masses and the densities.
+  std::ostringstream tonnes;
+  write_periods_csv(tonnes, r, Units{"m", "kPa", "day", "t"});
+  EXPECT_EQ(tonnes.str().substr(0, tonnes.str().find('\n')),
+            "# units: day,m,t,t/m3,m3,m3,m3,m3,m,m3,m3,m3,m3");
 }
 
 TEST(ConsoleTail, KeepsTheLastLinesAndPassesEverythingOn) {

@@ -592,6 +592,7 @@ TEST_F(Plot, ARunDrawsItsSettlementAndItsExcessPressures) {
         << name;
   }
   EXPECT_EQ(lines_with(read_svg(folder / "profiles.svg"), 51), 4u);
+  EXPECT_FALSE(fs::exists(folder / "pond-levels.svg"));  // no pond, no pond figures
 
   // Drawn again from the folder: the excess pressures of profiles.csv are
   // those of the run, every digit, so their lines are the same.
@@ -632,6 +633,62 @@ TEST_F(Plot, ARunDrawsItsSettlementAndItsExcessPressures) {
   EXPECT_NE(slurox_cli("plot '" + folder.string() + "' --time-axis decades", out_,
                        scratch_.path()),
             0);
+}
+
+// A pond's three figures, from its run and again from its folder's
+// periods.csv: a point of each line per period, every axis in the units the
+// case declares, its masses in tonnes.
+TEST_F(Plot, APondDrawsItsLevelsItsDensityAndItsVolumes) {
+  const fs::path folder = scratch_.path() / "pond";
+  std::ofstream(scratch_.path() / "pond.toml")
+      << "[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1.0e-5\nD = 4.0\nGS = 2.65\n"
+         "GW = 9.81\n[layer]\nME = 0.5\n[boundaries]\ntop = \"surcharge\"\n"
+         "bottom = \"impervious\"\n[pond]\narea = [[0.0, 1000.0], [20.0, 3000.0]]\n"
+         "period = 10.0\n[[filling]]\nbegin = 0.0\nend = 30.0\ndry_mass_rate = 5.0\n"
+         "solids_content = 0.4\n[time]\nmax_step = 2.0\noutput = [30.0, 60.0]\n"
+         "[numerics]\nelements = 60\n"
+         "[units]\nlength = \"m\"\nstress = \"kPa\"\ntime = \"day\"\nmass = \"t\"\n";
+  ASSERT_EQ(slurox_cli("run '" + (scratch_.path() / "pond.toml").string() + "' -o '" +
+                           folder.string() + "' --quiet --png",
+                       out_, scratch_.path()),
+            0)
+      << out_;
+  constexpr std::size_t kPeriods = 6;
+  const SvgContent levels = read_svg(folder / "pond-levels.svg");
+  // The surface and the dry mass, a line each (the supernatant is dashed,
+  // which PLplot draws in pieces).
+  EXPECT_EQ(lines_with(levels, kPeriods), 2u);
+  for (const char* label : {"elevation (m)", "dry mass stored (t)", "time (day)", "surface",
+                            "supernatant", "dry mass (right)"}) {
+    EXPECT_TRUE(has_text(levels, label)) << label;
+  }
+  const SvgContent density = read_svg(folder / "pond-density.svg");
+  EXPECT_EQ(lines_with(density, kPeriods), 1u);
+  EXPECT_TRUE(has_text(density, "average dry density (t/m3)"));
+  const SvgContent volumes = read_svg(folder / "pond-volumes.svg");
+  for (const char* label : {"volume of the period (m3)", "bleed (in)", "expelled top (in)",
+                            "rain (in)", "evaporation (out)", "decant (out)"}) {
+    EXPECT_TRUE(has_text(volumes, label)) << label;
+  }
+  for (const char* name : {"pond-levels.png", "pond-density.png", "pond-volumes.png"}) {
+    EXPECT_EQ(png_size(folder / name).first, static_cast<std::uint32_t>(slurox::cli::kPngWidth))
+        << name;
+  }
+  // Drawn again from the folder: periods.csv holds every digit of the run's.
+  ASSERT_EQ(slurox_cli("plot '" + folder.string() + "' -o '" +
+                           (scratch_.path() / "again").string() + "'",
+                       out_, scratch_.path()),
+            0)
+      << out_;
+  for (const char* figure : {"levels", "density", "volumes"}) {
+    const auto run_lines = polylines(folder / ("pond-" + std::string(figure) + ".svg"));
+    const auto plot_lines =
+        polylines(scratch_.path() / ("again-pond-" + std::string(figure) + ".svg"));
+    ASSERT_EQ(run_lines.size(), plot_lines.size()) << figure;
+    for (std::size_t k = 0; k < run_lines.size(); ++k) {
+      EXPECT_EQ(run_lines[k].points, plot_lines[k].points) << figure << " line " << k;
+    }
+  }
 }
 
 // A run of very many steps: its settlement curve is drawn through a sample

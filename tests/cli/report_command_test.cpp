@@ -87,4 +87,34 @@ TEST_F(ReportCommand, AnImplausibleUnitWeightOfWaterIsWarnedOfAndRunsAllTheSame)
   EXPECT_NE(out_.find("Units: m, kPa, day"), std::string::npos) << out_;
 }
 
+// The page of a sweep's folder, from its tables; one of them malformed is
+// named, and no page is written.
+TEST_F(ReportCommand, ASweepsFolderGivesItsBandsAndTornado) {
+  std::ofstream(dir_ / "sweep.toml")
+      << "case = \"case.toml\"\nsamples = 4\nseed = 3\n[vary]\n"
+         "\"material.C\" = { distribution = \"lognormal\", mu = -11.5, sigma = 0.3 }\n";
+  ASSERT_EQ(slurox("sweep sweep.toml -o sw --quiet --jobs 2"), 0) << err_;
+  ASSERT_EQ(slurox("report sw"), 0) << err_;
+  const std::string page = read(dir_ / "sw" / "report.html");
+  for (const char* part : {"<title>slurox sweep: sw</title>", ">Cases</h2>", ">Bands</h2>",
+                           ">Sensitivity</h2>", ">Bands of height</text>",
+                           ">Tornado of the final height</text>", "<th>material.C (m/day)</th>"}) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+  fs::remove(dir_ / "sw" / "report.html");
+  std::ofstream(dir_ / "sw" / "bands.csv", std::ios::app) << "height,oops,1,2,3,4\n";
+  EXPECT_EQ(slurox("report sw"), 2);
+  EXPECT_NE(err_.find("bands.csv"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(dir_ / "sw" / "report.html"));
+}
+
+// A mass unit the program does not know is refused, naming the words it knows.
+TEST_F(ReportCommand, AMassUnitNotInTheTableIsRefused) {
+  std::ofstream(dir_ / "tonne.toml") << kCase << "mass = \"tonne\"\n";
+  EXPECT_EQ(slurox("check tonne.toml"), 2);
+  EXPECT_NE(err_.find("[units] mass = \"tonne\": expected one of \"t\", \"kg\", \"g\", \"lb\""),
+            std::string::npos)
+      << err_;
+}
+
 }  // namespace

@@ -5,7 +5,9 @@ program a shell block shows names a command and options the program takes,
 and those that name files of the tree run; the figures the README prints
 are those the program prints now; each Python block runs, and each C and C++
 block is built against the library and run, in a folder holding a copy of
-examples/, unless the document marks it `<!-- not run: reason -->`."""
+examples/, unless the document marks it `<!-- not run: reason -->`; the
+README's find_package block builds a project of its own against the build
+installed into a prefix of the test's."""
 
 import pathlib
 import re
@@ -178,3 +180,57 @@ def test_a_c_or_cpp_block_builds_against_the_library_and_runs(language, text, re
     done = subprocess.run([str(executable)], cwd=folder_with_examples, capture_output=True,
                           text=True, check=False, timeout=600)
     assert done.returncode == 0, done.stdout + done.stderr
+
+
+CONSUMER = """#include <slurox/slurox.hpp>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  const slurox::Case c = slurox::read_case(argv[1]);
+  const slurox::Version v = slurox::version();
+  std::printf("%d.%d.%d %d\\n", v.major, v.minor, v.patch, c.material.GS > 0.0 ? 1 : 0);
+  return 0;
+}
+"""
+
+
+@pytest.mark.parametrize("text", [p for p in blocks("cmake") if "find_package(slurox" in
+                                  p.values[0]])
+def test_a_cmake_block_finds_the_installed_package(text, tmp_path):
+    """The README's own lines, in a project of their own, against the build
+    installed into a prefix of the test's."""
+    build = os.environ.get("SLUROX_BUILD_DIR")
+    if not build or not (pathlib.Path(build) / "CMakeCache.txt").exists():
+        pytest.skip("no build folder to install (SLUROX_BUILD_DIR; run through CTest)")
+    if os.environ.get("SLUROX_BLOCKS_IN_DEFAULT_BUILD"):
+        pytest.skip("the blocks are built and run in the default build")
+    compiler = os.environ.get("SLUROX_CXX_COMPILER")
+    if not compiler:
+        pytest.skip("the build gives no compiler (run through CTest)")
+    prefix = tmp_path / "prefix"
+    installed = subprocess.run(["cmake", "--install", build, "--prefix", str(prefix)],
+                               capture_output=True, text=True, check=False)
+    assert installed.returncode == 0, installed.stderr
+    project = tmp_path / "consumer"
+    project.mkdir()
+    (project / "app.cpp").write_text(CONSUMER)
+    (project / "CMakeLists.txt").write_text(
+        "cmake_minimum_required(VERSION 3.25)\nproject(consumer LANGUAGES C CXX)\n"
+        "set(CMAKE_CXX_STANDARD 20)\nadd_executable(app app.cpp)\n" + text)
+    environment = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    for step in (["cmake", "-S", str(project), "-B", str(tmp_path / "build"),
+                  f"-DCMAKE_PREFIX_PATH={prefix}", f"-DCMAKE_CXX_COMPILER={compiler}"],
+                 ["cmake", "--build", str(tmp_path / "build")]):
+        done = subprocess.run(step, capture_output=True, text=True, check=False,
+                              env=environment)
+        assert done.returncode == 0, done.stdout + done.stderr
+    done = subprocess.run([str(tmp_path / "build" / "app"), str(EXAMPLES / "tailings_slurry.toml")],
+                          capture_output=True, text=True, check=False, cwd=tmp_path)
+    assert done.returncode == 0, done.stderr
+    printed, case_read = done.stdout.split()
+    header = (ROOT / "include" / "slurox" / "version.h").read_text()
+    parts = [re.search(rf"#define SLUROX_VERSION_{p} (\d+)", header).group(1)
+             for p in ("MAJOR", "MINOR", "PATCH")]
+    assert printed == ".".join(parts)
+    assert case_read == "1"

@@ -83,6 +83,11 @@ def test_the_report_of_each_example_loads_in_a_browser(name, tmp_path):
     # The case file as written, its comments included, and its units.
     assert (EXAMPLES / f"{name}.toml").read_text().splitlines()[0].replace("'", "&#39;") in html
     assert "m, kPa, day" in html
+    if "[pond]" in (EXAMPLES / f"{name}.toml").read_text():
+        # A pond's periods, its masses in the unit the example declares.
+        assert ">Pond periods</h2>" in html
+        assert "<th>dry mass stored (t)</th>" in html
+        assert "<th>average dry density (t/m3)</th>" in html
     console, pixels = browse(page, tmp_path)
     assert console == []
     assert looks_like_a_page(pixels)
@@ -106,3 +111,33 @@ def test_a_result_writes_its_report(tmp_path):
     assert "placed height" in html and self_contained(html)
     console, pixels = browse(page, tmp_path)
     assert console == [] and looks_like_a_page(pixels)
+
+
+@needs_chromium
+@pytest.mark.skipif(not program(), reason="the program slurox is not built")
+def test_the_report_of_a_sweep_loads_in_a_browser(tmp_path):
+    """A small Monte Carlo sweep's folder: its cases, its bands as a fan
+    chart and its tornado, each with its table."""
+    (tmp_path / "small.toml").write_text(
+        f'case = "{(EXAMPLES / "tailings_slurry.toml").as_posix()}"\n'
+        "samples = 6\nseed = 7\n[vary]\n"
+        '"material.C" = { distribution = "lognormal", mu = -11.513, sigma = 0.3 }\n'
+        '"material.B1" = { distribution = "uniform", low = -0.22, high = -0.18 }\n')
+    folder = tmp_path / "sweep"
+    done = subprocess.run([program(), "sweep", str(tmp_path / "small.toml"), "-o", str(folder),
+                           "--quiet", "--jobs", "2"], capture_output=True, text=True, check=False)
+    assert done.returncode == 0, done.stderr
+    done = subprocess.run([program(), "report", str(folder)], capture_output=True, text=True,
+                          check=False)
+    assert done.returncode == 0, done.stderr
+    page = folder / "report.html"
+    html = page.read_text(encoding="utf-8")
+    assert self_contained(html)
+    for section in ("Cases", "Bands", "Sensitivity"):
+        assert f">{section}</h2>" in html, section
+    assert "<title>slurox sweep: sweep</title>" in html
+    assert ">Bands of height</text>" in html and ">Tornado of the final height</text>" in html
+    assert html.count("<polygon") >= 2 + 1  # the height's band and a bar of each varied key
+    console, pixels = browse(page, tmp_path)
+    assert console == []
+    assert looks_like_a_page(pixels)
