@@ -90,7 +90,7 @@ void fill_faces(const ColumnModel& model, std::span<const double> void_ratio,
     }
   }
   if (model.layered()) {
-    // Each face of the soil below it, the top of the top cell's.
+    // Each face of the soil above it, the top face of the top cell's.
     faces.specific_gravity.resize(n + 1);
     for (std::size_t f = 0; f <= n; ++f) {
       faces.specific_gravity[f] =

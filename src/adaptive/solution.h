@@ -52,8 +52,8 @@ struct Faces {
   // cell's own at a boundary).
   std::vector<double> area_share;
   // A column of several soils: the specific gravity of the soil of each face
-  // (that of the cell below it; the top face's of the top cell); empty for
-  // one soil.
+  // (that of the cell above it, which for the base face is the bottom cell;
+  // the top face's of the top cell); empty for one soil.
   std::vector<double> specific_gravity;
 };
 
