@@ -68,7 +68,13 @@ void write_summary_json(std::ostream& out, const Result& result, std::string_vie
       << ", \"stress\": " << json_string(unit_of(units, Quantity::Stress))
       << ", \"time\": " << json_string(unit_of(units, Quantity::Time))
       << ", \"conductivity\": " << json_string(unit_of(units, Quantity::Velocity))
-      << ", \"unit_weight\": " << json_string(unit_of(units, Quantity::UnitWeight)) << "}\n";
+      << ", \"unit_weight\": " << json_string(unit_of(units, Quantity::UnitWeight));
+  // A pond's masses have a unit only where the case declares one.
+  if (!units.mass.empty()) {
+    out << ", \"mass\": " << json_string(unit_of(units, Quantity::Mass))
+        << ", \"density\": " << json_string(unit_of(units, Quantity::Density));
+  }
+  out << "}\n";
   out << "}\n";
 }
 

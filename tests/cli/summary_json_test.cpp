@@ -79,6 +79,11 @@ TEST(SummaryJson, TheFiguresByNameReadBackExactly) {
       ordered_json::parse(text_of(result, "", Units{"ft", "psf", "year"}))["units"];
   EXPECT_EQ(declared, ordered_json::parse(R"({"length": "ft", "stress": "psf", "time": "year",
                                               "conductivity": "ft/year", "unit_weight": "psf/ft"})"));
+  // A declared mass unit names the masses and densities of a pond.
+  const ordered_json tonnes =
+      ordered_json::parse(text_of(result, "", Units{"m", "kPa", "day", "t"}))["units"];
+  EXPECT_EQ(tonnes["mass"], "t");
+  EXPECT_EQ(tonnes["density"], "t/m3");
   // The shortest texts that read back: 17 digits where they are needed, 15
   // where they do (a shortest-digit search is needed for the latter).
   EXPECT_NE(text.find("\"final_time\": 0.30000000000000004,"), std::string::npos) << text;
