@@ -165,8 +165,10 @@ void write_adaptive_run(std::ostream& out, Lines& line, const Case& given, const
   line.more("output times", outputs.empty() ? "(none)"
                                             : times + " " + unit_of(run_case.units, Quantity::Time) +
                                                   " (" + std::to_string(outputs.size()) + " in all)");
-  line.more("column", run_case.continued() ? "continued from the given profile"
-                                           : "a new uniform slurry at E0");
+  const char* column = given.has_materials() ? "the deposit's layers, from the base up"
+                       : run_case.continued()  ? "continued from the given profile"
+                                               : "a new uniform slurry at E0";
+  line.more("column", column);
   write_filling(out, line, run_case);
   write_loads(out, line, run_case);
 }

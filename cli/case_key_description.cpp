@@ -33,10 +33,7 @@ class KeyLines final : public case_file::CaseEntries {
   }
   void deposit_layer() override { begin("[[deposit]] " + std::to_string(++layers_), "deposit"); }
   // The constants of a law are named by the law: compressibility.A.
-  void inline_begin(std::string_view key) override {
-    law_ = std::string(key);
-    line(key, "");
-  }
+  void inline_begin(std::string_view key) override { law_ = std::string(key); }
   void inline_end() override { law_.clear(); }
 
   void number(std::string_view key, double x) override {

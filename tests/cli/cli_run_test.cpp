@@ -720,7 +720,15 @@ scheme = "adaptive"
                       "       height              10 length unit\n"),
             std::string::npos)
       << out_;
+  // Each constant of a law is named by its law, directly under the material.
+  EXPECT_NE(out_.find("[materials.tailings]\n       GS                  2.65 -\n"
+                      "       compressibility.law power\n       compressibility.A   5 -\n"),
+            std::string::npos)
+      << out_;
   EXPECT_NE(out_.find("       permeability.C      1e-05 length unit/time unit\n"),
+            std::string::npos)
+      << out_;
+  EXPECT_NE(out_.find("       column              the deposit's layers, from the base up\n"),
             std::string::npos)
       << out_;
   EXPECT_EQ(out_.find("26 values"), std::string::npos) << out_;
