@@ -147,7 +147,9 @@ void write_filling(std::ostream& out, Lines& line, const Case& c) {
   if (!c.is_staged()) return;
   out << "Filling schedule, " << c.filling.size() << " stages";
   // The run places a pond's stages by the dry tonne as rate stages of height.
-  if (c.pond) out << ", run as " << pond::as_rate_stages(c).filling.size() << " stages of height at E0";
+  if (c.pond) {
+    out << ", run as " << pond::as_rate_stages(c).filling.size() << " stages of height at E0";
+  }
   out << ":\n";
   write_stages(line, c);
 }
@@ -161,10 +163,13 @@ void write_adaptive_run(std::ostream& out, Lines& line, const Case& given, const
   const std::size_t shown = std::min<std::size_t>(outputs.size(), kTableCapacity);
   std::string times;
   for (std::size_t i = 0; i < shown; ++i) times += (i ? ", " : "") + number_text(outputs[i]);
-  if (shown < outputs.size()) times += ", and " + std::to_string(outputs.size() - shown) + " more";
+  if (shown < outputs.size()) {
+    times += ", and " + std::to_string(outputs.size() - shown) + " more";
+  }
+  const std::string unit = unit_of(run_case.units, Quantity::Time);
   line.more("output times", outputs.empty() ? "(none)"
-                                            : times + " " + unit_of(run_case.units, Quantity::Time) +
-                                                  " (" + std::to_string(outputs.size()) + " in all)");
+                                            : times + " " + unit + " (" +
+                                                  std::to_string(outputs.size()) + " in all)");
   const char* column = given.has_materials() ? "the deposit's layers, from the base up"
                        : run_case.continued()  ? "continued from the given profile"
                                                : "a new uniform slurry at E0";

@@ -11,6 +11,7 @@
 
 #include "case_file/case_entries.h"
 #include "cli/number_text.h"
+#include "model/given_height.h"
 #include "model/key_table.h"
 #include "slurox/capacities.h"
 #include "slurox/units.hpp"
@@ -37,7 +38,7 @@ class KeyLines final : public case_file::CaseEntries {
   void inline_end() override { law_.clear(); }
 
   void number(std::string_view key, double x) override {
-    line(key, number_text(x) + unit_of_key(key));
+    line(key, number_text(x) + unit_of_key(key) + height_note(key, x));
   }
   void integer(std::string_view key, std::int64_t n) override { line(key, std::to_string(n)); }
   void word(std::string_view key, std::string_view w) override { line(key, std::string(w)); }
@@ -108,6 +109,17 @@ class KeyLines final : public case_file::CaseEntries {
       load(b.bottom == BottomBoundary::Velocity, "bottom_velocity", b.bottom_velocity);
     }
     section_.clear();
+  }
+
+  // An H0 of 0 is the file's leaving it out: the column is the profile's, or
+  // starts empty and is filled.
+  std::string height_note(std::string_view key, double x) const {
+    if (section_ != "layer" || key != "H0" || x != 0.0) return "";
+    if (case_.continued()) {
+      return " (the height of the profile, " + number_text(case_file::given_height(case_)) + " " +
+             unit_of(case_.units, Quantity::Length) + ")";
+    }
+    return case_.is_staged() ? " (the column starts empty and is filled)" : "";
   }
 
   std::string unit_of_key(std::string_view key) const {

@@ -129,7 +129,8 @@ std::string canonical_key(const toml::table& root, const std::string& key, std::
       if (laws.size() > 1) {
         problem = "names a constant of both laws of the material: give ";
         for (std::size_t i = 0; i < laws.size(); ++i) {
-          problem += (i ? " or materials." : "materials.") + parts[1] + "." + laws[i] + "." + constant;
+          problem += (i ? " or materials." : "materials.") + parts[1] + "." + laws[i] + "." +
+                     constant;
         }
         return key;
       }

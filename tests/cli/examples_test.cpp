@@ -231,8 +231,18 @@ TEST(Examples, CheckShowsWhatTheRunIsGiven) {
         "       stage 1             from 0 to 300 at the rate 0.01 (3 at e0)\n",
         "       stage 2             pause from 300 to 450\n",
         "       stage 4             a layer of 1 at e0, placed at 730\n",
-        "       max_steps           1000000\n", "       scheme              adaptive\n"}) {
+        "       max_steps           1000000\n", "       scheme              adaptive\n",
+        "       h0                  0 m (the column starts empty and is filled)\n"}) {
     EXPECT_NE(pond.find(line), std::string::npos) << line << pond;
+  }
+  // A continued column is its profile's: H0 left out is the profile's height.
+  const std::string continued = check("continued_run.toml");
+  for (const char* line :
+       {"       h0                  0 m (the height of the profile, 6.68 m)\n",
+        "       profile             6 points, elevation 0 to 6.68 m (bottom up, as given), void "
+        "ratio 3.46 at the bottom to 7.9245 at the top\n",
+        "       column              continued from the given profile\n"}) {
+    EXPECT_NE(continued.find(line), std::string::npos) << line << continued;
   }
   const std::string basin = check("pond_by_the_tonne.toml");
   for (const char* line :
@@ -257,8 +267,9 @@ TEST(Examples, CheckShowsWhatTheRunIsGiven) {
     EXPECT_NE(loads.find(line), std::string::npos) << line << loads;
   }
   const std::string drain = check("underdrain.toml");
-  EXPECT_NE(drain.find("       bottom              pressure-head\n       bottom_head         4 m\n"),
-            std::string::npos)
+  EXPECT_NE(
+      drain.find("       bottom              pressure-head\n       bottom_head         4 m\n"),
+      std::string::npos)
       << drain;
   const std::string dry = check("drying_crust.toml");
   EXPECT_NE(dry.find("       top                 evaporation\n"), std::string::npos) << dry;
@@ -272,7 +283,7 @@ TEST(Examples, CheckShowsWhatTheRunIsGiven) {
             std::string::npos)
       << dry;
   // The examples all run on the adaptive scheme: none shows the legacy entry's values.
-  for (const std::string* text : {&pond, &basin, &cap, &loads, &drain, &dry}) {
+  for (const std::string* text : {&pond, &continued, &basin, &cap, &loads, &drain, &dry}) {
     EXPECT_EQ(text->find("26 values"), std::string::npos) << *text;
     EXPECT_EQ(text->find("maxdt"), std::string::npos) << *text;
   }
