@@ -44,7 +44,7 @@ class KeyLines final : public case_file::CaseEntries {
   void word(std::string_view key, std::string_view w) override { line(key, std::string(w)); }
   void boolean(std::string_view key, bool b) override { line(key, b ? "true" : "false"); }
   void numbers(std::string_view key, std::span<const double> xs) override {
-    // A long list of output times shows the table's worth and the count of the rest.
+    // A long list, of output times say, shows the table's worth and the count of the rest.
     std::string text;
     const std::size_t shown = std::min<std::size_t>(xs.size(), kTableCapacity);
     for (std::size_t i = 0; i < shown; ++i) text += (i ? ", " : "") + number_text(xs[i]);
