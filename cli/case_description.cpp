@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "adaptive/one_material.h"
+#include "cli/case_key_description.h"
 #include "cli/material_description.h"
 #include "pond/pond_filling.h"
 #include "cli/number_text.h"
@@ -141,6 +142,42 @@ void write_deposit_run(std::ostream& out, Lines& line, const Case& c) {
   line.more("rtol, atol", number_text(c.numerics.rtol) + ", " + number_text(c.numerics.atol));
 }
 
+// The filling schedule as the run places it.
+void write_filling(std::ostream& out, Lines& line, const Case& c) {
+  if (!c.is_staged()) return;
+  out << "Filling schedule, " << c.filling.size() << " stages";
+  // The run places a pond's stages by the dry tonne as rate stages of height.
+  if (c.pond) {
+    out << ", run as " << pond::as_rate_stages(c).filling.size() << " stages of height at E0";
+  }
+  out << ":\n";
+  write_stages(line, c);
+}
+
+// The adaptive scheme runs the case's own values: its keys, then what the
+// run makes of them (every output time, the stages, the surcharge in time).
+void write_adaptive_run(std::ostream& out, Lines& line, const Case& given, const Case& run_case) {
+  write_case_keys(out, given);
+  out << "The run:\n";
+  const std::vector<double> outputs = output_times(run_case.times);
+  const std::size_t shown = std::min<std::size_t>(outputs.size(), kTableCapacity);
+  std::string times;
+  for (std::size_t i = 0; i < shown; ++i) times += (i ? ", " : "") + number_text(outputs[i]);
+  if (shown < outputs.size()) {
+    times += ", and " + std::to_string(outputs.size() - shown) + " more";
+  }
+  const std::string unit = unit_of(run_case.units, Quantity::Time);
+  line.more("output times", outputs.empty() ? "(none)"
+                                            : times + " " + unit + " (" +
+                                                  std::to_string(outputs.size()) + " in all)");
+  const char* column = given.has_materials() ? "the deposit's layers, from the base up"
+                       : run_case.continued()  ? "continued from the given profile"
+                                               : "a new uniform slurry at E0";
+  line.more("column", column);
+  write_filling(out, line, run_case);
+  write_loads(out, line, run_case);
+}
+
 }  // namespace
 
 void write_case_description(std::ostream& out, const Case& given) {
@@ -165,6 +202,10 @@ void write_case_description(std::ostream& out, const Case& given) {
   }
   out << "Units: " << units_text(run_case.units) << "\n";
   write_material_description(out, given);
+  if (run_case.numerics.scheme == Scheme::Adaptive) {
+    write_adaptive_run(out, line, given, run_case);
+    return;
+  }
   if (given.has_materials() && !one) {
     write_deposit_run(out, line, given);
     write_loads(out, line, given);

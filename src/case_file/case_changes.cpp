@@ -1,6 +1,7 @@
 // A case with changes: the table of its base case file with some keys set,
 // read again by the reader of case files.
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "model/case_problems.h"
 #include "case_file/case_table.h"
+#include "model/key_table.h"
 #include "model/number_text.h"
 #include "slurox/case.hpp"
 
@@ -70,6 +72,22 @@ std::optional<std::vector<KeyStep>> key_steps(std::string_view key) {
   }
 }
 
+// The laws of a named material, each an inline table of [materials.NAME]:
+// the sections of the table of keys that stand there, but the material's own.
+const std::vector<std::string_view>& material_laws() {
+  static const std::vector<std::string_view> laws = [] {
+    std::vector<std::string_view> found;
+    for (const CaseKey& key : case_keys()) {
+      if (key.place == KeyPlace::MaterialLaw && key.section != "materials" &&
+          std::find(found.begin(), found.end(), key.section) == found.end()) {
+        found.push_back(key.section);
+      }
+    }
+    return found;
+  }();
+  return laws;
+}
+
 // A key of a change as the engineer writes it, in the form set_key reads:
 // "deposit.2.void_ratio" is "deposit[2].void_ratio" (a step of digits is the
 // place of an entry of the array before it), and "materials.clay.Cc" names
@@ -97,19 +115,23 @@ std::string canonical_key(const toml::table& root, const std::string& key, std::
     if (parts.size() == 3) {
       const toml::table* material = root["materials"][parts[1]].as_table();
       const std::string& constant = parts[2];
+      // The laws the material has say which one a constant is of: the table
+      // of keys cannot, as e_ref and void_ratio are keys of both.
       std::vector<std::string> laws;
-      for (const char* law : {"compressibility", "permeability"}) {
+      for (const std::string_view law : material_laws()) {
         const toml::table* table = material ? (*material)[law].as_table() : nullptr;
-        if (table && table->contains(constant) && constant != "law") laws.push_back(law);
+        if (table && table->contains(constant) && constant != "law") laws.emplace_back(law);
       }
       if (!material) {
         problem = "cannot be set: the case has no material " + parts[1];
         return key;
       }
-      if (laws.size() == 2) {
-        problem = "names a constant of both laws of the material: give materials." + parts[1] +
-                  ".compressibility." + constant + " or materials." + parts[1] +
-                  ".permeability." + constant;
+      if (laws.size() > 1) {
+        problem = "names a constant of both laws of the material: give ";
+        for (std::size_t i = 0; i < laws.size(); ++i) {
+          problem += (i ? " or materials." : "materials.") + parts[1] + "." + laws[i] + "." +
+                     constant;
+        }
         return key;
       }
       if (laws.size() == 1) return "materials." + parts[1] + "." + laws.front() + "." + constant;

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "model/key_table.h"
 #include "slurox/case.hpp"
 
 namespace slurox {
@@ -159,6 +161,39 @@ TEST(CaseWithChanges, EachChangeLandsOnItsKey) {
       ADD_FAILURE() << "refused: " << error.what();
     }
   }
+}
+
+// Each plain number the table of keys reaches through a member of the case
+// is changed by its name "section.name", and the change lands on that member
+// alone: a key whose name, member and reader disagree shows here.
+TEST(CaseWithChanges, EachNumberOfTheTableIsChangedByItsName) {
+  const Case base = parse_case(
+      "[material]\nA1 = 5.0\nB1 = -0.2\nZ1 = 0.1\nC = 1e-5\nD = 4.0\nGS = 2.65\nGW = 9.81\n"
+      "[layer]\nH0 = 1.0\nME = 0.5\n[boundaries]\ntop = \"evaporation\"\nbottom = \"impervious\"\n"
+      "[time]\nstart = 1.0\nmax_step = 1.0\noutput = [10.0]\n[paths]\ndesiccation = \"yes\"\n"
+      "[crust]\nA2 = 4.0\nB2 = -0.25\na = 0.4\nb = 0.05\nc = 1.1\nd = 0.6\nETA = 0.2\nCV = 0.1\n"
+      "[numerics]\nrtol = 1e-6\natol = 1e-10\n"
+      "[pond]\narea = [[0.0, 100.0], [5.0, 120.0]]\nperiod = 30.0\n",
+      "keys");
+  std::size_t changed_keys = 0;
+  for (const case_file::CaseKey& key : case_file::case_keys()) {
+    if (!key.number) continue;
+    const std::string name = std::string(key.section) + "." + std::string(key.name);
+    SCOPED_TRACE(name);
+    // The next double up: a change no rounding of the value could hide.
+    const double to = std::nextafter(key.number_of(base), std::numeric_limits<double>::infinity());
+    Case expected = base;
+    key.number(expected) = to;
+    try {
+      const Case changed = with_changes(base, {{name, to}});
+      EXPECT_EQ(key.number_of(changed), to);
+      EXPECT_EQ(changed, expected);
+      ++changed_keys;
+    } catch (const CaseError& error) {
+      ADD_FAILURE() << "refused: " << error.what();
+    }
+  }
+  EXPECT_GE(changed_keys, 23u);
 }
 
 TEST(CaseWithChanges, ChangesGoTogetherInTheirOrder) {

@@ -646,6 +646,48 @@ TEST_F(CliRun, CheckDescribesAGoodCase) {
   EXPECT_FALSE(fs::exists(dir_ / "case-results"));
 }
 
+// The adaptive scheme runs the case's own values: `check` shows them by
+// their keys, section by section, each number with its unit, and none of the
+// names of the legacy entry's values; a case on the legacy scheme is shown
+// by the 26 values that entry receives.
+TEST_F(CliRun, CheckDescribesACaseByTheValuesItsSchemeRuns) {
+  CaseText c;
+  c.scheme = "adaptive";
+  c.start = "0.5";
+  c.top = "evaporation";
+  write_case(c.toml() + "[units]\nlength = \"m\"\nstress = \"kPa\"\ntime = \"day\"\n");
+  ASSERT_EQ(slurox("check case.toml"), 0) << err_;
+  for (const char* legacy : {"26 values", "MAXDT", "ZNODE", "ERATIO", "RNODE", "code", "NS ="}) {
+    EXPECT_EQ(out_.find(legacy), std::string::npos) << legacy << "\n" << out_;
+  }
+  // Every key of the file, as "name  value unit"; the evaporation rate the
+  // chosen top reads is shown though the file leaves it at 0.
+  const auto row = [](const std::string& name, const std::string& value) {
+    return "       " + name + std::string(20 - name.size(), ' ') + value + "\n";
+  };
+  for (const std::string& line :
+       {std::string("[material]\n") + row("A1", "5 -"), row("B1", "-0.2 -"), row("Z1", "0.1 kPa"),
+        row("C", "1e-05 m/day"), row("D", "4 -"), row("GS", "2.65 -"), row("GW", "9.81 kPa/m"),
+        "[layer]\n" + row("H0", "1 m"), row("ME", "0.5 -"),
+        "[boundaries]\n" + row("top", "evaporation"), row("bottom", "impervious"),
+        row("evaporation_rate", "0 m/day"), "[time]\n" + row("start", "0.5 day"),
+        row("max_step", "1 day"), row("output", "[1, 5, 20] day"), "[numerics]\n" +
+        row("scheme", "adaptive"), "[units]\n" + row("length", "m"), row("stress", "kPa"),
+        row("time", "day")}) {
+    EXPECT_NE(out_.find(line), std::string::npos) << line << out_;
+  }
+
+  c.scheme = "legacy";
+  write_case(c.toml());
+  ASSERT_EQ(slurox("check case.toml"), 0) << err_;
+  for (const char* line : {"Runs on the legacy scheme", "The run's 26 values:\n",
+                           "   13  MAXDT               1\n", "   12  starting time       0.5\n",
+                           "RNODE..RTIME"}) {
+    EXPECT_NE(out_.find(line), std::string::npos) << line << out_;
+  }
+  EXPECT_EQ(out_.find("section by section"), std::string::npos) << out_;
+}
+
 TEST_F(CliRun, CheckDescribesTheMaterialsAndLayers) {
   write_case(R"([water]
 unit_weight = 9.81
@@ -673,8 +715,23 @@ scheme = "adaptive"
   // The solids of a layer placed at E: H / (1 + E).
   EXPECT_NE(out_.find("layer 1: tailings, height 10, solids height 1.17647"), std::string::npos)
       << out_;
-  // Run as the one soil: its 26 values are the deposit's.
-  EXPECT_NE(out_.find("H0                  10"), std::string::npos) << out_;
+  // Its own keys, not the legacy entry's values of the one soil it runs as.
+  EXPECT_NE(out_.find("[[deposit]] 1\n       material            tailings\n"
+                      "       height              10 length unit\n"),
+            std::string::npos)
+      << out_;
+  // Each constant of a law is named by its law, directly under the material.
+  EXPECT_NE(out_.find("[materials.tailings]\n       GS                  2.65 -\n"
+                      "       compressibility.law power\n       compressibility.A   5 -\n"),
+            std::string::npos)
+      << out_;
+  EXPECT_NE(out_.find("       permeability.C      1e-05 length unit/time unit\n"),
+            std::string::npos)
+      << out_;
+  EXPECT_NE(out_.find("       column              the deposit's layers, from the base up\n"),
+            std::string::npos)
+      << out_;
+  EXPECT_EQ(out_.find("26 values"), std::string::npos) << out_;
 }
 
 TEST_F(CliRun, StopsOfTheRunGiveTheirStatusAndReason) {

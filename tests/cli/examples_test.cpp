@@ -211,8 +211,8 @@ TEST(Examples, EachRunsToAnEndWithFiniteResults) {
 }
 
 // `slurox check` says first which scheme will run the case, then shows the
-// values the case file adds to the 26 of the run: the loads, the schedule,
-// the crust, the bound on the steps, the numerics.
+// case's own keys, each number with its unit, and what the run makes of
+// them: every output time, the filling and surcharge schedules.
 TEST(Examples, CheckShowsWhatTheRunIsGiven) {
   const fs::path out = fs::temp_directory_path() / ("slurox_check_" + std::to_string(::getpid()));
   const auto check = [&](const char* example) {
@@ -225,28 +225,41 @@ TEST(Examples, CheckShowsWhatTheRunIsGiven) {
   for (const char* line :
        {": a valid case\nruns on the adaptive scheme (the default; [numerics] scheme = "
         "\"legacy\" runs the legacy one)\nunits: m, kpa, day (conductivity in m/day, unit "
-        "weight in kpa/m)\nthe run's 26 values:\n",
-        "   18  staged-filling code 1  yes\n", "filling schedule, ns = 4 stages:\n",
+        "weight in kpa/m)\nthe case's keys, section by section:\n[material]\n",
+        "[[filling]] 2\n       begin               300 day\n       end                 450 day\n",
+        "filling schedule, 4 stages:\n",
         "       stage 1             from 0 to 300 at the rate 0.01 (3 at e0)\n",
         "       stage 2             pause from 300 to 450\n",
         "       stage 4             a layer of 1 at e0, placed at 730\n",
-        "       max_steps           1000000\n", "       scheme              adaptive\n"}) {
+        "       max_steps           1000000\n", "       scheme              adaptive\n",
+        "       h0                  0 m (the column starts empty and is filled)\n"}) {
     EXPECT_NE(pond.find(line), std::string::npos) << line << pond;
+  }
+  // A continued column is its profile's: H0 left out is the profile's height.
+  const std::string continued = check("continued_run.toml");
+  for (const char* line :
+       {"       h0                  0 m (the height of the profile, 6.68 m)\n",
+        "       profile             6 points, elevation 0 to 6.68 m (bottom up, as given), void "
+        "ratio 3.46 at the bottom to 7.9245 at the top\n",
+        "       column              continued from the given profile\n"}) {
+    EXPECT_NE(continued.find(line), std::string::npos) << line << continued;
   }
   const std::string basin = check("pond_by_the_tonne.toml");
   for (const char* line :
-       {"filling schedule, 3 stages, run as ns = ", "pond:\n",
+       {"filling schedule, 3 stages, run as ", "[pond]\n",
         "       stage 1             from 0 to 365 by the dry mass 150 per unit time, at the "
         "solids content 0.4\n",
-        "       plan area           40000 at 0, 52000 at 5, 80000 at 15\n",
-        "       crest               15\n", "       period              30\n"}) {
+        "       area                40000 at 0, 52000 at 5, 80000 at 15 (plan area m2 at "
+        "elevation m)\n",
+        "       crest               15 m\n", "       period              30 day\n"}) {
     EXPECT_NE(basin.find(line), std::string::npos) << line << basin;
   }
   const std::string cap = check("capped_deposit.toml");
-  EXPECT_NE(cap.find("    9  top code            2  surcharge lt = 20\n"), std::string::npos) << cap;
-  EXPECT_NE(cap.find("       lt (surcharge)      20\n"), std::string::npos) << cap;
+  EXPECT_NE(cap.find("       top                 surcharge\n"), std::string::npos) << cap;
+  EXPECT_NE(cap.find("       surcharge           20 kpa\n"), std::string::npos) << cap;
   const std::string loads = check("cap_in_time.toml");
-  for (const char* line : {"surcharge schedule, 2 loads:\n",
+  for (const char* line : {"[[loads]] 2\n       begin               2000 day\n",
+                           "surcharge schedule, 2 loads:\n",
                            "       start               0 from 0 on ([boundaries] surcharge)\n",
                            "       load 1              20 from 730 on (a step)\n",
                            "       load 2              raised linearly to 35 from 2000 to 2100\n",
@@ -254,17 +267,26 @@ TEST(Examples, CheckShowsWhatTheRunIsGiven) {
     EXPECT_NE(loads.find(line), std::string::npos) << line << loads;
   }
   const std::string drain = check("underdrain.toml");
-  EXPECT_NE(drain.find("   10  bottom code         2  pressure-head, hb = 4\n"), std::string::npos)
+  EXPECT_NE(
+      drain.find("       bottom              pressure-head\n       bottom_head         4 m\n"),
+      std::string::npos)
       << drain;
   const std::string dry = check("drying_crust.toml");
-  EXPECT_NE(dry.find("    9  top code            1  evaporation at the rate vt = 0.005\n"),
-            std::string::npos)
-      << dry;
-  EXPECT_NE(dry.find("       a, b, c, d          1, 1, 0.1, 0.4\n"), std::string::npos) << dry;
+  EXPECT_NE(dry.find("       top                 evaporation\n"), std::string::npos) << dry;
+  EXPECT_NE(dry.find("       evaporation_rate    0.005 m/day\n"), std::string::npos) << dry;
+  // The crust's b multiplies a stress.
+  EXPECT_NE(dry.find("[crust]\n"), std::string::npos) << dry;
+  EXPECT_NE(dry.find("       b                   1 1/kpa\n"), std::string::npos) << dry;
+  EXPECT_NE(dry.find("       d                   0.4 -\n"), std::string::npos) << dry;
   EXPECT_NE(dry.find(": a valid case\nruns on the adaptive scheme (the default; [numerics] "
                      "scheme = \"legacy\" runs the legacy one)\n"),
             std::string::npos)
       << dry;
+  // The examples all run on the adaptive scheme: none shows the legacy entry's values.
+  for (const std::string* text : {&pond, &continued, &basin, &cap, &loads, &drain, &dry}) {
+    EXPECT_EQ(text->find("26 values"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("maxdt"), std::string::npos) << *text;
+  }
   fs::remove(out);
 }
 
