@@ -28,6 +28,7 @@ enum class Quantity {
   Mass,           // a pond's dry mass: [units] mass, that of water_density times a volume
   Density,        // a pond's dry density: mass per volume
   Dimensionless,  // void ratio, solid content, GS, exponents
+  MassRate,       // a pond's dry mass placed per unit time (after the others: their values stay)
 };
 
 // The words each unit may be declared as, in the order docs/case-file.md

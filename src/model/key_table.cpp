@@ -142,7 +142,7 @@ std::vector<CaseKey> make_case_keys() {
     number(keys::rate, V),
     number(keys::at, T),
     number(keys::height, L),
-    number(keys::dry_mass_rate, N),
+    number(keys::dry_mass_rate, Quantity::MassRate),
     number(keys::solids_content, N),
     other("filling", "material", "a text", "the name of the material the stage places"),
     number(mk::stage_void_ratio, N),
@@ -225,6 +225,7 @@ std::string_view quantity_word(Quantity quantity) {
     case Quantity::Volume: return "volume";
     case Quantity::Mass: return "mass";
     case Quantity::Density: return "mass/volume";
+    case Quantity::MassRate: return "mass/time";
     case Quantity::Dimensionless: break;
   }
   return "-";

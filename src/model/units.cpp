@@ -84,6 +84,7 @@ std::string unit_of(const Units& units, Quantity quantity) {
     case Quantity::Mass: return mass_word(units);
     case Quantity::Density:
       return mass_word(units) + "/" + (consistent ? length + "^3" : length + "3");
+    case Quantity::MassRate: return mass_word(units) + "/" + time;
     case Quantity::Dimensionless: break;
   }
   return "-";

@@ -45,6 +45,9 @@ TEST(SweepUnits, EachVariedKeyCarriesTheUnitOfWhatItMeasures) {
   };
   for (const auto& c : cases) EXPECT_EQ(key_unit(metric, c.key), c.unit) << c.key;
   EXPECT_EQ(key_unit(Units{}, "crust.b"), "1/stress unit");
+  // A pond's dry mass rate is a mass per time, in the declared mass unit.
+  EXPECT_EQ(key_unit(Units{"m", "kPa", "day", "t"}, "filling.1.dry_mass_rate"), "t/day");
+  EXPECT_EQ(key_unit(Units{}, "filling.1.dry_mass_rate"), "mass unit/time unit");
 }
 
 }  // namespace
