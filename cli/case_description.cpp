@@ -87,12 +87,18 @@ void write_stages(Lines& line, const Case& run_case) {
         line.more(name, "a layer of " + number_text(stage.height) + " at E0, placed at " +
                             number_text(stage.begin));
         break;
-      case FillingStage::Kind::DryMass:
+      case FillingStage::Kind::DryMass: {
+        // The slurry as the stage gives it: by its solids content or its
+        // void ratio, of a named material or of the case's one.
+        const std::string slurry =
+            stage.void_ratio ? "at the void ratio " + number_text(*stage.void_ratio)
+                             : "at the solids content " + number_text(stage.solids_content);
+        const std::string of = stage.material.empty() ? "" : " of " + stage.material;
         line.more(name, "from " + number_text(stage.begin) + " to " + number_text(stage.end) +
-                            " by the dry mass " + number_text(stage.dry_mass_rate) +
-                            " per unit time, at the solids content " +
-                            number_text(stage.solids_content));
+                            " by the dry mass " + number_text(stage.dry_mass_rate) + " " +
+                            unit_of(run_case.units, Quantity::MassRate) + of + ", " + slurry);
         break;
+      }
     }
   }
 }
@@ -148,7 +154,8 @@ void write_filling(std::ostream& out, Lines& line, const Case& c) {
   out << "Filling schedule, " << c.filling.size() << " stages";
   // The run places a pond's stages by the dry tonne as rate stages of height.
   if (c.pond) {
-    out << ", run as " << pond::as_rate_stages(c).filling.size() << " stages of height at E0";
+    out << ", run as " << pond::as_rate_stages(c).filling.size() << " stages of height"
+        << (c.has_materials() ? " at the void ratio each places" : " at E0");
   }
   out << ":\n";
   write_stages(line, c);
@@ -170,8 +177,11 @@ void write_adaptive_run(std::ostream& out, Lines& line, const Case& given, const
   line.more("output times", outputs.empty() ? "(none)"
                                             : times + " " + unit + " (" +
                                                   std::to_string(outputs.size()) + " in all)");
+  const bool empty = !given.has_materials() && !run_case.continued() &&
+                     run_case.layer.H0 == 0.0 && run_case.is_staged();
   const char* column = given.has_materials() ? "the deposit's layers, from the base up"
                        : run_case.continued()  ? "continued from the given profile"
+                       : empty                 ? "empty at the start, filled by its stages"
                                                : "a new uniform slurry at E0";
   line.more("column", column);
   write_filling(out, line, run_case);

@@ -247,8 +247,9 @@ TEST(Examples, CheckShowsWhatTheRunIsGiven) {
   const std::string basin = check("pond_by_the_tonne.toml");
   for (const char* line :
        {"filling schedule, 3 stages, run as ", "[pond]\n",
-        "       stage 1             from 0 to 365 by the dry mass 150 per unit time, at the "
-        "solids content 0.4\n",
+        "       stage 1             from 0 to 365 by the dry mass 150 t/day, at the solids "
+        "content 0.4\n",
+        "       column              empty at the start, filled by its stages\n",
         "       area                40000 at 0, 52000 at 5, 80000 at 15 (plan area m2 at "
         "elevation m)\n",
         "       crest               15 m\n", "       period              30 day\n"}) {
