@@ -1,7 +1,9 @@
 // Runs case files through the library as a host does (slurox::run, no files),
 // each `repeats` times, and prints per case its steps, solves, final height
-// and its height at the last output to the last digit: a whole program that
-// an outside timer can time against another build of it (bench/README.md).
+// and its height at the last output to the last digit, then its height at every
+// output: a whole program that an outside timer can time against another build
+// of it, and whose lines show whether the two builds give the same answer
+// (bench/README.md).
 //
 //   slurox_case_runs REPEATS CASE.toml...
 
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
       std::printf("%s: status %d, steps %d, solves %d, final height %.17g, last output %.17g\n",
                   argv[i], r.summary.status, r.summary.steps, r.summary.solves,
                   r.summary.final_height, last);
+      // The top of each listing (its first row), so that two builds can be
+      // compared at every output time and not only at the end.
+      for (const auto& p : r.outputs)
+        if (!p.elevation.empty()) std::printf("  t %.17g: height %.17g\n", p.time, p.elevation.front());
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
