@@ -8,47 +8,11 @@
 
 #include "cli/number_text.h"
 #include "material/deposit_start.h"
+#include "material/law_words.h"
 #include "material/material_laws.h"
 
 namespace slurox::cli {
 namespace {
-
-std::string list(const std::vector<double>& xs) {
-  std::string text;
-  for (std::size_t i = 0; i < xs.size(); ++i) text += (i ? ", " : "") + number_text(xs[i]);
-  return "[" + text + "]";
-}
-
-std::string compressibility_words(const CompressibilityLaw& law) {
-  switch (law.law) {
-    case CompressibilityLaw::Kind::Power:
-      return "e = A (s + Z)^B, A = " + number_text(law.A) + ", B = " + number_text(law.B) +
-             (law.e0 ? ", Z from e0 = " + number_text(*law.e0) : ", Z = " + number_text(law.Z));
-    case CompressibilityLaw::Kind::Log:
-      return "e = e_ref - Cc log10(s / stress_ref), Cc = " + number_text(law.Cc) +
-             ", e_ref = " + number_text(law.e_ref) + ", stress_ref = " +
-             number_text(law.stress_ref) + "; Cr = " + number_text(law.Cr) +
-             " below the largest stress carried";
-    case CompressibilityLaw::Kind::Table: break;
-  }
-  return "e piecewise linear in log10 s at s = " + list(law.stress) + ", e = " +
-         list(law.void_ratio) + " (the end segments go on beyond)";
-}
-
-std::string permeability_words(const PermeabilityLaw& law) {
-  switch (law.law) {
-    case PermeabilityLaw::Kind::Power:
-      return "k = C e^D, C = " + number_text(law.C) + ", D = " + number_text(law.D);
-    case PermeabilityLaw::Kind::Carrier:
-      return "k = C e^D / (1 + e), C = " + number_text(law.C) + ", D = " + number_text(law.D);
-    case PermeabilityLaw::Kind::Log:
-      return "e - e_ref = Ck log10(k / k_ref), Ck = " + number_text(law.Ck) + ", k_ref = " +
-             number_text(law.k_ref) + ", e_ref = " + number_text(law.e_ref);
-    case PermeabilityLaw::Kind::Table: break;
-  }
-  return "log10 k piecewise linear in e at e = " + list(law.void_ratio) + ", k = " +
-         list(law.conductivity) + " (the end segments go on beyond)";
-}
 
 void row(std::ostream& out, const std::string& name, const std::string& text) {
   out << "       " << name << std::string(name.size() < 18 ? 18 - name.size() : 1, ' ') << text
@@ -64,8 +28,8 @@ void write_material_description(std::ostream& out, const Case& c) {
   for (const auto& [name, m] : c.materials) {
     out << "    " << name << ":\n";
     row(out, "GS", number_text(m.GS));
-    row(out, "compressibility", compressibility_words(m.compressibility));
-    row(out, "permeability", permeability_words(m.permeability));
+    row(out, "compressibility", material::compressibility_words(m.compressibility, number_text));
+    row(out, "permeability", material::permeability_words(m.permeability, number_text));
     const double E = material::Compressibility(m.compressibility).zero_stress_void_ratio();
     if (std::isfinite(E)) {
       row(out, "zero stress", "E = " + number_text(E) + ", k there " +

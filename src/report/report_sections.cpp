@@ -109,10 +109,12 @@ void write_summary_section(Page& page) {
   page.table({"figure", "value"}, rows);
 }
 
-void write_case_section(Page& page) {
+namespace {
+
+// The one [material] of a case: its constants, its two laws plotted, its layer.
+void write_one_material_part(Page& page) {
   const Case& c = page.run_case();
   const Material& m = c.material;
-  page.heading("Case");
   page.paragraph("Compression law e = A1 (σ′ + Z1)^B1, conductivity law k = C e^D.");
   const double E0 = m.A1 * std::pow(m.Z1, m.B1);
   page.table({"material", "value", "meaning"},
@@ -180,6 +182,19 @@ void write_case_section(Page& page) {
          c.continued_from.empty() ? "given in the case" : "from " + c.continued_from.string()});
   }
   page.table({"layer", "value", "meaning"}, layer);
+}
+
+}  // namespace
+
+void write_case_section(Page& page) {
+  const Case& c = page.run_case();
+  page.heading("Case");
+  if (c.has_materials()) {
+    write_materials_part(page);
+    for (const std::string& warning : case_warnings(c)) page.note("Warning: " + warning);
+  } else {
+    write_one_material_part(page);
+  }
 
   const Boundaries& b = c.boundaries;
   std::vector<std::vector<std::string>> bounds{{"top", words_of_top(b), ""},
@@ -198,6 +213,7 @@ void write_case_section(Page& page) {
     bounds.push_back({"base velocity", page.with(b.bottom_velocity, V), "upward positive"});
   }
   page.table({"boundaries and loads", "value", "meaning"}, bounds);
+  write_loads_part(page);
 
   const std::vector<double> outputs = output_times(c.times);
   std::string listed;
@@ -210,28 +226,39 @@ void write_case_section(Page& page) {
                                    outputs.empty() ? "none" : listed}});
 
   if (c.is_staged()) {
+    // What a stage places: the case's one soil at E0, or a named material at
+    // the void ratio given (its law's zero-stress one without).
+    const auto soil = [&](const FillingStage& st) -> std::string {
+      if (st.kind == FillingStage::Kind::Pause) return "";
+      if (st.material.empty()) return "at E0";
+      return st.material + (st.void_ratio ? " at e = " + page.with(*st.void_ratio, N) : " at its E0");
+    };
     std::vector<std::vector<std::string>> stages;
     for (const FillingStage& st : c.filling) {
       switch (st.kind) {
         case FillingStage::Kind::Rate:
           stages.push_back({"at a rate", page.with(st.begin, T), page.with(st.end, T),
-                            page.with(st.rate, V), page.with(st.rate * (st.end - st.begin), L)});
+                            page.with(st.rate, V), page.with(st.rate * (st.end - st.begin), L),
+                            soil(st)});
           break;
         case FillingStage::Kind::Pause:
-          stages.push_back({"pause", page.with(st.begin, T), page.with(st.end, T), "", ""});
+          stages.push_back({"pause", page.with(st.begin, T), page.with(st.end, T), "", "", ""});
           break;
         case FillingStage::Kind::Layer:
-          stages.push_back(
-              {"a layer at once", page.with(st.begin, T), "", "", page.with(st.height, L)});
+          stages.push_back({"a layer at once", page.with(st.begin, T), "", "",
+                            page.with(st.height, L), soil(st)});
           break;
         case FillingStage::Kind::DryMass:
-          stages.push_back({"by the dry tonne (" + page.with(st.dry_mass_rate, N) + " mass unit/" +
-                                unit_of(page.units(), T) + ")",
-                            page.with(st.begin, T), page.with(st.end, T), "", ""});
+          stages.push_back({"by the dry tonne", page.with(st.begin, T), page.with(st.end, T),
+                            page.with(st.dry_mass_rate, Quantity::MassRate), "",
+                            st.void_ratio ? soil(st)
+                                          : (st.material.empty() ? "" : st.material + ", ") +
+                                                "solids content " +
+                                                page.with(st.solids_content, N)});
           break;
       }
     }
-    page.table({"filling stage", "from", "to", "rate", "height placed at E0"}, stages);
+    page.table({"filling stage", "from", "to", "rate", "height placed", "soil placed"}, stages);
   }
   if (c.paths.crust) {
     const Crust& k = *c.paths.crust;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "slurox/case.hpp"
 #include "slurox/report.hpp"
 #include "slurox/run_options.hpp"
 #include "slurox/units.hpp"
@@ -73,6 +74,28 @@ TEST(ReportPage, HoldsEverySectionAndEveryAxisCarriesItsUnit) {
   EXPECT_NE(html.find(">t = 400 day<"), std::string::npos);
   // The case file, as the case's own text when none is given.
   EXPECT_NE(html.find("[units]\nlength = &quot;m&quot;"), std::string::npos);
+}
+
+// A case of several materials shows each material's laws, its deposit and
+// its loads, and none of the one [material] it does not have (whose
+// constants are all 0 there).
+TEST(ReportPage, ACaseOfSeveralMaterialsShowsItsOwnLawsLayersAndLoads) {
+  Case c = read_case(fs::path(SLUROX_EXAMPLES_DIR) / "tailings_on_clay.toml");
+  c.times.output = {100.0, 2100.0};
+  c.numerics.elements = 60;
+  const Result r = run(c);
+  ASSERT_EQ(r.summary.status, 0) << r.message;
+  const std::string html = report_html(c, r, "", "layers");
+  for (const char* text :
+       {">tailings<", ">clay<", ">sand<", "e = A (s + Z)^B, A = 2.2, B = -0.12, Z = 2",
+        "k = C e^D / (1 + e), C = 3e-05, D = 4.5", ">in equilibrium under the layers above<",
+        ">a step<", ">18.8 kPa<", ">tailings at e = 7<", "Compression laws (virgin lines)"}) {
+    EXPECT_NE(html.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(html.find(">A1<"), std::string::npos);
+  EXPECT_EQ(html.find("constant of the compression law"), std::string::npos);
+  // Each law is drawn from numbers: no point of a chart is not finite.
+  EXPECT_FALSE(std::regex_search(html, std::regex("(points|d|x|y|cx|cy)=\"[^\"]*(nan|inf)")));
 }
 
 TEST(ReportPage, TheCaseFileIsShownAsTextNeverAsMarkup) {
