@@ -111,6 +111,8 @@ std::vector<PeriodRow> periods_of(const Case& c, const Result& r, DryPond* dry) 
   State before = start;
   double before_time = start_time;
   double supernatant = 0.0;
+  std::optional<ClimateSeries> climate;
+  if (c.climate) climate.emplace(*c.climate);
   for (std::int64_t k = 1;; ++k) {
     double time = start_time + static_cast<double>(k) * c.pond->period;
     if (time > last - slack) time = last;
@@ -131,8 +133,8 @@ std::vector<PeriodRow> periods_of(const Case& c, const Result& r, DryPond* dry) 
     // The water expelled through the surface, the bleed water and the rain
     // stand on the deposit as the supernatant pond; rain and evaporation
     // cross the plan area the expelled water does.
-    if (c.climate) {
-      const ClimateDepths depths = climate_depths(*c.climate, before_time, time);
+    if (climate) {
+      const ClimateDepths depths = climate->depths(before_time, time);
       row.rain = depths.rain * top_area;
       const double asked = depths.evaporation * top_area;
       const double there = std::max(0.0, supernatant + row.bleed + row.expelled_top + row.rain);

@@ -3,6 +3,8 @@
 // and the evaporation the supernatant pond is asked to give up (the factor
 // times the potential), from a series check_case accepts.
 
+#include <vector>
+
 #include "slurox/case.hpp"
 
 namespace slurox::pond {
@@ -12,10 +14,28 @@ struct ClimateDepths {
   double evaporation = 0.0;  // evaporation_factor times the potential
 };
 
-// The depths that fall and are drawn between `from` and `to` (from <= to).
-// Rates hold from their row's time until the next row's; totals are spread
-// evenly over the interval since the row before. Beyond the series nothing
-// falls (check_case has the series cover the run).
-ClimateDepths climate_depths(const Climate& climate, double from, double to);
+// The series summed once from its first row, so that the depths of a span
+// cost a search of the rows, not a pass over them.
+class ClimateSeries {
+ public:
+  explicit ClimateSeries(const Climate& climate);
+
+  // The depths that fall and are drawn between `from` and `to` (from <= to).
+  // Rates hold from their row's time until the next row's; totals are
+  // spread evenly over the interval since the row before. Beyond the series
+  // nothing falls (check_case has the series cover the run).
+  ClimateDepths depths(double from, double to) const;
+
+ private:
+  // The depths fallen from the first row's time to `time`.
+  ClimateDepths fallen_by(double time) const;
+
+  double factor_ = 1.0;
+  std::vector<double> times_;
+  // Per interval (from row k to row k + 1): its rates and the depths fallen
+  // before it.
+  std::vector<ClimateDepths> rates_;
+  std::vector<ClimateDepths> before_;
+};
 
 }  // namespace slurox::pond

@@ -92,11 +92,14 @@ TEST(ClimateDepths, AreTheSeriesIntegratedOverTheSpan) {
   rates.rows = {{0.0, 1.0, 2.0}, {10.0, 3.0, 0.0}, {20.0, 0.0, 4.0}};
   rates.evaporation_factor = 0.5;
   // Over [5, 15]: 5 at 1 and 5 at 3 of rain; 5 at 2 and 5 at 0 of evaporation.
-  pond::ClimateDepths d = pond::climate_depths(rates, 5.0, 15.0);
+  pond::ClimateDepths d = pond::ClimateSeries(rates).depths(5.0, 15.0);
   EXPECT_DOUBLE_EQ(d.rain, 20.0);
   EXPECT_DOUBLE_EQ(d.evaporation, 0.5 * 10.0);
-  EXPECT_DOUBLE_EQ(pond::climate_depths(rates, 0.0, 20.0).rain, 40.0);
-  EXPECT_DOUBLE_EQ(pond::climate_depths(rates, 12.0, 12.0).rain, 0.0);
+  EXPECT_DOUBLE_EQ(pond::ClimateSeries(rates).depths(0.0, 20.0).rain, 40.0);
+  EXPECT_DOUBLE_EQ(pond::ClimateSeries(rates).depths(12.0, 12.0).rain, 0.0);
+  // Nothing falls beyond the series' ends.
+  EXPECT_DOUBLE_EQ(pond::ClimateSeries(rates).depths(-5.0, 25.0).rain, 40.0);
+  EXPECT_DOUBLE_EQ(pond::ClimateSeries(rates).depths(0.0, 30.0).evaporation, 0.5 * 20.0);
 
   // The same climate as totals per row: 10 and 30 of rain, 20 and 0 of evaporation.
   Climate totals = rates;
@@ -104,8 +107,8 @@ TEST(ClimateDepths, AreTheSeriesIntegratedOverTheSpan) {
   totals.rows = {{0.0, 0.0, 0.0}, {10.0, 10.0, 20.0}, {20.0, 30.0, 0.0}};
   for (const auto& [from, to] : {std::pair{5.0, 15.0}, std::pair{0.0, 20.0},
                                  std::pair{2.5, 3.5}, std::pair{19.0, 20.0}}) {
-    const pond::ClimateDepths a = pond::climate_depths(rates, from, to);
-    const pond::ClimateDepths b = pond::climate_depths(totals, from, to);
+    const pond::ClimateDepths a = pond::ClimateSeries(rates).depths(from, to);
+    const pond::ClimateDepths b = pond::ClimateSeries(totals).depths(from, to);
     EXPECT_NEAR(a.rain, b.rain, 1e-12) << from << " " << to;
     EXPECT_NEAR(a.evaporation, b.evaporation, 1e-12) << from << " " << to;
   }
