@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "adaptive/soil_laws.h"
-#include "material/deposit_start.h"
 #include "base/number_text.h"
+#include "material/deposit_start.h"
 #include "pond/basin.h"
 #include "pond/pond_climate.h"
 #include "pond/pond_filling.h"
