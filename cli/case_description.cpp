@@ -148,6 +148,39 @@ void write_deposit_run(std::ostream& out, Lines& line, const Case& c) {
   line.more("rtol, atol", number_text(c.numerics.rtol) + ", " + number_text(c.numerics.atol));
 }
 
+void write_climate(std::ostream& out, Lines& line, const Case& c);
+
+// The basin of a pond and the climate over it.
+void write_pond(std::ostream& out, Lines& line, const Case& c) {
+  if (c.pond) {
+    const Pond& pond = *c.pond;
+    out << "Pond:\n";
+    std::string area;
+    for (const AreaPoint& p : pond.area) {
+      area += (area.empty() ? "" : ", ") + number_text(p.area) + " at " + number_text(p.elevation);
+    }
+    line.more("plan area", area);
+    if (pond.crest) line.more("crest", number_text(*pond.crest));
+    line.more("period", number_text(pond.period));
+    line.more("water_density", number_text(pond.water_density));
+  }
+  write_climate(out, line, c);
+}
+
+// The climate's series as the run reads it: its rows and their span.
+void write_climate(std::ostream& out, Lines& line, const Case& c) {
+  if (c.climate && !c.climate->rows.empty()) {
+    const Climate& k = *c.climate;
+    out << "Climate:\n";
+    line.more("series", k.series.string());
+    line.more("rows", std::to_string(k.rows.size()) + " from " + number_text(k.rows.front().time) +
+                          " to " + number_text(k.rows.back().time) +
+                          (k.as == Climate::Given::Rate ? ", rates" : ", totals"));
+    line.more("evaporation_factor", number_text(k.evaporation_factor));
+    line.more("decant_depth", k.decant_depth ? number_text(*k.decant_depth) : "none");
+  }
+}
+
 // The filling schedule as the run places it.
 void write_filling(std::ostream& out, Lines& line, const Case& c) {
   if (!c.is_staged()) return;
@@ -186,6 +219,7 @@ void write_adaptive_run(std::ostream& out, Lines& line, const Case& given, const
   line.more("column", column);
   write_filling(out, line, run_case);
   write_loads(out, line, run_case);
+  write_climate(out, line, run_case);
 }
 
 }  // namespace
@@ -218,6 +252,7 @@ void write_case_description(std::ostream& out, const Case& given) {
   }
   if (given.has_materials() && !one) {
     write_deposit_run(out, line, given);
+    write_pond(out, line, given);
     write_loads(out, line, given);
     return;
   }
@@ -291,18 +326,7 @@ void write_case_description(std::ostream& out, const Case& given) {
     out << "Filling schedule, NS = " << run_case.filling.size() << " stages:\n";
     write_stages(line, run_case);
   }
-  if (run_case.pond) {
-    const Pond& pond = *run_case.pond;
-    out << "Pond:\n";
-    std::string area;
-    for (const AreaPoint& p : pond.area) {
-      area += (area.empty() ? "" : ", ") + number_text(p.area) + " at " + number_text(p.elevation);
-    }
-    line.more("plan area", area);
-    if (pond.crest) line.more("crest", number_text(*pond.crest));
-    line.more("period", number_text(pond.period));
-    line.more("water_density", number_text(pond.water_density));
-  }
+  write_pond(out, line, run_case);
   write_loads(out, line, run_case);
   if (run_case.paths.crust) {
     const Crust& k = *run_case.paths.crust;

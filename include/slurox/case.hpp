@@ -255,6 +255,33 @@ struct Pond {
   bool operator==(const Pond&) const = default;
 };
 
+// A row of a pond's climate series: the rainfall and the potential
+// evaporation (from a water surface), lengths per time or per row as
+// Climate::as says. A gap of the file (an empty field) reads as NaN, which
+// check_case refuses.
+struct ClimateRow {
+  double time = 0.0;
+  double rainfall = 0.0;
+  double evaporation = 0.0;
+  bool operator==(const ClimateRow&) const = default;
+};
+
+// The climate of a pond (the adaptive scheme, with [pond] only): the series
+// read from `series`, the share of the potential evaporation the pond gives
+// up and the depth of supernatant the decant leaves standing.
+struct Climate {
+  // Rate: each row's rates hold from its time until the next row's. Total:
+  // each row's totals fell over the interval since the row before (the first
+  // row opens the series and holds zeros).
+  enum class Given { Rate, Total };
+  std::filesystem::path series;  // the file the rows were read from
+  Given as = Given::Rate;
+  std::vector<ClimateRow> rows;  // 2 or more, rising in time, covering the run
+  double evaporation_factor = 1.0;     // actual over potential evaporation, >= 0
+  std::optional<double> decant_depth;  // >= 0; none: nothing is decanted
+  bool operator==(const Climate&) const = default;
+};
+
 enum class Scheme { Legacy, Adaptive };
 // "legacy" or "adaptive", as the case file names it.
 SLUROX_CPP_API std::string_view scheme_word(Scheme scheme);
@@ -318,6 +345,8 @@ struct Case {
   Units units;
   // The basin of a pond, whose stages may place soil by the dry tonne.
   std::optional<Pond> pond;
+  // The climate over the pond's supernatant water ([climate]).
+  std::optional<Climate> climate;
 
   // Equal members, the folder of continued_from included.
   bool operator==(const Case&) const = default;

@@ -147,8 +147,9 @@ struct PeriodRow {
   double supernatant_volume = 0.0;
   double supernatant_depth = 0.0;
   // The volumes of the period besides the expelled water: the bleed water of
-  // the slurry placed above its zero-stress void ratio, the rain on the basin,
-  // the water evaporated (from the pond or the dry surface) and decanted.
+  // the slurry placed above its zero-stress void ratio, the rain on the pond
+  // and the water evaporated from it (over the plan area at the surface, as
+  // the expelled water), and the water decanted.
   double bleed = 0.0;
   double rain = 0.0;
   double evaporation = 0.0;

@@ -32,8 +32,8 @@ class Case:
     def from_dict(cls, sections, base_folder=None):
         """The case of a dictionary of sections and keys, as ``tomllib.load``
         gives of a case file: ``{"material": {"A1": 5.0, ...}, "layer": ...}``.
-        A ``continue_from`` folder is taken relative to ``base_folder`` (by
-        default the current folder)."""
+        A ``continue_from`` folder and a ``[climate] series`` file are taken
+        relative to ``base_folder`` (by default the current folder)."""
         return cls(_slurox.case_from_dict(dict(sections), os.fspath(base_folder or "")))
 
     @classmethod

@@ -188,6 +188,17 @@ void write_pond(CaseEntries& out, const std::optional<Pond>& pond) {
   out.number("water_density", pond->water_density);
 }
 
+// The series by its absolute path, so that the case reads back from any
+// folder, as a continued deposit's folder is written.
+void write_climate(CaseEntries& out, const std::optional<Climate>& climate) {
+  if (!climate) return;
+  out.section("climate");
+  out.word("series", std::filesystem::absolute(climate->series).string());
+  out.word("as", climate->as == Climate::Given::Rate ? "rate" : "total");
+  out.number("evaporation_factor", climate->evaporation_factor);
+  if (climate->decant_depth) out.number("decant_depth", *climate->decant_depth);
+}
+
 }  // namespace
 
 void write_case_entries(const Case& c, CaseEntries& out) {
@@ -206,6 +217,7 @@ void write_case_entries(const Case& c, CaseEntries& out) {
   write_units(out, c.units);
   write_continuation(out, c);
   write_pond(out, c.pond);
+  write_climate(out, c.climate);
 }
 
 }  // namespace slurox::case_file

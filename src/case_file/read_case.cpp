@@ -24,6 +24,7 @@
 //   [pond]         area = [[elevation, plan area], ...] crest period water_density
 //                  (its stages may be { begin, end, dry_mass_rate, solids_content or
 //                  void_ratio, material })
+//   [climate]      series = "FILE.csv" as = "rate" | "total" evaporation_factor decant_depth
 //
 // docs/case-file.md documents every key. The reader judges the form of the
 // values; check_case judges the values, and its problems are placed at the
@@ -48,6 +49,7 @@
 #include "case_file/case_table.h"
 #include "case_file/continuation.h"
 #include "case_file/deposit_column.h"
+#include "case_file/read_climate.h"
 #include "case_file/read_materials.h"
 #include "model/key_rules.h"
 #include "model/key_table.h"
@@ -64,7 +66,7 @@ using namespace case_file;
 constexpr std::string_view kSections[] = {"material", "layer",    "boundaries", "time",
                                           "paths",    "crust",    "filling",    "numerics",
                                           "continuation", "loads", "water", "materials",
-                                          "deposit", "units", "pond"};
+                                          "deposit", "units", "pond", "climate"};
 
 // Finds a section of the file; a missing required one is reported.
 Section section(const toml::table& root, std::string_view name, Need need, Problems& problems) {
@@ -499,6 +501,7 @@ Case read_case_table(const toml::table& root, std::string_view name,
   read_loads(root, problems, c.loads);
   read_units(section(root, "units", Need::Optional, problems), c.units);
   read_pond(section(root, "pond", Need::Optional, problems), c.pond);
+  read_climate(section(root, "climate", Need::Optional, problems), base_folder, c.climate);
 
   for (CaseProblem& problem : check_case(c)) problems.add_checked(std::move(problem));
   if (problems.any()) throw CaseError(problems.take());

@@ -135,14 +135,19 @@ Result run_adaptive(const Case& c, const RunOptions& options, const std::string&
   listed.times.until.reset();
   const adaptive::Solution solution = adaptive::solve(listed, scheme);
   Result result = result_of(c, solution);
-  result.periods = pond::periods_of(c, result);
+  pond::DryPond dry;
+  result.periods = pond::periods_of(c, result, &dry);
   if (c.pond) result.summary.pond_balance_error = pond::pond_balance_error(result.periods);
   const RewrittenCodes codes = rewritten_codes(c);
   result.rewritten.top_code = codes.top_code;
   result.rewritten.bottom_code = codes.bottom_code;
   result.rewritten.desiccation_code = codes.desiccation_code;
   write_adaptive_files(files, console, c, solution, result);
-  for (const std::string& warning : solution.warnings) {
+  std::vector<std::string> warnings = solution.warnings;
+  if (const std::string ran_dry = pond::dry_pond_warning(dry, c.units); !ran_dry.empty()) {
+    warnings.push_back(ran_dry);
+  }
+  for (const std::string& warning : warnings) {
     const std::string line = "WARNING: " + warning;
     output::write_free(console, {std::string_view(line)});
   }

@@ -18,6 +18,7 @@
 
 #include "adaptive/scheme.h"
 #include "model/case_problems.h"
+#include "model/check_climate.h"
 #include "model/check_materials.h"
 #include "model/key_rules.h"
 #include "model/number_text.h"
@@ -66,6 +67,7 @@ class Check {
     loads();
     profile();
     pond();
+    check_climate(c_, problems_);
     numerics();
     units();
     return std::move(problems_);

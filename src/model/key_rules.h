@@ -198,6 +198,13 @@ inline constexpr NumberKey period{"pond", "period", "the length of a reporting p
 inline constexpr NumberKey water_density{"pond", "water_density", "mass per volume of water",
                                          Range::Positive};
 
+// The keys of the climate over a pond (section "climate").
+inline constexpr NumberKey evaporation_factor{
+    "climate", "evaporation_factor", "actual over potential evaporation", Range::NonNegative};
+inline constexpr NumberKey decant_depth{"climate", "decant_depth",
+                                        "the depth of supernatant water the decant leaves",
+                                        Range::NonNegative};
+
 // The keys of a load of the surcharge schedule (section "loads").
 inline constexpr NumberKey load_at{"loads", "at", "time the surcharge of the step acts from",
                                    Range::Finite};

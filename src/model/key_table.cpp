@@ -135,6 +135,13 @@ std::vector<CaseKey> make_case_keys() {
     number(keys::water_density, Quantity::Density,
            [](Case& c) -> double& { return c.pond.value().water_density; }),
 
+    other("climate", "series", "a text",
+          "the climate file: columns time, rainfall, evaporation"),
+    other("climate", "as", "\"rate\", \"total\"",
+          "rates per time from each row, or totals per row since the row before"),
+    number(keys::evaporation_factor, N),
+    number(keys::decant_depth, L),
+
     number(mk::unit_weight, Quantity::UnitWeight),
 
     number(keys::begin, T),

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 
 #include "adaptive/soil_laws.h"
+#include "base/number_text.h"
 #include "material/deposit_start.h"
 #include "pond/basin.h"
+#include "pond/pond_climate.h"
 #include "pond/pond_filling.h"
+#include "slurox/units.hpp"
 
 namespace slurox::pond {
 namespace {
@@ -93,7 +97,7 @@ double dry_mass_stored(const Case& c, double time) {
   return stored;
 }
 
-std::vector<PeriodRow> periods_of(const Case& c, const Result& r) {
+std::vector<PeriodRow> periods_of(const Case& c, const Result& r, DryPond* dry) {
   std::vector<PeriodRow> rows;
   if (!c.pond || r.history.empty() || !(c.pond->period > 0.0)) return rows;
   const Basin basin(c.pond->area);
@@ -107,6 +111,8 @@ std::vector<PeriodRow> periods_of(const Case& c, const Result& r) {
   State before = start;
   double before_time = start_time;
   double supernatant = 0.0;
+  std::optional<ClimateSeries> climate;
+  if (c.climate) climate.emplace(*c.climate);
   for (std::int64_t k = 1;; ++k) {
     double time = start_time + static_cast<double>(k) * c.pond->period;
     if (time > last - slack) time = last;
@@ -124,15 +130,37 @@ std::vector<PeriodRow> periods_of(const Case& c, const Result& r) {
     row.expelled_top = (now.top_outflow - before.top_outflow) * top_area;
     row.expelled_base = (now.bottom_outflow - before.bottom_outflow) * base_area;
     row.bleed = bleed_water(c, time) - bleed_water(c, before_time);
-    // The water expelled through the surface and the bleed water stand on the
-    // deposit as the supernatant pond.
-    supernatant += row.bleed + row.expelled_top;
+    // The water expelled through the surface, the bleed water and the rain
+    // stand on the deposit as the supernatant pond; rain and evaporation
+    // cross the plan area the expelled water does.
+    if (climate) {
+      const ClimateDepths depths = climate->depths(before_time, time);
+      row.rain = depths.rain * top_area;
+      const double asked = depths.evaporation * top_area;
+      const double there = std::max(0.0, supernatant + row.bleed + row.expelled_top + row.rain);
+      row.evaporation = std::min(asked, there);
+      if (dry && asked > row.evaporation) {
+        ++dry->periods;
+        dry->time += time - before_time;
+        dry->unmet += asked - row.evaporation;
+      }
+    }
+    supernatant += row.bleed + row.expelled_top + row.rain - row.evaporation;
     // A deposit that draws in more water through its drained surface than
     // stands on it (a soil placed denser than its E0 swells) takes the rest
     // from the decant system: the period's decant is negative by it.
     if (supernatant < 0.0) {
       row.decant += supernatant;
       supernatant = 0.0;
+    }
+    // What stands deeper than the decant depth leaves at once.
+    if (c.climate && c.climate->decant_depth) {
+      const double kept = basin.volume_below(now.surface + *c.climate->decant_depth) -
+                          basin.volume_below(now.surface);
+      if (supernatant > kept) {
+        row.decant += supernatant - kept;
+        supernatant = kept;
+      }
     }
     row.supernatant_volume = supernatant;
     row.supernatant_depth = depth_over(basin, now.surface, supernatant);
@@ -142,6 +170,17 @@ std::vector<PeriodRow> periods_of(const Case& c, const Result& r) {
     if (time == last) break;
   }
   return rows;
+}
+
+std::string dry_pond_warning(const DryPond& dry, const Units& units) {
+  if (dry.periods == 0) return {};
+  char unmet[32];
+  std::snprintf(unmet, sizeof unmet, "%.6g", dry.unmet);
+  return "the pond ran dry in " + std::to_string(dry.periods) + " periods (" +
+         number_text(dry.time) + " " + unit_of(units, Quantity::Time) + " in all), short of " +
+         unmet + " " + unit_of(units, Quantity::Volume) +
+         " of the evaporation asked of it: the surface stays drained, its drying while the pond "
+         "is filled is not modelled";
 }
 
 std::optional<double> pond_balance_error(const std::vector<PeriodRow>& periods) {

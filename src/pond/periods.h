@@ -3,7 +3,9 @@
 // reporting period and turned into the basin's figures (docs/case-file.md,
 // [pond]).
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "slurox/case.hpp"
@@ -15,11 +17,27 @@ namespace slurox::pond {
 // have placed, valued at the basin's volume it takes placed at E0.
 double dry_mass_stored(const Case& c, double time);
 
+// The periods in which the supernatant pond could not give up the
+// evaporation asked of it: it ran dry, and the surface, kept drained, gave
+// up nothing more.
+struct DryPond {
+  std::int64_t periods = 0;
+  double time = 0.0;   // the length of those periods together
+  double unmet = 0.0;  // the evaporation they asked for beyond the water there was
+};
+
 // A row per period from the run's start to the end of its history, the last
 // one at the end of the run when that is not a period's end. Between two
-// accepted steps the history is taken as linear. Empty for a case without a
-// pond or a run without history.
-std::vector<PeriodRow> periods_of(const Case& c, const Result& r);
+// accepted steps the history is taken as linear. Over each period as a
+// whole, the rain falls on the supernatant, the evaporation is drawn from it
+// (no more than it holds with what the period brings) and what stands above
+// the decant depth is decanted. Empty for a case without a pond or a run
+// without history. `dry`, when given, receives the periods the pond ran dry.
+std::vector<PeriodRow> periods_of(const Case& c, const Result& r, DryPond* dry = nullptr);
+
+// The warning of a pond that ran dry, in the case's units; empty when it
+// did not.
+std::string dry_pond_warning(const DryPond& dry, const Units& units);
 
 // The largest misfit over the periods of the pond's balance, rain + bleed +
 // expelled through the surface = evaporation + decant + change of the

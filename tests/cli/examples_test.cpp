@@ -255,6 +255,12 @@ TEST(Examples, CheckShowsWhatTheRunIsGiven) {
         "       crest               15 m\n", "       period              30 day\n"}) {
     EXPECT_NE(basin.find(line), std::string::npos) << line << basin;
   }
+  const std::string climate = check("pond_five_years.toml");
+  for (const char* line : {"climate:\n", "pond_five_years_climate.csv\n",
+                           "       rows                88 from 0 to 2610, rates\n",
+                           "       evaporation_factor  0.8\n", "       decant_depth        0.2\n"}) {
+    EXPECT_NE(climate.find(line), std::string::npos) << line << climate;
+  }
   const std::string cap = check("capped_deposit.toml");
   EXPECT_NE(cap.find("       top                 surcharge\n"), std::string::npos) << cap;
   EXPECT_NE(cap.find("       surcharge           20 kpa\n"), std::string::npos) << cap;

@@ -16,7 +16,8 @@ from conftest import EXAMPLES
 def test_a_case_file_and_its_dictionary_give_the_same_case(path):
     case = slurox.read_case(path)
     with open(path, "rb") as file:
-        assert slurox.Case.from_dict(tomllib.load(file)) == case
+        # The files a case file names (a climate series) are beside it.
+        assert slurox.Case.from_dict(tomllib.load(file), path.parent) == case
     assert slurox.Case.from_dict(case.to_dict()) == case
     assert pickle.loads(pickle.dumps(case)) == case
 
