@@ -149,4 +149,39 @@ void write_loads_part(Page& page) {
   page.table({"load on the top", "from", "reached at", "surcharge from then on"}, rows);
 }
 
+void write_climate_part(Page& page) {
+  const Case& c = page.run_case();
+  if (!c.climate || c.climate->rows.empty()) return;
+  const Climate& k = *c.climate;
+  const bool rates = k.as == Climate::Given::Rate;
+  page.table({"climate", "value", "meaning"},
+             {{"series", k.series.filename().string(),
+               std::to_string(k.rows.size()) + " rows from " + page.with(k.rows.front().time, T) +
+                   " to " + page.with(k.rows.back().time, T) +
+                   (rates ? ", rates holding until the next row"
+                          : ", totals over the interval since the row before")},
+              {"evaporation factor", page.with(k.evaporation_factor, N),
+               "actual over potential evaporation"},
+              {"decant depth", k.decant_depth ? page.with(*k.decant_depth, L) : "none",
+               "supernatant deeper than this is decanted"}});
+  // The rates of the series as steps: each row's rate holds until the next
+  // row (rates), or a row's total is spread over the interval before it.
+  ChartSeries rain{"rainfall", {}, {}, palette_colour(0)};
+  ChartSeries evaporation{"potential evaporation", {}, {}, palette_colour(1)};
+  for (std::size_t i = 0; i + 1 < k.rows.size(); ++i) {
+    const ClimateRow& row = rates ? k.rows[i] : k.rows[i + 1];
+    const double span = k.rows[i + 1].time - k.rows[i].time;
+    const double scale = rates ? 1.0 : 1.0 / span;
+    for (const double t : {k.rows[i].time, k.rows[i + 1].time}) {
+      rain.x.push_back(t);
+      rain.y.push_back(row.rainfall * scale);
+      evaporation.x.push_back(t);
+      evaporation.y.push_back(row.evaporation * scale);
+    }
+  }
+  page.figure(Chart{"", "Climate", page.label("time", T), page.label("rate", V), Scale::Linear,
+                    Scale::Linear, {rain, evaporation}},
+              640, 320);
+}
+
 }  // namespace slurox::report

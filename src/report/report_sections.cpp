@@ -214,6 +214,7 @@ void write_case_section(Page& page) {
   }
   page.table({"boundaries and loads", "value", "meaning"}, bounds);
   write_loads_part(page);
+  write_climate_part(page);
 
   const std::vector<double> outputs = output_times(c.times);
   std::string listed;

@@ -54,9 +54,10 @@ std::string page_html(const Page& page, const std::string& title, const std::str
 void write_summary_section(Page& page);
 void write_case_section(Page& page);
 // Parts of the case section: a case of several materials' laws and deposit,
-// and the loads of the top in time.
+// the loads of the top in time, and a pond's climate.
 void write_materials_part(Page& page);
 void write_loads_part(Page& page);
+void write_climate_part(Page& page);
 void write_water_balance_section(Page& page);
 void write_settlement_section(Page& page);
 void write_profile_section(Page& page);

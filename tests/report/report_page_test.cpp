@@ -46,6 +46,22 @@ std::vector<std::string> all(const std::string& text, const std::regex& pattern)
   return found;
 }
 
+// Whether a value of an attribute of the page (a chart's coordinates among
+// them) holds a number that is not finite. A scan, not a regular
+// expression: the page is too long for the library's recursive matcher.
+bool an_attribute_is_not_finite(const std::string& html) {
+  for (std::size_t at = html.find("=\""); at != std::string::npos; at = html.find("=\"", at + 2)) {
+    const std::size_t end = html.find('"', at + 2);
+    if (end == std::string::npos) return false;
+    const std::string value = html.substr(at + 2, end - at - 2);
+    if (value.find("nan") != std::string::npos || value.find("inf") != std::string::npos) {
+      return true;
+    }
+    at = end - 1;
+  }
+  return false;
+}
+
 TEST(ReportPage, HoldsEverySectionAndEveryAxisCarriesItsUnit) {
   const Case c = staged_case();
   const Result r = run(c);
@@ -95,7 +111,22 @@ TEST(ReportPage, ACaseOfSeveralMaterialsShowsItsOwnLawsLayersAndLoads) {
   EXPECT_EQ(html.find(">A1<"), std::string::npos);
   EXPECT_EQ(html.find("constant of the compression law"), std::string::npos);
   // Each law is drawn from numbers: no point of a chart is not finite.
-  EXPECT_FALSE(std::regex_search(html, std::regex("(points|d|x|y|cx|cy)=\"[^\"]*(nan|inf)")));
+  EXPECT_FALSE(an_attribute_is_not_finite(html));
+}
+
+// A pond's climate is part of its case: the series, its factor and decant
+// depth, and its rates drawn against time.
+TEST(ReportPage, APondsClimateIsPartOfItsCase) {
+  Case c = read_case(fs::path(SLUROX_EXAMPLES_DIR) / "pond_five_years.toml");
+  c.numerics.elements = 100;
+  const Result r = run(c);
+  ASSERT_EQ(r.summary.status, 0) << r.message;
+  const std::string html = report_html(c, r, "", "pond");
+  for (const char* text : {">pond_five_years_climate.csv<", ">evaporation factor<", ">0.8<",
+                           ">0.2 m<", ">Climate<", ">potential evaporation<"}) {
+    EXPECT_NE(html.find(text), std::string::npos) << text;
+  }
+  EXPECT_FALSE(an_attribute_is_not_finite(html));
 }
 
 TEST(ReportPage, TheCaseFileIsShownAsTextNeverAsMarkup) {
