@@ -1,13 +1,12 @@
 #include "case_file/deposit_column.h"
 
 #include <charconv>
-#include <cmath>
 #include <ostream>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "case_file/bounded_file.h"
+#include "case_file/data_lines.h"
 #include "slurox/units.hpp"
 
 namespace slurox::case_file {
@@ -29,17 +28,6 @@ std::string_view next_field(std::string_view& rest) {
   return field;
 }
 
-double number_of(std::string_view field, std::string_view what, const std::string& where) {
-  double value = 0.0;
-  const char* const last = field.data() + field.size();
-  const auto [end, error] = std::from_chars(field.data(), last, value);
-  if (error != std::errc() || end != last || !std::isfinite(value)) {
-    throw std::runtime_error(where + ": the " + std::string(what) + " \"" + std::string(field) +
-                             "\" is not a finite number");
-  }
-  return value;
-}
-
 }  // namespace
 
 void write_deposit_column(std::ostream& out, const std::vector<DepositCell>& cells,
@@ -57,15 +45,8 @@ std::vector<DepositCell> parse_deposit_column(std::string_view text, std::string
   const std::string file(name);
   std::vector<DepositCell> cells;
   bool header = false;
-  std::size_t number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
-    const std::string where = file + ":" + std::to_string(number);
+  for (const auto& [text_of_line, where] : data_lines(text, name)) {
+    std::string_view line = text_of_line;
     if (!header) {
       if (line != kHeader) {
         throw std::runtime_error(where + ": expected the header " + std::string(kHeader));
@@ -76,9 +57,9 @@ std::vector<DepositCell> parse_deposit_column(std::string_view text, std::string
     DepositCell cell;
     cell.material = std::string(next_field(line));
     if (cell.material.empty()) throw std::runtime_error(where + ": a row names no material");
-    cell.solids = number_of(next_field(line), "solids", where);
-    cell.void_ratio = number_of(next_field(line), "void ratio", where);
-    cell.largest_stress = number_of(next_field(line), "largest stress", where);
+    cell.solids = finite_field(next_field(line), "solids", where);
+    cell.void_ratio = finite_field(next_field(line), "void ratio", where);
+    cell.largest_stress = finite_field(next_field(line), "largest stress", where);
     if (!line.empty()) {
       throw std::runtime_error(where + ": \"" + std::string(line) +
                                "\" follows the four fields of a cell");

@@ -1,13 +1,11 @@
 #include "case_file/read_climate.h"
 
-#include <charconv>
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "case_file/bounded_file.h"
+#include "case_file/data_lines.h"
 #include "model/key_rules.h"
 #include "model/key_table.h"
 
@@ -27,14 +25,7 @@ std::string_view trimmed(std::string_view field) {
 double field_value(std::string_view field, std::string_view what, const std::string& where) {
   field = trimmed(field);
   if (field.empty()) return std::numeric_limits<double>::quiet_NaN();
-  double value = 0.0;
-  const char* const last = field.data() + field.size();
-  const auto [end, error] = std::from_chars(field.data(), last, value);
-  if (error != std::errc() || end != last || !std::isfinite(value)) {
-    throw std::runtime_error(where + ": the " + std::string(what) + " \"" + std::string(field) +
-                             "\" is not a finite number");
-  }
-  return value;
+  return finite_field(field, what, where);
 }
 
 }  // namespace
@@ -43,15 +34,7 @@ std::vector<ClimateRow> parse_climate_series(std::string_view text, std::string_
   const std::string file(name);
   std::vector<ClimateRow> rows;
   bool header = false;
-  std::size_t number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (trimmed(line).empty() || line.front() == '#') continue;
-    const std::string where = file + ":" + std::to_string(number);
+  for (const auto& [line, where] : data_lines(text, name)) {
     std::vector<std::string_view> fields;
     for (std::size_t from = 0;;) {
       const std::size_t comma = line.find(',', from);
