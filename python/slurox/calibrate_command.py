@@ -38,7 +38,7 @@ import slurox
 from slurox import _slurox
 from slurox import names as dotted
 from slurox.calibration import CalibrationError, calibrate
-from slurox.observations import ReadingsError, read_profiles, reading_problems
+from slurox.observations import ReadingsError, numeric_columns, read_profiles, reading_problems
 
 BAD_INPUT = 2
 FAILED = 1
@@ -212,24 +212,7 @@ def read_observations(path):
     if missing:
         raise InputError(f"{where}: no column {missing[0]}: the columns are time, height and "
                          "optionally sigma")
-    table = {name: [] for name in header}
-    table["line"] = []
-    for (number, _), row in zip(lines[1:], rows[1:]):
-        where = f"{path}, line {number}"
-        if len(row) != len(header):
-            raise InputError(f"{where}: {len(row)} fields for the {len(header)} columns "
-                             f"{', '.join(header)}")
-        for name, field in zip(header, row):
-            try:
-                value = float(field)
-            except ValueError:
-                value = math.nan
-            if not math.isfinite(value):
-                raise InputError(f"{where}: {name} {field.strip()!r} is not a finite number")
-            if name == "sigma" and not value > 0:
-                raise InputError(f"{where}: sigma {field.strip()} must be positive")
-            table[name].append(value)
-        table["line"].append(number)
+    table = numeric_columns(lines, rows, header, path, InputError)
     if not table["time"]:
         raise InputError(f"{path}: no readings below the header")
     return table

@@ -294,6 +294,34 @@ QUANTITY_UNITS = {"void_ratio": "dimensionless", "solid_content": "dimensionless
                   "excess_pore_pressure": "stress"}
 
 
+def numeric_columns(lines, rows, header, path, error, check=None):
+    """The rows of a file of readings below its header as a list of numbers a column, with
+    the line of each row under "line". A row of another width than the header, a field that
+    is not a finite number or a sigma that is not positive is refused with its line by
+    raising ``error``; ``check(name, value, field, where)`` adds a reader's own refusals."""
+    table = {name: [] for name in header}
+    table["line"] = []
+    for (number, _), row in zip(lines[1:], rows[1:]):
+        where = f"{path}, line {number}"
+        if len(row) != len(header):
+            raise error(f"{where}: {len(row)} fields for the {len(header)} columns "
+                        f"{', '.join(header)}")
+        for name, field in zip(header, row):
+            try:
+                value = float(field)
+            except ValueError:
+                value = math.nan
+            if not math.isfinite(value):
+                raise error(f"{where}: {name} {field.strip()!r} is not a finite number")
+            if name == "sigma" and not value > 0:
+                raise error(f"{where}: sigma {field.strip()} must be positive")
+            if check is not None:
+                check(name, value, field, where)
+            table[name].append(value)
+        table["line"].append(number)
+    return table
+
+
 class ReadingsError(ValueError):
     """A file of readings that cannot be used: the message names its line and the reason."""
 
@@ -346,28 +374,13 @@ def read_profiles(path, case=None) -> pd.DataFrame:
     (place,), (quantity,) = places, quantities
     if units_line is not None:
         _check_units(path, units_line, header, quantity, case)
-    table = {name: [] for name in header}
-    table["line"] = []
-    for (number, _), row in zip(lines[1:], rows[1:]):
-        where = f"{path}, line {number}"
-        if len(row) != len(header):
-            raise ReadingsError(f"{where}: {len(row)} fields for the {len(header)} columns "
-                                f"{', '.join(header)}")
-        for name, field in zip(header, row):
-            try:
-                value = float(field)
-            except ValueError:
-                value = math.nan
-            if not math.isfinite(value):
-                raise ReadingsError(f"{where}: {name} {field.strip()!r} is not a finite number")
-            if name == "sigma" and not value > 0:
-                raise ReadingsError(f"{where}: sigma {field.strip()} must be positive")
-            if name in PLACE_COLUMNS and value < 0:
-                raise ReadingsError(f"{where}: {name} {field.strip()} is "
-                                    + ("below the base (0)" if name == "elevation"
-                                       else "above the surface"))
-            table[name].append(value)
-        table["line"].append(number)
+    def place_in_the_column(name, value, field, where):
+        if name in PLACE_COLUMNS and value < 0:
+            raise ReadingsError(f"{where}: {name} {field.strip()} is "
+                                + ("below the base (0)" if name == "elevation"
+                                   else "above the surface"))
+
+    table = numeric_columns(lines, rows, header, path, ReadingsError, place_in_the_column)
     if not table["line"]:
         raise ReadingsError(f"{path}: no readings below the header")
     if case is not None:
